@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tp::server {
+
+// How a player signs in: guests by device id, Google players by their account id.
+enum class LoginKind { Guest, Google };
+
+struct Account {
+    std::string playerId;  // server-made, unguessable; the client sends it back with every request
+    std::string uid;       // short id shown to the player
+    LoginKind kind = LoginKind::Guest;
+    std::string externalId;
+    std::string name;
+    std::string tempname = "-1";
+    std::string profile = "0";
+    std::int64_t chips = 0;
+    std::int64_t credits = 0;  // force-side-show credits
+    bool vip = false;
+    bool vipDetail = false;
+    bool blocked = false;
+    std::string deviceId;  // latest login's device
+    std::int64_t lastBonusAt = 0;  // 0 = never claimed
+};
+
+struct Balance {
+    std::int64_t chips = 0;
+    std::int64_t credits = 0;
+};
+
+// One player's share of a settled game or any other change of balances.
+struct BalanceDelta {
+    std::string playerId;
+    std::int64_t chips = 0;
+    std::int64_t credits = 0;
+};
+
+}  // namespace tp::server

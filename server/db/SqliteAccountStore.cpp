@@ -1,0 +1,319 @@
+#include "server/db/SqliteAccountStore.h"
+
+#include <openssl/rand.h>
+
+#include <limits>
+
+#include "server/db/Migrations.h"
+#include "server/db/SqliteDatabase.h"
+
+namespace tp::server {
+namespace {
+
+constexpr const char* ACCOUNT_COLUMNS =
+    "SELECT id, player_id, uid, login_kind, external_id, name, tempname, profile, chips, credits, vip, vip_detail, "
+    "blocked, device_id, last_bonus_at FROM accounts ";
+
+const char* KindWord(LoginKind kind) { return kind == LoginKind::Google ? "google" : "guest"; }
+
+std::string RandomHex(std::size_t bytes) {
+    std::string raw(bytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1) return {};
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : raw) {
+        hex += DIGITS[c >> 4];
+        hex += DIGITS[c & 15];
+    }
+    return hex;
+}
+
+std::string RandomUid() {
+    unsigned char raw[4];
+    if (RAND_bytes(raw, sizeof raw) != 1) return {};
+    std::uint32_t n = (std::uint32_t(raw[0]) << 24) | (std::uint32_t(raw[1]) << 16) | (std::uint32_t(raw[2]) << 8) |
+                      raw[3];
+    return std::to_string(10000000 + n % 90000000);
+}
+
+bool AddOverflows(std::int64_t a, std::int64_t b) {
+    return (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b) ||
+           (b < 0 && a < std::numeric_limits<std::int64_t>::min() - b);
+}
+
+}  // namespace
+
+SqliteAccountStore::SqliteAccountStore(std::unique_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
+SqliteAccountStore::~SqliteAccountStore() = default;
+
+std::unique_ptr<SqliteAccountStore> SqliteAccountStore::Open(const std::string& path, std::string* error) {
+    auto db = SqliteDatabase::Open(path, error);
+    if (!db || !Migrations::Apply(*db, error)) return nullptr;
+    return std::unique_ptr<SqliteAccountStore>(new SqliteAccountStore(std::move(db)));
+}
+
+std::optional<Account> SqliteAccountStore::FindWhere(const char* where, const std::string& a, const std::string& b) {
+    auto stmt = db_->Prepare(std::string(ACCOUNT_COLUMNS) + where);
+    stmt.Bind(1, a);
+    if (!b.empty()) stmt.Bind(2, b);
+    if (!stmt.Step()) return std::nullopt;
+    Account account;
+    account.playerId = stmt.Text(1);
+    account.uid = stmt.Text(2);
+    account.kind = stmt.Text(3) == "google" ? LoginKind::Google : LoginKind::Guest;
+    account.externalId = stmt.Text(4);
+    account.name = stmt.Text(5);
+    account.tempname = stmt.Text(6);
+    account.profile = stmt.Text(7);
+    account.chips = stmt.Int(8);
+    account.credits = stmt.Int(9);
+    account.vip = stmt.Int(10) != 0;
+    account.vipDetail = stmt.Int(11) != 0;
+    account.blocked = stmt.Int(12) != 0;
+    account.deviceId = stmt.Text(13);
+    account.lastBonusAt = stmt.Int(14);
+    return account;
+}
+
+std::optional<Account> SqliteAccountStore::FindByLogin(LoginKind kind, const std::string& externalId) {
+    return FindWhere("WHERE login_kind = ?1 AND external_id = ?2", KindWord(kind), externalId);
+}
+
+std::optional<Account> SqliteAccountStore::FindByPlayerId(const std::string& playerId) {
+    return FindWhere("WHERE player_id = ?1", playerId);
+}
+
+std::optional<Account> SqliteAccountStore::FindByAnyId(const std::string& id) {
+    return FindWhere("WHERE player_id = ?1 OR uid = ?1", id);
+}
+
+std::optional<Account> SqliteAccountStore::Create(const NewAccount& account) {
+    if (account.chips < 0 || account.credits < 0) return std::nullopt;
+    // Random ids may collide in theory; a few tries make that practically impossible.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string playerId = RandomHex(12);
+        std::string uid = RandomUid();
+        if (playerId.empty() || uid.empty()) return std::nullopt;
+        auto stmt = db_->Prepare(
+            "INSERT INTO accounts (player_id, uid, login_kind, external_id, name, chips, credits) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        stmt.Bind(1, playerId).Bind(2, uid).Bind(3, KindWord(account.kind)).Bind(4, account.externalId);
+        stmt.Bind(5, account.name).Bind(6, account.chips).Bind(7, account.credits);
+        if (stmt.Run()) return FindByPlayerId(playerId);
+        if (auto existing = FindByLogin(account.kind, account.externalId)) return existing;
+    }
+    return std::nullopt;
+}
+
+std::int64_t SqliteAccountStore::AccountsOnDevice(const std::string& deviceId) {
+    auto stmt = db_->Prepare("SELECT COUNT(*) FROM account_devices WHERE device_id = ?1");
+    stmt.Bind(1, deviceId);
+    return stmt.Step() ? stmt.Int(0) : 0;
+}
+
+std::optional<std::int64_t> SqliteAccountStore::AccountKey(const std::string& playerId) {
+    auto stmt = db_->Prepare("SELECT id FROM accounts WHERE player_id = ?1");
+    stmt.Bind(1, playerId);
+    if (!stmt.Step()) return std::nullopt;
+    return stmt.Int(0);
+}
+
+bool SqliteAccountStore::RecordLogin(const std::string& playerId, const std::string& deviceId,
+                                     const std::string& notificationId, const std::string& name, std::int64_t now) {
+    SqliteTransaction transaction(*db_);
+    auto key = AccountKey(playerId);
+    if (!transaction.Active() || !key) return false;
+    auto update = db_->Prepare(
+        "UPDATE accounts SET device_id = ?1, notification_id = ?2, name = ?3, last_login_at = ?4 WHERE id = ?5");
+    update.Bind(1, deviceId).Bind(2, notificationId).Bind(3, name).Bind(4, now).Bind(5, *key);
+    auto device = db_->Prepare("INSERT OR IGNORE INTO account_devices (device_id, account_id) VALUES (?1, ?2)");
+    device.Bind(1, deviceId).Bind(2, *key);
+    return update.Run() && device.Run() && transaction.Commit();
+}
+
+bool SqliteAccountStore::ApplyDelta(std::int64_t accountId, std::int64_t chips, std::int64_t credits,
+                                    const std::string& reason, std::int64_t now) {
+    auto read = db_->Prepare("SELECT chips, credits FROM accounts WHERE id = ?1");
+    read.Bind(1, accountId);
+    if (!read.Step() || AddOverflows(read.Int(0), chips) || AddOverflows(read.Int(1), credits)) return false;
+    // The WHERE clause refuses a change that would go negative even without the CHECK constraints.
+    auto update = db_->Prepare(
+        "UPDATE accounts SET chips = chips + ?1, credits = credits + ?2 "
+        "WHERE id = ?3 AND chips + ?1 >= 0 AND credits + ?2 >= 0");
+    update.Bind(1, chips).Bind(2, credits).Bind(3, accountId);
+    if (!update.Run() || db_->Changes() != 1) return false;
+    auto ledger = db_->Prepare(
+        "INSERT INTO ledger (account_id, chips_delta, credits_delta, reason, at) VALUES (?1, ?2, ?3, ?4, ?5)");
+    ledger.Bind(1, accountId).Bind(2, chips).Bind(3, credits).Bind(4, reason).Bind(5, now);
+    return ledger.Run();
+}
+
+bool SqliteAccountStore::Settle(const std::vector<BalanceDelta>& deltas, const std::string& reason,
+                                std::int64_t now) {
+    SqliteTransaction transaction(*db_);
+    if (!transaction.Active()) return false;
+    for (const auto& delta : deltas) {
+        auto key = AccountKey(delta.playerId);
+        if (!key || !ApplyDelta(*key, delta.chips, delta.credits, reason, now)) return false;
+    }
+    return transaction.Commit();
+}
+
+std::optional<Balance> SqliteAccountStore::BalanceOf(const std::string& playerId) {
+    auto stmt = db_->Prepare("SELECT chips, credits FROM accounts WHERE player_id = ?1");
+    stmt.Bind(1, playerId);
+    if (!stmt.Step()) return std::nullopt;
+    return Balance{stmt.Int(0), stmt.Int(1)};
+}
+
+std::optional<AccountStore::BonusResult> SqliteAccountStore::ClaimDailyBonus(const std::string& playerId,
+                                                                            std::int64_t now, std::int64_t interval,
+                                                                            std::int64_t chips,
+                                                                            std::int64_t credits) {
+    SqliteTransaction transaction(*db_);
+    auto read = db_->Prepare("SELECT id, last_bonus_at FROM accounts WHERE player_id = ?1");
+    read.Bind(1, playerId);
+    if (!transaction.Active() || !read.Step()) return std::nullopt;
+    std::int64_t key = read.Int(0);
+    std::int64_t last = read.Int(1);
+    BonusResult result;
+    if (last != 0 && now - last < interval) {
+        result.secondsLeft = interval - (now - last);
+    } else {
+        auto mark = db_->Prepare("UPDATE accounts SET last_bonus_at = ?1 WHERE id = ?2");
+        mark.Bind(1, now).Bind(2, key);
+        if (!mark.Run() || !ApplyDelta(key, chips, credits, "dailyReward", now)) return std::nullopt;
+        result.granted = true;
+    }
+    auto balance = BalanceOf(playerId);
+    if (!balance) return std::nullopt;
+    result.balance = *balance;
+    if (result.granted && !transaction.Commit()) return std::nullopt;
+    return result;
+}
+
+std::optional<AccountStore::BonusResult> SqliteAccountStore::ClaimVideoReward(const std::string& playerId,
+                                                                             std::int64_t now, std::int64_t day,
+                                                                             std::int64_t dailyCap,
+                                                                             std::int64_t chips,
+                                                                             std::int64_t credits) {
+    SqliteTransaction transaction(*db_);
+    auto key = AccountKey(playerId);
+    if (!transaction.Active() || !key) return std::nullopt;
+    auto read = db_->Prepare("SELECT count FROM video_rewards WHERE account_id = ?1 AND day = ?2");
+    read.Bind(1, *key).Bind(2, day);
+    std::int64_t count = read.Step() ? read.Int(0) : 0;
+    BonusResult result;
+    if (count < dailyCap) {
+        auto mark = db_->Prepare(
+            "INSERT INTO video_rewards (account_id, day, count) VALUES (?1, ?2, 1) "
+            "ON CONFLICT (account_id, day) DO UPDATE SET count = count + 1");
+        mark.Bind(1, *key).Bind(2, day);
+        if (!mark.Run() || !ApplyDelta(*key, chips, credits, "videoSeenReward", now)) return std::nullopt;
+        result.granted = true;
+    }
+    auto balance = BalanceOf(playerId);
+    if (!balance) return std::nullopt;
+    result.balance = *balance;
+    if (result.granted && !transaction.Commit()) return std::nullopt;
+    return result;
+}
+
+std::optional<AccountStore::PurchaseResult> SqliteAccountStore::CreditPurchase(
+    const Purchase& purchase, std::int64_t now,
+    const std::function<std::string(const Balance&, bool vip)>& makeAnswer) {
+    SqliteTransaction transaction(*db_);
+    if (!transaction.Active()) return std::nullopt;
+    auto seen = db_->Prepare(
+        "SELECT a.player_id, p.answer FROM purchases p JOIN accounts a ON a.id = p.account_id WHERE p.order_id = ?1");
+    seen.Bind(1, purchase.orderId);
+    if (seen.Step()) return PurchaseResult{false, seen.Text(0), seen.Text(1)};
+    if (seen.Failed()) return std::nullopt;
+
+    auto key = AccountKey(purchase.playerId);
+    if (!key || !ApplyDelta(*key, purchase.chips, purchase.credits, purchase.kind, now)) return std::nullopt;
+    if (purchase.makesVip) {
+        auto vip = db_->Prepare("UPDATE accounts SET vip = 1 WHERE id = ?1");
+        vip.Bind(1, *key);
+        if (!vip.Run()) return std::nullopt;
+    }
+    auto account = FindByPlayerId(purchase.playerId);
+    if (!account) return std::nullopt;
+    std::string answer = makeAnswer(Balance{account->chips, account->credits}, account->vip);
+    auto record = db_->Prepare(
+        "INSERT INTO purchases (order_id, account_id, kind, package_name, chips, credits, answer, at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    record.Bind(1, purchase.orderId).Bind(2, *key).Bind(3, purchase.kind).Bind(4, purchase.packageName);
+    record.Bind(5, purchase.chips).Bind(6, purchase.credits).Bind(7, answer).Bind(8, now);
+    if (!record.Run() || !transaction.Commit()) return std::nullopt;
+    return PurchaseResult{true, purchase.playerId, answer};
+}
+
+bool SqliteAccountStore::SetProfile(const std::string& playerId, const std::optional<std::string>& profile,
+                                    const std::optional<std::string>& tempname) {
+    auto stmt = db_->Prepare(
+        "UPDATE accounts SET profile = COALESCE(?1, profile), tempname = COALESCE(?2, tempname) "
+        "WHERE player_id = ?3");
+    if (profile) stmt.Bind(1, *profile); else stmt.BindNull(1);
+    if (tempname) stmt.Bind(2, *tempname); else stmt.BindNull(2);
+    stmt.Bind(3, playerId);
+    return stmt.Run() && db_->Changes() == 1;
+}
+
+bool SqliteAccountStore::SetVipDetails(const std::string& playerId, const std::string& mobile,
+                                       const std::string& email) {
+    auto stmt = db_->Prepare(
+        "UPDATE accounts SET vip_mobile = ?1, vip_email = ?2, vip_detail = 1 WHERE player_id = ?3");
+    stmt.Bind(1, mobile).Bind(2, email).Bind(3, playerId);
+    return stmt.Run() && db_->Changes() == 1;
+}
+
+bool SqliteAccountStore::SetBlocked(const std::string& playerId, bool blocked) {
+    auto stmt = db_->Prepare("UPDATE accounts SET blocked = ?1 WHERE player_id = ?2");
+    stmt.Bind(1, blocked ? 1 : 0).Bind(2, playerId);
+    return stmt.Run() && db_->Changes() == 1;
+}
+
+std::optional<std::string> SqliteAccountStore::Setting(const std::string& key) {
+    auto stmt = db_->Prepare("SELECT value FROM settings WHERE key = ?1");
+    stmt.Bind(1, key);
+    if (!stmt.Step()) return std::nullopt;
+    return stmt.Text(0);
+}
+
+bool SqliteAccountStore::SetSetting(const std::string& key, const std::string& value) {
+    auto stmt = db_->Prepare(
+        "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    stmt.Bind(1, key).Bind(2, value);
+    return stmt.Run();
+}
+
+bool SqliteAccountStore::UpsertTable(const TableRow& row) {
+    auto stmt = db_->Prepare(
+        "INSERT INTO open_tables (tbid, type, boot_amount, host, port, private_code, players) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (tbid) DO UPDATE SET players = excluded.players");
+    stmt.Bind(1, row.tbid).Bind(2, row.type).Bind(3, row.bootAmount).Bind(4, row.host).Bind(5, row.port);
+    stmt.Bind(6, row.privateCode).Bind(7, row.players);
+    return stmt.Run();
+}
+
+bool SqliteAccountStore::RemoveTable(const std::string& tbid) {
+    auto stmt = db_->Prepare("DELETE FROM open_tables WHERE tbid = ?1");
+    stmt.Bind(1, tbid);
+    return stmt.Run();
+}
+
+bool SqliteAccountStore::ClearTables() { return db_->Exec("DELETE FROM open_tables;"); }
+
+std::vector<TableRow> SqliteAccountStore::ListTables() {
+    std::vector<TableRow> rows;
+    auto stmt = db_->Prepare(
+        "SELECT tbid, type, boot_amount, host, port, private_code, players FROM open_tables ORDER BY type, "
+        "boot_amount, tbid");
+    while (stmt.Step())
+        rows.push_back({stmt.Text(0), stmt.Text(1), stmt.Int(2), stmt.Text(3), stmt.Text(4), stmt.Text(5),
+                        stmt.Int(6)});
+    return rows;
+}
+
+}  // namespace tp::server

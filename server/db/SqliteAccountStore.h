@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/db/AccountStore.h"
+#include "server/db/TableRegistry.h"
+
+namespace tp::server {
+
+class SqliteDatabase;
+
+// The accounts, rewards, purchases, settings and open-table snapshot in one SQLite file.
+class SqliteAccountStore : public AccountStore, public TableRegistry {
+public:
+    // Opens (or creates) the file and brings its schema up to date; nullptr on failure.
+    static std::unique_ptr<SqliteAccountStore> Open(const std::string& path, std::string* error = nullptr);
+    ~SqliteAccountStore() override;
+
+    std::optional<Account> FindByLogin(LoginKind kind, const std::string& externalId) override;
+    std::optional<Account> FindByPlayerId(const std::string& playerId) override;
+    std::optional<Account> FindByAnyId(const std::string& id) override;
+    std::optional<Account> Create(const NewAccount& account) override;
+    std::int64_t AccountsOnDevice(const std::string& deviceId) override;
+    bool RecordLogin(const std::string& playerId, const std::string& deviceId, const std::string& notificationId,
+                     const std::string& name, std::int64_t now) override;
+    bool Settle(const std::vector<BalanceDelta>& deltas, const std::string& reason, std::int64_t now) override;
+    std::optional<Balance> BalanceOf(const std::string& playerId) override;
+    std::optional<BonusResult> ClaimDailyBonus(const std::string& playerId, std::int64_t now, std::int64_t interval,
+                                               std::int64_t chips, std::int64_t credits) override;
+    std::optional<BonusResult> ClaimVideoReward(const std::string& playerId, std::int64_t now, std::int64_t day,
+                                                std::int64_t dailyCap, std::int64_t chips,
+                                                std::int64_t credits) override;
+    std::optional<PurchaseResult> CreditPurchase(
+        const Purchase& purchase, std::int64_t now,
+        const std::function<std::string(const Balance&, bool vip)>& makeAnswer) override;
+    bool SetProfile(const std::string& playerId, const std::optional<std::string>& profile,
+                    const std::optional<std::string>& tempname) override;
+    bool SetVipDetails(const std::string& playerId, const std::string& mobile, const std::string& email) override;
+    bool SetBlocked(const std::string& playerId, bool blocked) override;
+    std::optional<std::string> Setting(const std::string& key) override;
+    bool SetSetting(const std::string& key, const std::string& value) override;
+
+    bool UpsertTable(const TableRow& row) override;
+    bool RemoveTable(const std::string& tbid) override;
+    bool ClearTables() override;
+    std::vector<TableRow> ListTables() override;
+
+private:
+    explicit SqliteAccountStore(std::unique_ptr<SqliteDatabase> db);
+    std::optional<Account> FindWhere(const char* sql, const std::string& a, const std::string& b = {});
+    // Inside an open transaction: applies one delta with a checked update and writes the ledger line.
+    bool ApplyDelta(std::int64_t accountId, std::int64_t chips, std::int64_t credits, const std::string& reason,
+                    std::int64_t now);
+    std::optional<std::int64_t> AccountKey(const std::string& playerId);
+
+    std::unique_ptr<SqliteDatabase> db_;
+};
+
+}  // namespace tp::server

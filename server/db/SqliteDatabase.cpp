@@ -1,0 +1,109 @@
+#include "server/db/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+namespace tp::server {
+
+SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) {
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        failed_ = true;
+    }
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+
+SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
+    if (stmt_ && sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) failed_ = true;
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, std::string_view value) {
+    if (stmt_ &&
+        sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        failed_ = true;
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::BindNull(int index) {
+    if (stmt_ && sqlite3_bind_null(stmt_, index) != SQLITE_OK) failed_ = true;
+    return *this;
+}
+
+bool SqliteStatement::Step() {
+    if (!stmt_ || failed_) return false;
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) failed_ = true;
+    return false;
+}
+
+bool SqliteStatement::Run() {
+    while (Step()) {
+    }
+    return !failed_;
+}
+
+void SqliteStatement::Reset() {
+    if (!stmt_) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    failed_ = false;
+}
+
+std::int64_t SqliteStatement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::string SqliteStatement::Text(int column) const {
+    const unsigned char* text = sqlite3_column_text(stmt_, column);
+    if (!text) return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+bool SqliteStatement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, std::string* error) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) *error = raw ? sqlite3_errmsg(raw) : "cannot open database";
+        sqlite3_close(raw);
+        return nullptr;
+    }
+    std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(raw));
+    sqlite3_busy_timeout(raw, 5000);
+    if (!db->Exec("PRAGMA journal_mode=WAL;") || !db->Exec("PRAGMA synchronous=FULL;") ||
+        !db->Exec("PRAGMA foreign_keys=ON;")) {
+        if (error) *error = db->LastError();
+        return nullptr;
+    }
+    return db;
+}
+
+SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
+
+bool SqliteDatabase::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+SqliteStatement SqliteDatabase::Prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
+
+std::int64_t SqliteDatabase::Changes() const { return sqlite3_changes(db_); }
+
+std::string SqliteDatabase::LastError() const { return sqlite3_errmsg(db_); }
+
+bool SqliteDatabase::Begin() { return Exec("BEGIN IMMEDIATE;"); }
+bool SqliteDatabase::Commit() { return Exec("COMMIT;"); }
+void SqliteDatabase::Rollback() { Exec("ROLLBACK;"); }
+
+std::int64_t SqliteDatabase::UserVersion() {
+    auto stmt = Prepare("PRAGMA user_version;");
+    return stmt.Step() ? stmt.Int(0) : -1;
+}
+
+bool SqliteDatabase::SetUserVersion(std::int64_t version) {
+    // A pragma takes no bound parameter; the value is our own integer, never input.
+    std::string sql = "PRAGMA user_version=" + std::to_string(version) + ";";
+    return Exec(sql.c_str());
+}
+
+}  // namespace tp::server

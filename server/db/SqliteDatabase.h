@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tp::server {
+
+// One prepared statement. Values are bound by position (1-based); text never becomes SQL.
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, std::string_view sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    bool Ok() const { return stmt_ != nullptr; }
+    SqliteStatement& Bind(int index, std::int64_t value);
+    SqliteStatement& Bind(int index, std::string_view value);
+    SqliteStatement& BindNull(int index);
+
+    // Steps once: true while a row is available. Errors end the steps and are kept in Failed().
+    bool Step();
+    // Runs to the end (for statements without rows); false on an error such as a failed CHECK.
+    bool Run();
+    bool Failed() const { return failed_; }
+    void Reset();
+
+    std::int64_t Int(int column) const;
+    std::string Text(int column) const;
+    bool IsNull(int column) const;
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    bool failed_ = false;
+};
+
+// An SQLite connection in WAL mode with foreign keys on and full syncs, so a committed change survives a crash.
+class SqliteDatabase {
+public:
+    static std::unique_ptr<SqliteDatabase> Open(const std::string& path, std::string* error = nullptr);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // For fixed statements only (schema, pragmas); never for anything built from input.
+    bool Exec(const char* sql);
+    SqliteStatement Prepare(std::string_view sql);
+    std::int64_t Changes() const;
+    std::string LastError() const;
+
+    bool Begin();
+    bool Commit();
+    void Rollback();
+
+    std::int64_t UserVersion();
+    bool SetUserVersion(std::int64_t version);
+
+private:
+    explicit SqliteDatabase(sqlite3* db) : db_(db) {}
+    sqlite3* db_;
+};
+
+// Rolls back unless committed; one per balance change.
+class SqliteTransaction {
+public:
+    explicit SqliteTransaction(SqliteDatabase& db) : db_(db), open_(db.Begin()) {}
+    ~SqliteTransaction() {
+        if (open_) db_.Rollback();
+    }
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+    bool Active() const { return open_; }
+    bool Commit() {
+        if (!open_) return false;
+        open_ = false;
+        if (db_.Commit()) return true;
+        db_.Rollback();
+        return false;
+    }
+
+private:
+    SqliteDatabase& db_;
+    bool open_;
+};
+
+}  // namespace tp::server

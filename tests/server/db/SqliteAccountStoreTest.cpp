@@ -1,0 +1,175 @@
+#include "server/db/SqliteAccountStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "server/db/Migrations.h"
+#include "server/db/SqliteDatabase.h"
+
+namespace tp::server {
+namespace {
+
+class SqliteAccountStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::path(TP_BINARY_DIR) / "tmp" /
+               ("db-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        path_ = (dir_ / "test.db").string();
+        Reopen();
+    }
+    void Reopen() {
+        store_.reset();
+        std::string error;
+        store_ = SqliteAccountStore::Open(path_, &error);
+        ASSERT_NE(store_, nullptr) << error;
+    }
+    Account MakeAccount(const std::string& external, std::int64_t chips, std::int64_t credits = 0) {
+        auto account = store_->Create({LoginKind::Guest, external, external, chips, credits});
+        EXPECT_TRUE(account.has_value());
+        return account.value_or(Account{});
+    }
+
+    std::filesystem::path dir_;
+    std::string path_;
+    std::unique_ptr<SqliteAccountStore> store_;
+};
+
+TEST_F(SqliteAccountStoreTest, CreatesAccountsWithDistinctServerIds) {
+    Account a = MakeAccount("device-a", 1000, 5);
+    Account b = MakeAccount("device-b", 1000, 5);
+    EXPECT_EQ(a.playerId.size(), 24u);
+    EXPECT_NE(a.playerId, b.playerId);
+    EXPECT_NE(a.uid, b.uid);
+    EXPECT_EQ(a.tempname, "-1");
+    auto found = store_->FindByLogin(LoginKind::Guest, "device-a");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->playerId, a.playerId);
+    EXPECT_FALSE(store_->FindByLogin(LoginKind::Google, "device-a"));
+    EXPECT_EQ(store_->FindByAnyId(a.uid)->playerId, a.playerId);
+}
+
+TEST_F(SqliteAccountStoreTest, SettleIsAllOrNothingAndNeverNegative) {
+    Account a = MakeAccount("a", 100, 2);
+    Account b = MakeAccount("b", 50, 0);
+    EXPECT_TRUE(store_->Settle({{a.playerId, -100, -2}, {b.playerId, 100, 0}}, "game", 1));
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 0);
+    EXPECT_EQ(store_->BalanceOf(b.playerId)->chips, 150);
+    // The second delta would overdraw b: the first must not stay applied.
+    EXPECT_FALSE(store_->Settle({{a.playerId, 10, 0}, {b.playerId, -151, 0}}, "game", 2));
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 0);
+    EXPECT_EQ(store_->BalanceOf(b.playerId)->chips, 150);
+    EXPECT_FALSE(store_->Adjust(b.playerId, 0, -1, "credits", 3));
+    EXPECT_FALSE(store_->Adjust("nobody", 1, 0, "x", 3));
+    EXPECT_FALSE(store_->Adjust(b.playerId, std::numeric_limits<std::int64_t>::max(), 0, "overflow", 3));
+    EXPECT_EQ(store_->Adjust(b.playerId, -150, 0, "x", 3)->chips, 0);
+}
+
+TEST_F(SqliteAccountStoreTest, DailyBonusWaitsForTheInterval) {
+    Account a = MakeAccount("a", 0);
+    auto first = store_->ClaimDailyBonus(a.playerId, 1000, 14400, 500, 1);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->granted);
+    EXPECT_EQ(first->balance.chips, 500);
+    auto early = store_->ClaimDailyBonus(a.playerId, 1000 + 14399, 14400, 500, 1);
+    ASSERT_TRUE(early);
+    EXPECT_FALSE(early->granted);
+    EXPECT_EQ(early->secondsLeft, 1);
+    EXPECT_EQ(early->balance.chips, 500);
+    EXPECT_TRUE(store_->ClaimDailyBonus(a.playerId, 1000 + 14400, 14400, 500, 1)->granted);
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->credits, 2);
+    EXPECT_FALSE(store_->ClaimDailyBonus("nobody", 0, 14400, 1, 1));
+}
+
+TEST_F(SqliteAccountStoreTest, VideoRewardsStopAtTheDailyCap) {
+    Account a = MakeAccount("a", 0);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(store_->ClaimVideoReward(a.playerId, 10, 7, 3, 100, 0)->granted);
+    EXPECT_FALSE(store_->ClaimVideoReward(a.playerId, 10, 7, 3, 100, 0)->granted);
+    EXPECT_TRUE(store_->ClaimVideoReward(a.playerId, 10, 8, 3, 100, 0)->granted);
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 400);
+}
+
+TEST_F(SqliteAccountStoreTest, PurchaseIsCreditedOncePerOrder) {
+    Account a = MakeAccount("a", 10);
+    Account b = MakeAccount("b", 10);
+    AccountStore::Purchase purchase{"order-1", a.playerId, "purchase_chips", "com.orvantile.pack1", 1000, 0, true};
+    int answersMade = 0;
+    auto answer = [&](const Balance& balance, bool vip) {
+        ++answersMade;
+        return std::to_string(balance.chips) + (vip ? "v" : "");
+    };
+    auto first = store_->CreditPurchase(purchase, 1, answer);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->credited);
+    EXPECT_EQ(first->answer, "1010v");
+    auto repeat = store_->CreditPurchase(purchase, 2, answer);
+    ASSERT_TRUE(repeat);
+    EXPECT_FALSE(repeat->credited);
+    EXPECT_EQ(repeat->answer, "1010v");
+    EXPECT_EQ(answersMade, 1);
+    purchase.playerId = b.playerId;
+    auto other = store_->CreditPurchase(purchase, 3, answer);
+    EXPECT_FALSE(other->credited);
+    EXPECT_EQ(other->playerId, a.playerId);
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 1010);
+    EXPECT_EQ(store_->BalanceOf(b.playerId)->chips, 10);
+    EXPECT_TRUE(store_->FindByPlayerId(a.playerId)->vip);
+}
+
+TEST_F(SqliteAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
+    Account a = MakeAccount("a", 100, 1);
+    ASSERT_TRUE(store_->Adjust(a.playerId, 23, 4, "grant", 1));
+    ASSERT_TRUE(store_->RecordLogin(a.playerId, "dev-9", "n", "A", 2));
+    ASSERT_TRUE(store_->SetProfile(a.playerId, std::string("3"), std::nullopt));
+    ASSERT_TRUE(store_->SetSetting("maintenance_until", "77"));
+    Reopen();
+    auto again = store_->FindByPlayerId(a.playerId);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->chips, 123);
+    EXPECT_EQ(again->credits, 5);
+    EXPECT_EQ(again->deviceId, "dev-9");
+    EXPECT_EQ(again->profile, "3");
+    EXPECT_EQ(again->tempname, "-1");
+    EXPECT_EQ(store_->Setting("maintenance_until"), "77");
+    EXPECT_EQ(store_->AccountsOnDevice("dev-9"), 1);
+}
+
+TEST_F(SqliteAccountStoreTest, ConstraintsRefuseNegativeBalancesEvenFromRawUpdates) {
+    store_.reset();
+    auto db = SqliteDatabase::Open(path_);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->UserVersion(), Migrations::LatestVersion());
+    ASSERT_TRUE(db->Exec("INSERT INTO accounts (player_id, uid, login_kind, external_id) VALUES ('p', 'u', 'guest', 'e');"));
+    EXPECT_FALSE(db->Exec("UPDATE accounts SET chips = -1 WHERE player_id = 'p';"));
+    EXPECT_FALSE(db->Exec("UPDATE accounts SET credits = -1 WHERE player_id = 'p';"));
+}
+
+TEST_F(SqliteAccountStoreTest, RefusesADatabaseFromANewerVersion) {
+    store_.reset();
+    {
+        auto db = SqliteDatabase::Open(path_);
+        ASSERT_TRUE(db->SetUserVersion(Migrations::LatestVersion() + 1));
+    }
+    std::string error;
+    EXPECT_EQ(SqliteAccountStore::Open(path_, &error), nullptr);
+    EXPECT_NE(error.find("schema version"), std::string::npos);
+}
+
+TEST_F(SqliteAccountStoreTest, TablesAreListedAndCleared) {
+    ASSERT_TRUE(store_->UpsertTable({"t1", "limit", 100, "127.0.0.1", "8444", "", 1}));
+    ASSERT_TRUE(store_->UpsertTable({"t1", "limit", 100, "127.0.0.1", "8444", "", 3}));
+    ASSERT_TRUE(store_->UpsertTable({"t2", "private", 500, "127.0.0.1", "8444", "ABC123", 1}));
+    auto rows = store_->ListTables();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].players, 3);
+    EXPECT_EQ(rows[1].privateCode, "ABC123");
+    ASSERT_TRUE(store_->RemoveTable("t1"));
+    EXPECT_EQ(store_->ListTables().size(), 1u);
+    ASSERT_TRUE(store_->ClearTables());
+    EXPECT_TRUE(store_->ListTables().empty());
+}
+
+}  // namespace
+}  // namespace tp::server
