@@ -1,0 +1,29 @@
+#include "core/TableResponseDataResponse.h"
+
+#include <array>
+
+namespace tp {
+
+namespace {
+
+// Field names in declaration order, built once from the field list.
+const std::array<std::string_view, 47>& FieldNames() {
+    static const auto names = std::apply(
+        [](const auto&... field) { return std::array<std::string_view, sizeof...(field)>{field.name...}; },
+        TableResponseDataResponse::Fields());
+    return names;
+}
+
+}  // namespace
+
+bool TableResponseDataResponse::Has(std::string_view key) const {
+    const auto& names = FieldNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == key) {
+            return present.test(i);
+        }
+    }
+    return false;
+}
+
+}  // namespace tp
