@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     // Runs every task posted before the call, in posting order. Tasks posted while draining wait for the next
     // drain, so a task that posts again cannot starve the frame. Returns how many ran.
     std::size_t Drain();
+    // As Drain, but a task that throws is reported to onError and the remaining tasks still run.
+    std::size_t Drain(const std::function<void(std::exception_ptr)>& onError);
 
     std::size_t Pending() const;
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace tp {
+
+class Node;
+
+// From the nodes of an Instantiate template to their copies.
+class CloneMap {
+public:
+    // The copy of original when it lies in the copied subtree, otherwise original itself.
+    Node* Map(Node* original) const {
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), original,
+                                   [](const auto& p, const Node* key) { return p.first < key; });
+        return it != pairs_.end() && it->first == original ? it->second : original;
+    }
+    const Node* Map(const Node* original) const { return Map(const_cast<Node*>(original)); }
+    bool Contains(const Node* original) const { return Map(original) != original; }
+
+    void Add(const Node* original, Node* copy) { pairs_.emplace_back(const_cast<Node*>(original), copy); }
+    void Seal() { std::sort(pairs_.begin(), pairs_.end()); }
+
+private:
+    std::vector<std::pair<Node*, Node*>> pairs_;
+};
+
+}  // namespace tp
