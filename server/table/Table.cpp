@@ -1,0 +1,701 @@
+#include "server/table/Table.h"
+
+#include "server/rules/Showdown.h"
+#include "server/table/TableRequests.h"
+
+#include <algorithm>
+
+namespace tp::server {
+namespace {
+
+constexpr Variation VARIATIONS[] = {Variation::Muflis, Variation::AK47, Variation::LowJoker, Variation::HighJoker};
+// Bots that look at their cards act again after this pause.
+constexpr double BOT_SECOND_LOOK = 1.0;
+// A bot sits down only with this many boots in hand.
+constexpr int64_t BOT_MIN_BOOTS = 20;
+
+}  // namespace
+
+Table::Table(std::string tableId, TableConfig config, TableServices services)
+    : tableId(std::move(tableId)),
+      config(std::move(config)),
+      services(services),
+      evaluator(this->config.a23),
+      brain(services.seed) {}
+
+Table::~Table() {
+    for (auto id : timers) {
+        if (id != 0) services.timers.Cancel(id);
+    }
+}
+
+// ---- helpers ------------------------------------------------------------------------------------------------
+
+int Table::SeatOf(const std::string& playerId) const {
+    for (int s = 0; s < SEAT_COUNT; ++s) {
+        if (seats[static_cast<size_t>(s)] && seats[static_cast<size_t>(s)]->info.playerId == playerId) return s;
+    }
+    return -1;
+}
+
+int Table::SeatedCount() const {
+    return static_cast<int>(std::count_if(seats.begin(), seats.end(), [](const auto& s) { return s.has_value(); }));
+}
+
+int Table::HumanCount() const {
+    return static_cast<int>(
+        std::count_if(seats.begin(), seats.end(), [](const auto& s) { return s.has_value() && !s->isBot; }));
+}
+
+TableMessageBuilder Table::Builder() const {
+    return TableMessageBuilder(config, seats, round, evaluator, services.timers.Now());
+}
+
+std::vector<std::string> Table::Humans(const std::string& except) const {
+    std::vector<std::string> ids;
+    for (const auto& s : seats) {
+        if (s && !s->isBot && s->info.playerId != except) ids.push_back(s->info.playerId);
+    }
+    return ids;
+}
+
+void Table::ToAll(const nlohmann::json& message) { services.transport.Broadcast(Humans(), message); }
+
+void Table::ToPlayer(const TablePlayer& player, const nlohmann::json& message) {
+    if (!player.isBot) services.transport.Send(player.info.playerId, message);
+}
+
+void Table::Schedule(Slot slot, double seconds, std::function<void()> callback) {
+    CancelTimer(slot);
+    const auto i = static_cast<size_t>(slot);
+    timers[i] = services.timers.After(seconds, [this, i, callback = std::move(callback)] {
+        timers[i] = 0;
+        callback();
+    });
+}
+
+void Table::CancelTimer(Slot slot) {
+    auto& id = timers[static_cast<size_t>(slot)];
+    if (id != 0) services.timers.Cancel(id);
+    id = 0;
+}
+
+std::vector<PotEntry> Table::RunningPot() const {
+    std::vector<PotEntry> pot;
+    if (!round.Running()) return pot;
+    for (const auto& s : seats) {
+        if (s && s->inGame) pot.push_back(PotEntry{round.potId, s->info.playerId, s->staked, s->creditsUsed});
+    }
+    pot.insert(pot.end(), round.leavers.begin(), round.leavers.end());
+    return pot;
+}
+
+// ---- seating ------------------------------------------------------------------------------------------------
+
+bool Table::Join(const PlayerInfo& player) {
+    if (player.playerId.empty()) return false;
+    const int seat = SeatOf(player.playerId);
+    if (seat < 0) return !maintenance && Seat(player, false);
+    // A return: the seat and any running game are kept; the player gets the whole table again.
+    auto& p = At(seat);
+    p.info = player;
+    ToPlayer(p, Builder().GetTableInfo());
+    for (const auto& id : Humans()) services.transport.Send(id, Builder().NewPlayersConnected(id));
+    return true;
+}
+
+bool Table::SeatBot(const PlayerInfo& bot) { return !maintenance && Seat(bot, true); }
+
+bool Table::Seat(const PlayerInfo& player, bool isBot) {
+    if (SeatOf(player.playerId) >= 0) return false;
+    int free = -1;
+    for (int s = 0; s < SEAT_COUNT && free < 0; ++s) {
+        if (!seats[static_cast<size_t>(s)]) free = s;
+    }
+    auto balance = services.balances.Get(player.playerId);
+    if (free < 0 || !balance) return false;
+    TablePlayer p;
+    p.info = player;
+    p.isBot = isBot;
+    p.position = free;
+    p.balance = balance->chips;
+    p.credits = balance->credits;
+    seats[static_cast<size_t>(free)] = p;
+    ToPlayer(p, Builder().GetTableInfo());
+    for (const auto& id : Humans()) services.transport.Send(id, Builder().NewPlayersConnected(id));
+    MaybeStart();
+    MaybeAddBot();
+    return true;
+}
+
+void Table::MaybeAddBot() {
+    if (!config.botsEnabled || services.bots == nullptr || maintenance || HumanCount() == 0 ||
+        SeatedCount() >= std::min(config.botFillTo, SEAT_COUNT) || timers[static_cast<size_t>(Slot::BotJoin)] != 0) {
+        return;
+    }
+    Schedule(Slot::BotJoin, config.botJoinDelay, [this] { AddBot(); });
+}
+
+void Table::AddBot() {
+    if (HumanCount() == 0 || SeatedCount() >= std::min(config.botFillTo, SEAT_COUNT)) return;
+    // Skip bots that cannot afford a few games here; they go back to the pool.
+    std::vector<PlayerInfo> skipped;
+    std::optional<PlayerInfo> chosen;
+    while (!chosen) {
+        auto bot = services.bots->Take();
+        if (!bot) break;
+        auto balance = services.balances.Get(bot->playerId);
+        if (balance && balance->chips >= config.bootAmount * BOT_MIN_BOOTS) chosen = bot;
+        else skipped.push_back(*bot);
+    }
+    for (const auto& bot : skipped) services.bots->Return(bot);
+    if (chosen && !Seat(*chosen, true)) services.bots->Return(*chosen);
+}
+
+// ---- between games ------------------------------------------------------------------------------------------
+
+void Table::MaybeStart() {
+    if (maintenance || round.phase != RoundPhase::Waiting || SeatedCount() < 2 ||
+        timers[static_cast<size_t>(Slot::Start)] != 0) {
+        return;
+    }
+    Schedule(Slot::Start, gamesPlayed == 0 ? config.startDelay : config.nextGameDelay, [this] { StartGame(); });
+}
+
+void Table::StartGame() {
+    if (maintenance || round.phase != RoundPhase::Waiting) return;
+    for (int s = 0; s < SEAT_COUNT; ++s) {
+        if (!seats[static_cast<size_t>(s)]) continue;
+        auto& p = At(s);
+        auto balance = services.balances.Get(p.info.playerId);
+        if (balance) {
+            p.balance = balance->chips;
+            p.credits = balance->credits;
+        }
+        const bool leaveBot = p.isBot && HumanCount() == 0 && !config.botsStayWithoutHumans;
+        if (!balance || p.balance < config.bootAmount) Leave(s, LeaveKind::OutOfChips);
+        else if (leaveBot) Leave(s, LeaveKind::Leave);
+    }
+    if (SeatedCount() < 2) {
+        MaybeAddBot();
+        return;
+    }
+    int dealer = round.dealer;
+    do {
+        dealer = (dealer + 1 + SEAT_COUNT) % SEAT_COUNT;
+    } while (!seats[static_cast<size_t>(dealer)]);
+    round = GameRound{};
+    round.dealer = dealer;
+    if (!config.IsVariation()) {
+        Deal();
+        return;
+    }
+    round.phase = RoundPhase::ChoosingVariation;
+    round.chooser = dealer;
+    ToAll(Builder().SelectVariations(dealer));
+    Schedule(Slot::Variation, config.variationTimer + config.timerGrace,
+             [this] { ChooseVariation(VARIATIONS[brain.Pick(4)]); });
+    if (At(dealer).isBot) {
+        Schedule(Slot::BotAct, brain.Delay(config.botMinDelay, config.botMaxDelay),
+                 [this] { ChooseVariation(VARIATIONS[brain.Pick(4)]); });
+    }
+}
+
+void Table::ChooseVariation(Variation variation) {
+    if (round.phase != RoundPhase::ChoosingVariation) return;
+    CancelTimer(Slot::Variation);
+    CancelTimer(Slot::BotAct);
+    round.variation = variation;
+    ToAll(Builder().SetVariations());
+    Deal();
+}
+
+void Table::Deal() {
+    std::vector<int> dealt;
+    for (int i = 1; i <= SEAT_COUNT; ++i) {
+        const int s = (round.dealer + i) % SEAT_COUNT;
+        if (seats[static_cast<size_t>(s)]) dealt.push_back(s);
+    }
+    const auto deck = services.decks.NextDeck();
+    if (dealt.size() < 2 || deck.size() < dealt.size() * 3) {
+        round.phase = RoundPhase::Waiting;
+        return;
+    }
+    round.phase = RoundPhase::Betting;
+    round.potId = tableId + "/" + std::to_string(gamesPlayed + 1);
+    round.stake = config.bootAmount;
+    for (size_t j = 0; j < dealt.size(); ++j) {
+        auto& p = At(dealt[j]);
+        p.ClearGame();
+        p.inGame = true;
+        p.cards = {deck[3 * j], deck[3 * j + 1], deck[3 * j + 2]};
+        p.staked = config.bootAmount;
+        p.lastAmount = config.bootAmount;
+        round.pot += config.bootAmount;
+    }
+    ToAll(Builder().StartGame(dealt));
+    ToAll(Builder().ActiveUsersOnTable());
+    BeginTurn(dealt.front());
+}
+
+// ---- betting ------------------------------------------------------------------------------------------------
+
+int Table::PlayersIn() const {
+    return static_cast<int>(
+        std::count_if(seats.begin(), seats.end(), [](const auto& s) { return s.has_value() && s->Playing(); }));
+}
+
+int Table::NextIn(int seat) const {
+    for (int i = 1; i <= SEAT_COUNT; ++i) {
+        const int s = (seat + i) % SEAT_COUNT;
+        if (seats[static_cast<size_t>(s)] && seats[static_cast<size_t>(s)]->Playing()) return s;
+    }
+    return -1;
+}
+
+int Table::PreviousIn(int seat) const {
+    for (int i = 1; i <= SEAT_COUNT; ++i) {
+        const int s = (seat - i + SEAT_COUNT) % SEAT_COUNT;
+        if (seats[static_cast<size_t>(s)] && seats[static_cast<size_t>(s)]->Playing()) return s;
+    }
+    return -1;
+}
+
+void Table::BeginTurn(int seat) {
+    round.turn = seat;
+    round.turnStarted = services.timers.Now();
+    ToAll(Builder().UserTurn(seat));
+    Schedule(Slot::Turn, config.maxTimer + config.timerGrace, [this] { TurnTimedOut(); });
+    if (At(seat).isBot) ScheduleBotTurn(seat);
+}
+
+void Table::AdvanceFrom(int seat) {
+    const int next = NextIn(seat);
+    if (next >= 0) BeginTurn(next);
+}
+
+void Table::TurnTimedOut() {
+    if (round.phase != RoundPhase::Betting) return;
+    const int seat = round.turn;
+    if (++At(seat).missedTurns >= 2) Leave(seat, LeaveKind::BootedOut);
+    else PackAndContinue(seat);
+}
+
+bool Table::TakeStake(TablePlayer& player, int64_t amount) {
+    if (amount <= 0 || amount > player.Chips()) return false;
+    player.staked += amount;
+    player.lastAmount = amount;
+    player.missedTurns = 0;
+    round.pot += amount;
+    CancelTimer(Slot::Turn);
+    return true;
+}
+
+bool Table::ViewCards(int seat) {
+    auto& p = At(seat);
+    if (!round.Running() || !p.Playing() || p.seen) return false;
+    p.seen = true;
+    ToPlayer(p, Builder().ViewCards(seat, true));
+    if (config.IsVariation()) ToPlayer(p, Builder().ViewCardsVar(seat));
+    services.transport.Broadcast(Humans(p.info.playerId), Builder().ViewCards(seat, false));
+    ToAll(Builder().ActiveUsersOnTable());
+    return true;
+}
+
+bool Table::Chaal(int seat, int multiplier) {
+    if (round.phase != RoundPhase::Betting || round.turn != seat || (multiplier != 1 && multiplier != 2)) return false;
+    auto& p = At(seat);
+    if (!p.seen && p.blindCount >= config.maxBlind) return false;  // must look first
+    const int64_t newStake = round.stake * multiplier;
+    if (config.chaalAmountLimit > 0 && newStake > config.chaalAmountLimit && multiplier > 1) return false;
+    if (!TakeStake(p, TableMessageBuilder::ChaalAmount(p, round.stake, multiplier))) return false;
+    round.stake = newStake;
+    if (!p.seen) ++p.blindCount;
+    ToAll(Builder().PlayChaal(seat));
+    if (config.tableAmountLimit > 0 && round.pot >= config.tableAmountLimit) PotLimitShowdown();
+    else AdvanceFrom(seat);
+    return true;
+}
+
+bool Table::Pack(int seat) {
+    if (round.phase != RoundPhase::Betting || round.turn != seat) return false;
+    At(seat).missedTurns = 0;
+    PackAndContinue(seat);
+    return true;
+}
+
+void Table::PackAndContinue(int seat) {
+    CancelTimer(Slot::Turn);
+    CancelTimer(Slot::BotAct);
+    At(seat).packed = true;
+    ToAll(Builder().Pack(seat));
+    ToAll(Builder().ActiveUsersOnTable());
+    if (PlayersIn() == 1) Finish({NextIn(seat)}, false);
+    else AdvanceFrom(seat);
+}
+
+bool Table::Show(int seat) {
+    if (round.phase != RoundPhase::Betting || round.turn != seat || PlayersIn() != 2) return false;
+    auto& p = At(seat);
+    if (!TakeStake(p, TableMessageBuilder::ChaalAmount(p, round.stake, 1))) return false;
+    const int other = NextIn(seat);
+    ToAll(Builder().UserShow(seat, other));
+    const bool askerWins = Showdown::AskerWins(evaluator.Evaluate(p.cards, round.variation),
+                                               evaluator.Evaluate(At(other).cards, round.variation), round.variation);
+    Finish({askerWins ? seat : other}, true);
+    return true;
+}
+
+bool Table::SideShow(int seat) {
+    if (round.phase != RoundPhase::Betting || round.turn != seat || PlayersIn() < 3) return false;
+    auto& p = At(seat);
+    const int target = PreviousIn(seat);
+    const int64_t amount = TableMessageBuilder::ChaalAmount(p, round.stake, 1);
+    // A stake that reaches the pot limit is a chaal: it ends the game with everyone's cards.
+    if (!p.seen || !At(target).seen) return false;
+    if (config.tableAmountLimit > 0 && round.pot + amount >= config.tableAmountLimit) return false;
+    if (!TakeStake(p, amount)) return false;
+    CancelTimer(Slot::BotAct);
+    round.phase = RoundPhase::SideShow;
+    round.asker = seat;
+    round.asked = target;
+    round.sideShowStarted = services.timers.Now();
+    ToAll(Builder().SideShow(seat, target));
+    Schedule(Slot::SideShow, config.ssmaxTimer + config.timerGrace, [this, target] { AnswerSideShow(target, false); });
+    if (At(target).isBot) {
+        Schedule(Slot::BotAct, brain.Delay(config.botMinDelay, config.botMaxDelay), [this, target] {
+            if (round.phase != RoundPhase::SideShow || round.asked != target) return;
+            const auto& bot = At(target);
+            AnswerSideShow(target, brain.AcceptSideShow(evaluator.Evaluate(bot.cards, round.variation),
+                                                        round.variation));
+        });
+    }
+    return true;
+}
+
+bool Table::AnswerSideShow(int seat, bool accept) {
+    if (round.phase != RoundPhase::SideShow || round.asked != seat) return false;
+    CancelTimer(Slot::SideShow);
+    CancelTimer(Slot::BotAct);
+    const int asker = round.asker;
+    round.phase = RoundPhase::Betting;
+    if (!accept) {
+        ToAll(Builder().SideShowDecline(asker, seat));
+        AdvanceFrom(asker);
+        return true;
+    }
+    // The parties see each other's cards; the rest of the table only learns the outcome.
+    const std::vector<std::string> parties = {At(asker).info.playerId, At(seat).info.playerId};
+    std::vector<std::string> others;
+    for (const auto& id : Humans()) {
+        if (id == parties[0] || id == parties[1]) {
+            ToPlayer(At(SeatOf(id)), Builder().SideShowAccept(asker, seat, true));
+        } else {
+            others.push_back(id);
+        }
+    }
+    services.transport.Broadcast(others, Builder().SideShowAccept(asker, seat, false));
+    const bool askerWins = Showdown::AskerWins(evaluator.Evaluate(At(asker).cards, round.variation),
+                                               evaluator.Evaluate(At(seat).cards, round.variation), round.variation);
+    ToAll(Builder().SideShowWinner(askerWins ? asker : seat));
+    FoldLoser(askerWins ? asker : seat, askerWins ? seat : asker);
+    AdvanceFrom(asker);
+    return true;
+}
+
+bool Table::ForceSideShow(int seat) {
+    if (round.phase != RoundPhase::Betting || round.turn != seat || PlayersIn() < 3) return false;
+    auto& p = At(seat);
+    const int target = PreviousIn(seat);
+    const int64_t amount = TableMessageBuilder::ChaalAmount(p, round.stake, 1);
+    if (!p.seen || !At(target).seen || p.Credits() < config.forceDeduct) return false;
+    if (config.tableAmountLimit > 0 && round.pot + amount >= config.tableAmountLimit) return false;
+    if (!TakeStake(p, amount)) return false;
+    CancelTimer(Slot::BotAct);
+    p.creditsUsed += config.forceDeduct;
+    At(target).forced = true;
+    const std::string forcedId = At(target).info.playerId;
+    std::vector<std::string> others;
+    for (const auto& id : Humans()) {
+        if (id == p.info.playerId || id == forcedId) ToPlayer(At(SeatOf(id)), Builder().ForceSideShow(seat, target, true));
+        else others.push_back(id);
+    }
+    services.transport.Broadcast(others, Builder().ForceSideShow(seat, target, false));
+    const bool forcerWins = Showdown::AskerWins(evaluator.Evaluate(p.cards, round.variation),
+                                                evaluator.Evaluate(At(target).cards, round.variation), round.variation);
+    ToAll(Builder().ForceSideShowWinner(forcerWins ? seat : target));
+    FoldLoser(forcerWins ? seat : target, forcerWins ? target : seat);
+    AdvanceFrom(seat);
+    return true;
+}
+
+void Table::FoldLoser(int /*winner*/, int loser) {
+    At(loser).packed = true;
+    ToAll(Builder().Pack(loser));
+    ToAll(Builder().ActiveUsersOnTable());
+}
+
+void Table::PotLimitShowdown() {
+    std::vector<int> in;
+    std::vector<HandValue> hands;
+    for (int i = 1; i <= SEAT_COUNT; ++i) {
+        const int s = (round.dealer + i) % SEAT_COUNT;
+        if (seats[static_cast<size_t>(s)] && At(s).Playing()) {
+            in.push_back(s);
+            hands.push_back(evaluator.Evaluate(At(s).cards, round.variation));
+        }
+    }
+    ToAll(Builder().PotLimitOver(in));
+    std::vector<int> winners;
+    for (size_t i : Showdown::BestHands(hands, round.variation)) winners.push_back(in[i]);
+    Finish(winners, true);
+}
+
+void Table::Finish(std::vector<int> winners, bool showdown) {
+    CancelTimer(Slot::Turn);
+    CancelTimer(Slot::SideShow);
+    CancelTimer(Slot::BotAct);
+    // The remainder chip goes to the first winner after the dealer.
+    const int dealer = round.dealer;
+    std::sort(winners.begin(), winners.end(), [dealer](int a, int b) {
+        return (a - dealer - 1 + 2 * SEAT_COUNT) % SEAT_COUNT < (b - dealer - 1 + 2 * SEAT_COUNT) % SEAT_COUNT;
+    });
+    if (showdown) ToAll(Builder().UserWinnerCard(winners));
+    const auto shares = Showdown::SplitPot(round.pot, winners.size());
+
+    GameSettlement settlement{round.potId, {}, true};
+    std::vector<int64_t> deltas(SEAT_COUNT, 0);
+    for (int s = 0; s < SEAT_COUNT; ++s) {
+        if (!seats[static_cast<size_t>(s)] || !At(s).inGame) continue;
+        auto& p = At(s);
+        int64_t won = 0;
+        for (size_t w = 0; w < winners.size(); ++w) {
+            if (winners[w] == s) won = shares[w];
+        }
+        deltas[static_cast<size_t>(s)] = won - p.staked;
+        settlement.changes.push_back(BalanceChange{p.info.playerId, won - p.staked, -p.creditsUsed});
+    }
+    if (!services.balances.Settle(settlement)) {
+        // The store refused (a balance changed under us): the game is void and the leavers get their stakes back.
+        GameSettlement refund{round.potId, {}, true};
+        for (const auto& l : round.leavers) refund.changes.push_back(BalanceChange{l.playerId, l.chips, l.credits});
+        services.balances.Settle(refund);
+        std::fill(deltas.begin(), deltas.end(), 0);
+    }
+    for (int s = 0; s < SEAT_COUNT; ++s) {
+        if (!seats[static_cast<size_t>(s)]) continue;
+        auto& p = At(s);
+        if (auto balance = services.balances.Get(p.info.playerId)) {
+            p.balance = balance->chips;
+            p.credits = balance->credits;
+        }
+        p.staked = 0;
+        p.creditsUsed = 0;
+        p.olcWinnings += deltas[static_cast<size_t>(s)];
+    }
+    ToAll(Builder().UserWinner(winners, round.pot));
+
+    ++gamesPlayed;
+    for (auto& s : seats) {
+        if (s) s->ClearGame();
+    }
+    round.phase = RoundPhase::Finished;
+    round.turn = -1;
+    ToAll(Builder().GameFinished());
+    ToAll(Builder().ActiveUsersOnTable());
+    if (config.IsOlc() && ++olcGames >= config.olcGamesPerRound) SettleOlcRound();
+    round.phase = RoundPhase::Waiting;
+    round.pot = 0;
+    round.leavers.clear();
+    if (maintenance) {
+        SendAllAway();
+        return;
+    }
+    MaybeStart();
+    MaybeAddBot();
+}
+
+void Table::SettleOlcRound() {
+    olcGames = 0;
+    std::vector<int> ranked;
+    for (int s = 0; s < SEAT_COUNT; ++s) {
+        if (seats[static_cast<size_t>(s)] && At(s).olcWinnings > 0) ranked.push_back(s);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [this](int a, int b) { return At(a).olcWinnings > At(b).olcWinnings; });
+    ranked.resize(std::min(ranked.size(), config.olcPrizes.size()));
+    GameSettlement prizes{tableId + "/olc/" + std::to_string(gamesPlayed), {}, true};
+    std::vector<std::pair<const TablePlayer*, int64_t>> announced;
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        prizes.changes.push_back(BalanceChange{At(ranked[i]).info.playerId, config.olcPrizes[i], 0});
+        announced.emplace_back(&At(ranked[i]), config.olcPrizes[i]);
+    }
+    for (auto& s : seats) {
+        if (s) s->olcWinnings = 0;
+    }
+    if (announced.empty() || !services.balances.Settle(prizes)) return;
+    for (size_t i = 0; i < ranked.size(); ++i) At(ranked[i]).balance += config.olcPrizes[i];
+    ToAll(Builder().OlcWinningAmount(announced));
+}
+
+void Table::SetMaintenance(bool on) {
+    maintenance = on;
+    if (!on) {
+        MaybeStart();
+        return;
+    }
+    CancelTimer(Slot::Start);
+    CancelTimer(Slot::BotJoin);
+    if (round.phase == RoundPhase::ChoosingVariation) {
+        CancelTimer(Slot::Variation);
+        CancelTimer(Slot::BotAct);
+        round.phase = RoundPhase::Waiting;
+    }
+    if (!round.Running()) SendAllAway();
+}
+
+void Table::SendAllAway() {
+    for (int s = 0; s < SEAT_COUNT; ++s) {
+        if (seats[static_cast<size_t>(s)]) Leave(s, LeaveKind::Maintenance);
+    }
+}
+
+// ---- leaving ------------------------------------------------------------------------------------------------
+
+void Table::Leave(int seat, LeaveKind kind) {
+    const TablePlayer leaver = At(seat);
+    const bool wasPlaying = round.Running() && leaver.Playing();
+    const bool wasTurn = wasPlaying && round.turn == seat && round.phase == RoundPhase::Betting;
+    const bool inSideShow = round.phase == RoundPhase::SideShow && (round.asker == seat || round.asked == seat);
+    if (round.Running() && leaver.inGame && (leaver.staked > 0 || leaver.creditsUsed > 0)) {
+        // The stake stays in the pot; it is debited now so that it cannot be spent at another table.
+        GameSettlement debit{round.potId, {BalanceChange{leaver.info.playerId, -leaver.staked, -leaver.creditsUsed}},
+                             false};
+        if (services.balances.Settle(debit)) {
+            round.leavers.push_back(PotEntry{round.potId, leaver.info.playerId, leaver.staked, leaver.creditsUsed});
+        } else {
+            round.pot -= leaver.staked;
+        }
+    }
+    seats[static_cast<size_t>(seat)].reset();
+
+    const bool mm = kind == LeaveKind::Maintenance;
+    const auto builder = Builder();
+    if (kind == LeaveKind::OutOfChips) ToPlayer(leaver, builder.OutOffChips(leaver, maintenance));
+    else ToPlayer(leaver, builder.LeaveTable(leaver, kind == LeaveKind::BootedOut, mm));
+    ToAll(builder.LeaveTable(leaver, false, false));
+    if (leaver.isBot && services.bots != nullptr) services.bots->Return(leaver.info);
+
+    if (round.phase == RoundPhase::ChoosingVariation && round.chooser == seat) {
+        if (SeatedCount() >= 2) {
+            ChooseVariation(VARIATIONS[brain.Pick(4)]);
+        } else {
+            CancelTimer(Slot::Variation);
+            round.phase = RoundPhase::Waiting;
+        }
+    } else if (round.Running() && leaver.inGame) {
+        if (wasPlaying) ToAll(Builder().ActiveUsersOnTable());
+        if (wasPlaying && PlayersIn() == 1) {
+            Finish({NextIn(seat)}, false);
+        } else if (inSideShow) {
+            CancelTimer(Slot::SideShow);
+            CancelTimer(Slot::BotAct);
+            round.phase = RoundPhase::Betting;
+            AdvanceFrom(round.asker == seat ? seat : round.asker);
+        } else if (wasTurn) {
+            CancelTimer(Slot::Turn);
+            CancelTimer(Slot::BotAct);
+            AdvanceFrom(seat);
+        }
+    }
+    if (kind == LeaveKind::Switch && services.lobby != nullptr) services.lobby->SwitchTable(leaver.info, *this);
+    MaybeAddBot();
+}
+
+// ---- events -------------------------------------------------------------------------------------------------
+
+bool Table::HandleEvent(const std::string& playerId, const std::string& event, const std::string& body) {
+    const int seat = SeatOf(playerId);
+    if (seat < 0) return false;
+    if (event == "view_cards") return ViewCards(seat);
+    if (event == "play_chaal") {
+        auto multiplier = TableRequests::ParseMultiplier(body);
+        return multiplier && Chaal(seat, *multiplier);
+    }
+    if (event == "pack") return Pack(seat);
+    if (event == "user_show") return Show(seat);
+    if (event == "side_show") return SideShow(seat);
+    if (event == "side_show_accept") return AnswerSideShow(seat, true);
+    if (event == "side_show_decline") return AnswerSideShow(seat, false);
+    if (event == "force_side_show") return ForceSideShow(seat);
+    if (event == "set_variations") {
+        auto v = TableRequests::ParseVariation(body);
+        if (!v || round.phase != RoundPhase::ChoosingVariation || round.chooser != seat) return false;
+        ChooseVariation(*tp::server::ParseVariation(*v));
+        return true;
+    }
+    if (event == "send_message") return Chat(seat, body);
+    if (event == "send_items") return Gift(seat, body);
+    if (event == "leave_table" || event == "switch_table") {
+        Leave(seat, event == "leave_table" ? LeaveKind::Leave : LeaveKind::Switch);
+        return true;
+    }
+    return false;
+}
+
+bool Table::Chat(int seat, const std::string& body) {
+    auto line = TableRequests::ParseChat(body);
+    // The line is said by the connection's own player, whatever id the body claims.
+    if (!line || line->playerId != At(seat).info.playerId) return false;
+    ToAll(Builder().SendMessage(At(seat), line->messages));
+    return true;
+}
+
+bool Table::Gift(int seat, const std::string& body) {
+    auto gift = TableRequests::ParseGift(body);
+    if (!gift || gift->firstPerson != At(seat).info.playerId || SeatOf(gift->secondPerson) < 0) return false;
+    ToAll(Builder().SendItems(*gift));
+    return true;
+}
+
+// ---- bots ---------------------------------------------------------------------------------------------------
+
+void Table::ScheduleBotTurn(int seat) {
+    Schedule(Slot::BotAct, brain.Delay(config.botMinDelay, config.botMaxDelay), [this, seat] { BotAct(seat); });
+}
+
+BotView Table::ViewFor(int seat) const {
+    const auto& p = *seats[static_cast<size_t>(seat)];
+    BotView v;
+    if (p.seen) v.hand = evaluator.Evaluate(p.cards, round.variation);  // its own cards, and only once seen
+    v.variation = round.variation;
+    v.blindCount = p.blindCount;
+    v.maxBlind = config.maxBlind;
+    v.playersIn = PlayersIn();
+    v.amount = TableMessageBuilder::ChaalAmount(p, round.stake, 1);
+    v.chips = p.Chips();
+    v.canRaise = config.chaalAmountLimit == 0 || round.stake * 2 <= config.chaalAmountLimit;
+    const int previous = PreviousIn(seat);
+    v.canSideShow = v.playersIn >= 3 && p.seen && previous >= 0 && seats[static_cast<size_t>(previous)]->seen;
+    v.canForce = v.canSideShow && p.Credits() >= config.forceDeduct;
+    return v;
+}
+
+void Table::BotAct(int seat) {
+    if (round.phase != RoundPhase::Betting || round.turn != seat || !seats[static_cast<size_t>(seat)]) return;
+    bool done = false;
+    switch (brain.Decide(ViewFor(seat))) {
+        case BotMove::ViewCards:
+            ViewCards(seat);
+            Schedule(Slot::BotAct, BOT_SECOND_LOOK, [this, seat] { BotAct(seat); });
+            return;
+        case BotMove::Chaal: done = Chaal(seat, 1); break;
+        case BotMove::Raise: done = Chaal(seat, 2); break;
+        case BotMove::Pack: done = Pack(seat); break;
+        case BotMove::Show: done = Show(seat); break;
+        case BotMove::SideShow: done = SideShow(seat); break;
+        case BotMove::ForceSideShow: done = ForceSideShow(seat); break;
+    }
+    if (!done && !Chaal(seat, 1)) Pack(seat);
+}
+
+}  // namespace tp::server

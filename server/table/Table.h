@@ -1,0 +1,137 @@
+#pragma once
+
+#include "server/rules/DeckSource.h"
+#include "server/rules/HandEvaluator.h"
+#include "server/table/BalanceStore.h"
+#include "server/table/BotBrain.h"
+#include "server/table/BotPool.h"
+#include "server/table/GameRound.h"
+#include "server/table/PlayerInfo.h"
+#include "server/table/TableConfig.h"
+#include "server/table/TableLobby.h"
+#include "server/table/TableMessageBuilder.h"
+#include "server/table/TablePlayer.h"
+#include "server/table/TableTransport.h"
+#include "server/table/TimerService.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tp::server {
+
+// What a table runs on. All references must outlive the table; lobby and bots may be null.
+struct TableServices {
+    TimerService& timers;
+    TableTransport& transport;
+    BalanceStore& balances;
+    DeckSource& decks;
+    TableLobby* lobby = nullptr;
+    BotPool* bots = nullptr;
+    uint64_t seed = 1;  // bots' choices and delays, random variations
+};
+
+// One table of five seats and the game it runs. Events come from players (HandleEvent, Join) and from the
+// timers it schedules; everything it says goes out through the transport. Refused events change nothing.
+class Table {
+public:
+    Table(std::string tableId, TableConfig config, TableServices services);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // "play": seats the player (or brings a seated player back into the running game). False when the table is
+    // full, in maintenance, or the account is unknown.
+    bool Join(const PlayerInfo& player);
+    // Seats a bot directly (simulations); bots otherwise come from the pool.
+    bool SeatBot(const PlayerInfo& bot);
+    // A client event with its decrypted body (empty for events without one). True when it was accepted.
+    bool HandleEvent(const std::string& playerId, const std::string& event, const std::string& body);
+    // Maintenance: no new games; once the running game ends every player is sent away with MMmode 1.
+    void SetMaintenance(bool on);
+
+    // The stakes in the running game, per player (including players who left it).
+    std::vector<PotEntry> RunningPot() const;
+
+    const std::string& Id() const { return tableId; }
+    const TableConfig& Config() const { return config; }
+    RoundPhase Phase() const { return round.phase; }
+    const GameRound& Round() const { return round; }
+    const Seats& SeatList() const { return seats; }
+    int SeatedCount() const;
+    int HumanCount() const;
+    bool IsSeated(const std::string& playerId) const { return SeatOf(playerId) >= 0; }
+    uint64_t GamesPlayed() const { return gamesPlayed; }
+
+private:
+    enum class LeaveKind { Leave, Switch, BootedOut, OutOfChips, Maintenance };
+    enum class Slot { Start, Turn, SideShow, Variation, BotJoin, BotAct, Count };
+
+    bool Seat(const PlayerInfo& player, bool isBot);
+    int SeatOf(const std::string& playerId) const;
+    TablePlayer& At(int seat) { return *seats[static_cast<size_t>(seat)]; }
+    TableMessageBuilder Builder() const;
+    std::vector<std::string> Humans(const std::string& except = "") const;
+    void ToAll(const nlohmann::json& message);
+    void ToPlayer(const TablePlayer& player, const nlohmann::json& message);
+    void Schedule(Slot slot, double seconds, std::function<void()> callback);
+    void CancelTimer(Slot slot);
+
+    // Between games.
+    void MaybeStart();
+    void MaybeAddBot();
+    void AddBot();
+    void StartGame();
+    void ChooseVariation(Variation variation);
+    void Deal();
+
+    // The betting round.
+    int PlayersIn() const;
+    int NextIn(int seat) const;
+    int PreviousIn(int seat) const;
+    void BeginTurn(int seat);
+    void AdvanceFrom(int seat);
+    void TurnTimedOut();
+    bool TakeStake(TablePlayer& player, int64_t amount);
+    bool ViewCards(int seat);
+    bool Chaal(int seat, int multiplier);
+    bool Pack(int seat);
+    bool Show(int seat);
+    bool SideShow(int seat);
+    bool AnswerSideShow(int seat, bool accept);
+    bool ForceSideShow(int seat);
+    void FoldLoser(int winner, int loser);
+    void PackAndContinue(int seat);
+    void PotLimitShowdown();
+    void Finish(std::vector<int> winners, bool showdown);
+    void SettleOlcRound();
+    void SendAllAway();
+
+    // Leaving.
+    void Leave(int seat, LeaveKind kind);
+
+    // Chat and gifts.
+    bool Chat(int seat, const std::string& body);
+    bool Gift(int seat, const std::string& body);
+
+    // Bots.
+    void ScheduleBotTurn(int seat);
+    void BotAct(int seat);
+    BotView ViewFor(int seat) const;
+
+    std::string tableId;
+    TableConfig config;
+    TableServices services;
+    HandEvaluator evaluator;
+    BotBrain brain;
+    Seats seats;
+    GameRound round;
+    TimerId timers[static_cast<size_t>(Slot::Count)] = {};
+    bool maintenance = false;
+    uint64_t gamesPlayed = 0;
+    int olcGames = 0;
+};
+
+}  // namespace tp::server
