@@ -1,6 +1,8 @@
 #include "core/RecordMapper.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 
 namespace tp {
 
@@ -37,13 +39,9 @@ std::string DumpCompact(const J& value) {
     }
 }
 
-}  // namespace
-
-std::string RecordMapper::Dump(const nlohmann::ordered_json& value) { return DumpCompact(value); }
-
-std::string RecordMapper::Dump(const nlohmann::json& value) { return DumpCompact(value); }
-
-std::optional<std::int64_t> RecordMapper::ParseInt64(std::string_view text) {
+// from_chars over the whole trimmed text, with the leading "+" it does not take itself.
+template <class N>
+std::optional<N> ParseWhole(std::string_view text) {
     text = TrimSpace(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
@@ -51,9 +49,25 @@ std::optional<std::int64_t> RecordMapper::ParseInt64(std::string_view text) {
             return std::nullopt;
         }
     }
-    std::int64_t value = 0;
+    N value{};
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string RecordMapper::Dump(const nlohmann::ordered_json& value) { return DumpCompact(value); }
+
+std::string RecordMapper::Dump(const nlohmann::json& value) { return DumpCompact(value); }
+
+std::optional<std::int64_t> RecordMapper::ParseInt64(std::string_view text) { return ParseWhole<std::int64_t>(text); }
+
+std::optional<double> RecordMapper::ParseDouble(std::string_view text) {
+    auto value = ParseWhole<double>(text);
+    if (!value || !std::isfinite(*value)) {
         return std::nullopt;
     }
     return value;

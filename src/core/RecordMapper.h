@@ -92,6 +92,8 @@ public:
     static std::int32_t ReadInt32(const nlohmann::json& value);
     // Whole text as a decimal integer (white space around and a sign allowed); nullopt when it is not one.
     static std::optional<std::int64_t> ParseInt64(std::string_view text);
+    // Whole text as a finite decimal number (white space, sign, decimal point and exponent allowed).
+    static std::optional<double> ParseDouble(std::string_view text);
 
 private:
     template <class T>
