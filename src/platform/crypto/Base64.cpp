@@ -22,56 +22,53 @@ constexpr auto DECODE_TABLE = MakeDecodeTable();
 }  // namespace
 
 std::string Base64::Encode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    char* write = out.data();
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                                (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
-        out.push_back(ALPHABET[(n >> 18) & 63]);
-        out.push_back(ALPHABET[(n >> 12) & 63]);
-        out.push_back(ALPHABET[(n >> 6) & 63]);
-        out.push_back(ALPHABET[n & 63]);
+        const std::uint32_t n = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+        *write++ = ALPHABET[(n >> 18) & 63];
+        *write++ = ALPHABET[(n >> 12) & 63];
+        *write++ = ALPHABET[(n >> 6) & 63];
+        *write++ = ALPHABET[n & 63];
     }
     const std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        const std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
-        out.push_back(ALPHABET[(n >> 18) & 63]);
-        out.push_back(ALPHABET[(n >> 12) & 63]);
-        out.append("==");
-    } else if (rest == 2) {
-        const std::uint32_t n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        out.push_back(ALPHABET[(n >> 18) & 63]);
-        out.push_back(ALPHABET[(n >> 12) & 63]);
-        out.push_back(ALPHABET[(n >> 6) & 63]);
-        out.push_back('=');
+    if (rest > 0) {
+        const std::uint32_t n = (std::uint32_t{in[i]} << 16) | (rest == 2 ? std::uint32_t{in[i + 1]} << 8 : 0);
+        *write++ = ALPHABET[(n >> 18) & 63];
+        *write++ = ALPHABET[(n >> 12) & 63];
+        if (rest == 2) *write = ALPHABET[(n >> 6) & 63];  // the rest stays "="
     }
     return out;
 }
 
 std::optional<std::string> Base64::Decode(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=') {
-        padding = (text.size() >= 2 && text[text.size() - 2] == '=') ? 2 : 1;
+    if (text.empty()) return std::string();
+    const std::size_t padding = text.back() != '=' ? 0 : (text[text.size() - 2] == '=' ? 2 : 1);
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::string out(text.size() / 4 * 3 - padding, '\0');
+    char* write = out.data();
+    const std::size_t fullGroups = text.size() / 4 - (padding ? 1 : 0);
+    for (std::size_t group = 0; group < fullGroups; ++group, in += 4) {
+        const int a = DECODE_TABLE[in[0]], b = DECODE_TABLE[in[1]], c = DECODE_TABLE[in[2]], d = DECODE_TABLE[in[3]];
+        if ((a | b | c | d) < 0) return std::nullopt;  // also catches "=" before the end
+        const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+        *write++ = static_cast<char>(n >> 16);
+        *write++ = static_cast<char>(n >> 8);
+        *write++ = static_cast<char>(n);
     }
-    const std::size_t dataChars = text.size() - padding;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (std::size_t i = 0; i < dataChars; ++i) {
-        const std::int8_t value = DECODE_TABLE[static_cast<unsigned char>(text[i])];
-        if (value == INVALID) return std::nullopt;  // also catches "=" before the end
-        buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
+    if (padding) {
+        const int a = DECODE_TABLE[in[0]], b = DECODE_TABLE[in[1]];
+        const int c = padding == 1 ? DECODE_TABLE[in[2]] : 0;
+        if ((a | b | c) < 0) return std::nullopt;
+        const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6);
+        // Canonical form only: the bits that do not make up a whole byte must be zero.
+        if (padding == 2 ? (n & 0xFFFF) != 0 : (n & 0xFF) != 0) return std::nullopt;
+        *write++ = static_cast<char>(n >> 16);
+        if (padding == 1) *write = static_cast<char>(n >> 8);
     }
-    // Canonical form only: the bits that do not make up a whole byte must be zero.
-    if (bits > 0 && (buffer & ((1u << bits) - 1)) != 0) return std::nullopt;
     return out;
 }
 
