@@ -1,0 +1,429 @@
+#include "TableFixture.h"
+
+namespace tp::server::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class TableGameTest : public TableFixture {};
+
+TEST_F(TableGameTest, JoinAnswersTableInfoThenPlayersAndDealsAfterTheDelay) {
+    Open(Config(), {}, 1);
+    EXPECT_THAT(Kinds("p0"), ElementsAre("get_table_info", "new_players_connected"));
+    store.SetBalance("p1", Balance{START_CHIPS, 5});
+    ASSERT_TRUE(table->Join(Info(1)));
+    EXPECT_EQ((*Last("p0", "new_players_connected"))["response"].size(), 2u);
+    EXPECT_EQ((*Last("p1", "get_table_info"))["response"][0]["bootedAmountChips"], "100");
+    const size_t mark = transport.sent.size();
+    clock.Advance(2.9);
+    EXPECT_EQ(table->Phase(), RoundPhase::Waiting);
+    clock.Advance(0.1);
+    EXPECT_THAT(Kinds("p1", mark), ElementsAre("start_game", "active_users_on_table", "user_turn"));
+    const auto& start = (*Last("p1", "start_game"))["response"];
+    EXPECT_EQ(start[1]["totalAmount"], "200");  // the pot after each boot
+    EXPECT_EQ(start[0]["amount"], "100");
+    EXPECT_FALSE(start[0].contains("cards"));  // nobody sees cards at the deal
+    const auto& turn = (*Last("p0", "user_turn"))["response"][0];
+    EXPECT_EQ(turn["playerId"], "p1");  // seat 0 deals, seat 1 starts
+    EXPECT_EQ(turn["amount"], "100");
+    EXPECT_EQ(turn["chips"], "9900");
+}
+
+TEST_F(TableGameTest, ShowPaysTheWinnerAndTheAskerLosesATie) {
+    // p1 (first) and p0 hold equal sequences: p1 asks for the show and loses.
+    Open(Config(), {H("AH KS QD"), H("AC KD QS")});
+    StartGame();
+    ASSERT_TRUE(Act(1, "view_cards"));
+    EXPECT_EQ((*Last("p1", "view_cards"))["response"][0]["cards"].size(), 3u);
+    EXPECT_FALSE((*Last("p0", "view_cards"))["response"][0].contains("cards"));
+    EXPECT_EQ((*Last("p1", "view_cards"))["response"][0]["amount"], "200");  // seen pays double
+    ASSERT_TRUE(Chaal(1));  // pays 200
+    ASSERT_TRUE(Chaal(0));  // blind pays the stake 100
+    const size_t mark = transport.sent.size();
+    ASSERT_TRUE(Act(1, "user_show"));  // 200 more
+    EXPECT_THAT(Kinds("p0", mark),
+                ElementsAre("user_show", "user_winner_card", "user_winner", "game_finished", "active_users_on_table"));
+    const auto& show = (*Last("p0", "user_show"))["response"];
+    EXPECT_EQ(show[0]["playerId"], "p1");
+    EXPECT_EQ(show[1]["cards"].size(), 3u);  // a show reveals both hands to everyone
+    EXPECT_EQ(show[0]["totalAmount"], "700");
+    EXPECT_EQ((*Last("p0", "user_winner_card"))["response"][0]["msg"], "Sequence");
+    const auto& winner = (*Last("p0", "user_winner"))["response"][0];
+    EXPECT_EQ(winner["playerId"], "p0");
+    EXPECT_EQ(winner["totalAmount"], "700");
+    EXPECT_EQ(Chips(0), START_CHIPS + 500);
+    EXPECT_EQ(Chips(1), START_CHIPS - 500);
+    EXPECT_EQ(winner["chips"], std::to_string(START_CHIPS + 500));
+    EXPECT_EQ(store.SettleCalls(), 1u);  // one settlement per game
+    // The next game starts a few seconds later.
+    clock.Advance(table->Config().nextGameDelay);
+    EXPECT_EQ(table->Phase(), RoundPhase::Betting);
+    EXPECT_EQ(table->Round().dealer, 1);
+}
+
+TEST_F(TableGameTest, SideShowAcceptedShowsCardsToThePartiesOnlyAndTheLoserPacks) {
+    // Deal order p1, p2, p0. p2 asks p1 (the previous player); p1 holds the better hand.
+    Open(Config(), {H("AH AS 2D"), H("KH QS 3D"), H("5C 7D 9S")}, 3);
+    StartGame();
+    ASSERT_TRUE(Act(1, "view_cards"));
+    ASSERT_TRUE(Chaal(1));
+    ASSERT_TRUE(Act(2, "view_cards"));
+    const size_t mark = transport.sent.size();
+    ASSERT_TRUE(Act(2, "side_show"));
+    EXPECT_EQ(table->Phase(), RoundPhase::SideShow);
+    EXPECT_FALSE(Act(2, "side_show_accept"));  // only the asked player answers
+    ASSERT_TRUE(Act(1, "side_show_accept"));
+    EXPECT_THAT(Kinds("p0", mark), ElementsAre("side_show", "side_show_accept", "side_show_winner", "pack",
+                                               "active_users_on_table", "user_turn"));
+    EXPECT_FALSE((*Last("p0", "side_show_accept"))["response"][0].contains("cards"));
+    EXPECT_EQ((*Last("p1", "side_show_accept"))["response"][0]["cards"].size(), 3u);
+    EXPECT_EQ((*Last("p2", "side_show_accept"))["response"][1]["cards"].size(), 3u);
+    EXPECT_EQ((*Last("p0", "side_show_winner"))["response"][0]["playerId"], "p1");
+    EXPECT_EQ((*Last("p0", "pack"))["response"][0]["playerId"], "p2");
+    EXPECT_EQ((*Last("p0", "user_turn"))["response"][0]["playerId"], "p0");
+}
+
+TEST_F(TableGameTest, SideShowDeclinedOrUnansweredGoesOnWithTheNextPlayer) {
+    for (bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "declined" : "timed out");
+        transport.sent.clear();
+        Open(Config(), {H("AH AS 2D"), H("KH QS 3D"), H("5C 7D 9S")}, 3);
+        StartGame();
+        ASSERT_TRUE(Act(1, "view_cards"));
+        ASSERT_TRUE(Chaal(1));
+        ASSERT_TRUE(Act(2, "view_cards"));
+        ASSERT_TRUE(Act(2, "side_show"));
+        const size_t mark = transport.sent.size();
+        if (answer) {
+            ASSERT_TRUE(Act(1, "side_show_decline"));
+        } else {
+            clock.Advance(table->Config().ssmaxTimer + table->Config().timerGrace);
+        }
+        EXPECT_THAT(Kinds("p0", mark), ElementsAre("side_show_decline", "user_turn"));
+        EXPECT_EQ(table->Round().pot, 300 + 200 + 200);  // the side show costs a seen chaal
+        EXPECT_EQ(TurnSeat(), 0);
+        EXPECT_EQ(table->Phase(), RoundPhase::Betting);
+    }
+}
+
+TEST_F(TableGameTest, ForceSideShowCostsCreditsAndAChaal) {
+    Open(Config(), {H("AH AS 2D"), H("KH QS 3D"), H("5C 7D 9S")}, 3);
+    StartGame();
+    ASSERT_TRUE(Act(1, "view_cards"));
+    ASSERT_TRUE(Chaal(1));
+    ASSERT_TRUE(Act(2, "view_cards"));
+    const size_t mark = transport.sent.size();
+    ASSERT_TRUE(Act(2, "force_side_show"));
+    EXPECT_THAT(Kinds("p0", mark), ElementsAre("force_side_show", "force_side_show_winner", "pack",
+                                               "active_users_on_table", "user_turn"));
+    const auto& forced = (*Last("p1", "force_side_show"))["response"];
+    EXPECT_EQ(forced[0]["playerId"], "p2");
+    EXPECT_EQ(forced[0]["forcesideshow"], "4");
+    EXPECT_EQ(forced[0]["cards"].size(), 3u);
+    EXPECT_FALSE((*Last("p0", "force_side_show"))["response"][1].contains("cards"));
+    EXPECT_EQ((*Last("p0", "force_side_show_winner"))["response"][0]["playerId"], "p1");
+    // The credit is spent with the game's settlement: p0 packs, p1 wins.
+    ASSERT_TRUE(Act(0, "pack"));
+    EXPECT_EQ(store.Get("p2")->credits, 4);
+    EXPECT_EQ(Chips(2), START_CHIPS - 300);
+    EXPECT_EQ(Chips(1), START_CHIPS + 400);
+}
+
+TEST_F(TableGameTest, PotLimitShowsEveryoneAndSplitsTiesWithTheRemainderAfterTheDealer) {
+    TableConfig c = Config();
+    c.bootAmount = 101;
+    c.tableAmountLimit = 404;
+    Open(c, {H("AH KS QD"), H("AS KD QC"), H("AC KH QS")}, 3);
+    StartGame();
+    const size_t mark = transport.sent.size();
+    ASSERT_TRUE(Chaal(1));
+    EXPECT_THAT(Kinds("p0", mark), ElementsAre("play_chaal", "pot_limit_over", "user_winner_card", "user_winner",
+                                               "game_finished", "active_users_on_table"));
+    const auto& over = *Last("p0", "pot_limit_over");
+    EXPECT_EQ(over["response"].size(), 3u);
+    EXPECT_EQ(over["response"][2]["cards"].size(), 3u);
+    EXPECT_FALSE(over["popupMessageBody"].get<std::string>().empty());
+    EXPECT_EQ((*Last("p0", "user_winner"))["response"].size(), 3u);
+    EXPECT_EQ(Chips(1), START_CHIPS - 202 + 136);  // 404 / 3 = 134, remainder 2 to seat 1
+    EXPECT_EQ(Chips(2), START_CHIPS - 101 + 134);
+    EXPECT_EQ(Chips(0), START_CHIPS - 101 + 134);
+}
+
+TEST_F(TableGameTest, TurnTimeOutPacksAndTwoMissesBootThePlayerOut) {
+    Open(Config());
+    StartGame();
+    clock.Advance(table->Config().maxTimer + table->Config().timerGrace - 0.1);
+    EXPECT_EQ(TurnSeat(), 1);
+    clock.Advance(0.1);
+    EXPECT_EQ((*Last("p0", "pack"))["response"][0]["playerId"], "p1");
+    EXPECT_EQ((*Last("p0", "user_winner"))["response"][0]["playerId"], "p0");
+    // Game two: seat 1 deals, p0 starts; p1 misses again and is booted.
+    clock.Advance(table->Config().nextGameDelay);
+    ASSERT_TRUE(Chaal(0));
+    clock.Advance(table->Config().maxTimer + table->Config().timerGrace);
+    const auto* leave = Last("p1", "leave_table");
+    ASSERT_NE(leave, nullptr);
+    EXPECT_EQ((*leave)["popupMessageTitle"], "Booted Out!");
+    EXPECT_FALSE(table->IsSeated("p1"));
+    EXPECT_EQ((*Last("p0", "leave_table"))["popupMessageTitle"], "");
+    EXPECT_EQ(Chips(1), START_CHIPS - 200);
+    EXPECT_EQ(Chips(0), START_CHIPS + 200);
+}
+
+TEST_F(TableGameTest, ActingResetsTheMissedTurns) {
+    Open(Config());
+    StartGame();
+    clock.Advance(table->Config().maxTimer + table->Config().timerGrace);  // p1 misses once
+    clock.Advance(table->Config().nextGameDelay);
+    ASSERT_TRUE(Chaal(0));
+    ASSERT_TRUE(Chaal(1));  // acted: the count starts over
+    ASSERT_TRUE(Chaal(0));
+    clock.Advance(table->Config().maxTimer + table->Config().timerGrace);
+    EXPECT_TRUE(table->IsSeated("p1"));
+}
+
+TEST_F(TableGameTest, LeavingMidGameDebitsTheStakeAtOnceAndTheGameGoesOn) {
+    Open(Config(), {}, 3);
+    StartGame();
+    ASSERT_TRUE(Chaal(1));
+    const int64_t total = store.TotalChips();
+    ASSERT_TRUE(Act(1, "leave_table"));
+    EXPECT_EQ(Chips(1), START_CHIPS - 200);
+    ASSERT_EQ(store.OpenPots().size(), 1u);
+    EXPECT_EQ(store.OpenPots()[0].chips, 200);
+    EXPECT_EQ(store.TotalChips(), total);
+    EXPECT_EQ((*Last("p1", "leave_table"))["response"][0]["playerId"], "p1");
+    EXPECT_EQ((*Last("p0", "leave_table"))["response"][0]["playerId"], "p1");
+    EXPECT_EQ(TurnSeat(), 2);
+    ASSERT_TRUE(Chaal(2));
+    ASSERT_TRUE(Act(0, "pack"));
+    EXPECT_TRUE(store.OpenPots().empty());
+    EXPECT_EQ(Chips(2), START_CHIPS + 300);
+    EXPECT_EQ(store.TotalChips(), total);
+}
+
+TEST_F(TableGameTest, LeavingTheLastOpponentEndsTheGame) {
+    Open(Config());
+    StartGame();
+    ASSERT_TRUE(Act(0, "leave_table"));  // not p0's turn: leaving is always allowed
+    EXPECT_EQ((*Last("p1", "user_winner"))["response"][0]["playerId"], "p1");
+    EXPECT_EQ(Chips(1), START_CHIPS + 100);
+    EXPECT_EQ(Chips(0), START_CHIPS - 100);
+}
+
+TEST_F(TableGameTest, RestartRefundsTheRunningPot) {
+    Open(Config(), {}, 3);
+    StartGame();
+    ASSERT_TRUE(Chaal(1));
+    ASSERT_TRUE(Act(1, "leave_table"));
+    auto pot = table->RunningPot();
+    int64_t inPot = 0;
+    for (const auto& e : pot) inPot += e.chips;
+    EXPECT_EQ(inPot, table->Round().pot);
+    table.reset();  // the server stops mid-game
+    store.RefundOpenPots();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Chips(i), START_CHIPS);
+}
+
+TEST_F(TableGameTest, SwitchHandsThePlayerToTheLobby) {
+    Open(Config(), {}, 3);
+    StartGame();
+    ASSERT_TRUE(Act(2, "switch_table"));
+    EXPECT_THAT(lobby.switched, ElementsAre("p2"));
+    EXPECT_EQ(lobby.fromTable, "t1");
+    EXPECT_EQ((*Last("p2", "leave_table"))["response"][0]["playerId"], "p2");
+    EXPECT_FALSE(table->IsSeated("p2"));
+}
+
+TEST_F(TableGameTest, ReturningPlayerGetsTheRunningGameWithOwnCardsOnly) {
+    Open(Config(), {H("AH KS QD"), H("2C 5D 9S")});
+    StartGame();
+    ASSERT_TRUE(Act(1, "view_cards"));
+    ASSERT_TRUE(Chaal(1));
+    clock.Advance(4);
+    const size_t mark = transport.sent.size();
+    ASSERT_TRUE(table->Join(Info(1)));
+    EXPECT_THAT(Kinds("p1", mark), ElementsAre("get_table_info", "new_players_connected"));
+    EXPECT_EQ((*Last("p1", "get_table_info"))["response"][0]["totalAmount"], "400");
+    const auto& entries = (*Last("p1", "new_players_connected"))["response"];
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1]["playerId"], "p1");
+    EXPECT_EQ(entries[1]["cards"].size(), 3u);
+    EXPECT_EQ(entries[1]["isBlind"], "false");
+    EXPECT_EQ(entries[1]["preAmount"], "200");
+    EXPECT_TRUE(entries[0]["cards"].empty());
+    EXPECT_EQ(entries[0]["turn"], "1");
+    EXPECT_EQ(entries[0]["timer"], "4");
+    EXPECT_EQ(TurnSeat(), 0);
+    EXPECT_TRUE((*Last("p0", "new_players_connected"))["response"][1]["cards"].empty());
+}
+
+struct BadEvent {
+    const char* name;
+    int player;
+    const char* event;
+    const char* body;
+};
+
+class TableBadInputTest : public TableFixture, public ::testing::WithParamInterface<BadEvent> {};
+
+TEST_P(TableBadInputTest, RefusedAndChangesNothing) {
+    const auto& bad = GetParam();
+    Open(Config(), {H("AH KS QD"), H("2C 5D 9S"), H("3C 6D 10S")}, 3);
+    StartGame();
+    ASSERT_TRUE(Act(2, "view_cards"));  // p1 stays blind
+    ASSERT_TRUE(Chaal(1));
+    ASSERT_TRUE(Act(2, "view_cards") == false);
+    const size_t mark = transport.sent.size();
+    const auto pot = table->Round().pot;
+    const int turn = TurnSeat();
+    EXPECT_FALSE(Act(bad.player, bad.event, bad.body));
+    EXPECT_EQ(transport.sent.size(), mark);
+    EXPECT_EQ(table->Round().pot, pot);
+    EXPECT_EQ(TurnSeat(), turn);
+    EXPECT_EQ(table->Phase(), RoundPhase::Betting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, TableBadInputTest,
+    ::testing::Values(BadEvent{"NotYourTurn", 0, "play_chaal", R"({"multiplier":"1"})"},
+                      BadEvent{"MultiplierThree", 2, "play_chaal", R"({"multiplier":"3"})"},
+                      BadEvent{"MultiplierNumber", 2, "play_chaal", R"({"multiplier":2})"},
+                      BadEvent{"Unparseable", 2, "play_chaal", "{multiplier"},
+                      BadEvent{"ShowAmongThree", 2, "user_show", ""},
+                      BadEvent{"SideShowToBlind", 2, "side_show", ""},  // p1 before p2 is blind
+                      BadEvent{"ForceToBlind", 2, "force_side_show", ""},
+                      BadEvent{"AnswerWithoutRequest", 1, "side_show_accept", ""},
+                      BadEvent{"VariationOnPlainTable", 2, "set_variations", R"({"var_type":"AK47"})"},
+                      BadEvent{"PackOutOfTurn", 1, "pack", ""},
+                      BadEvent{"UnknownEvent", 2, "deal_me_aces", ""},
+                      BadEvent{"StrangerChaal", 9, "play_chaal", R"({"multiplier":"1"})"},
+                      BadEvent{"ChatAsSomeoneElse", 2, "send_message", R"({"playerId":"p0","messages":"hi"})"},
+                      BadEvent{"GiftToNobody", 2, "send_items",
+                               R"({"type":"nonlocal","firstPerson":"p2","secondPerson":"zz","itemNumber":"1"})"},
+                      BadEvent{"GiftBadItem", 2, "send_items",
+                               R"({"type":"nonlocal","firstPerson":"p2","secondPerson":"p0","itemNumber":"../x"})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TableGameTest, BlindStakesStopAtMaxBlind) {
+    TableConfig c = Config();
+    c.maxBlind = 1;
+    Open(c);
+    StartGame();
+    ASSERT_TRUE(Chaal(1));
+    ASSERT_TRUE(Chaal(0));
+    EXPECT_FALSE(Chaal(1));  // must look first
+    ASSERT_TRUE(Act(1, "view_cards"));
+    EXPECT_TRUE(Chaal(1));
+}
+
+TEST_F(TableGameTest, RaiseDoublesTheStakeWithinTheChaalLimit) {
+    TableConfig c = Config();
+    c.chaalAmountLimit = 200;
+    Open(c);
+    StartGame();
+    ASSERT_TRUE(Chaal(1, "2"));  // stake 200
+    EXPECT_EQ((*Last("p0", "user_turn"))["response"][0]["amount"], "200");
+    EXPECT_FALSE(Chaal(0, "2"));  // 400 would pass the limit
+    ASSERT_TRUE(Act(0, "view_cards"));
+    ASSERT_TRUE(Chaal(0));  // seen pays twice the stake
+    EXPECT_EQ((*Last("p1", "play_chaal"))["response"][0]["amount"], "400");
+    EXPECT_EQ(table->Round().stake, 200);
+}
+
+TEST_F(TableGameTest, ChatAndGiftsGoToEveryone) {
+    Open(Config());
+    ASSERT_TRUE(Act(0, "send_message", R"({"playerId":"p0","messages":"hello"})"));
+    const auto& chat = (*Last("p1", "send_message"))["response"][0];
+    EXPECT_EQ(chat["playerId"], "p0");
+    EXPECT_EQ(chat["messages"], "hello");
+    ASSERT_TRUE(Act(1, "send_items", R"({"type":"local","firstPerson":"p1","secondPerson":"p1","itemNumber":"kiss"})"));
+    EXPECT_EQ((*Last("p0", "send_items"))["response"][0]["itemNumber"], "kiss");
+    EXPECT_NE(Last("p1", "send_items"), nullptr);
+}
+
+TEST_F(TableGameTest, OutOfChipsLeavesAtTheDeal) {
+    Open(Config(), {}, 3);
+    store.SetBalance("p2", Balance{50, 0});
+    clock.Advance(table->Config().startDelay);
+    EXPECT_NE(Last("p2", "outoff_chips"), nullptr);
+    EXPECT_EQ((*Last("p0", "leave_table"))["response"][0]["playerId"], "p2");
+    EXPECT_FALSE(table->IsSeated("p2"));
+    EXPECT_EQ((*Last("p0", "start_game"))["response"].size(), 2u);
+}
+
+TEST_F(TableGameTest, MaintenanceFinishesTheGameThenSendsEveryoneAway) {
+    Open(Config());
+    StartGame();
+    table->SetMaintenance(true);
+    ASSERT_TRUE(Chaal(1));
+    ASSERT_TRUE(Act(0, "pack"));
+    for (int i = 0; i < 2; ++i) {
+        const auto* leave = Last(Id(i), "leave_table");
+        ASSERT_NE(leave, nullptr);
+        EXPECT_EQ((*leave)["response"][0]["MMmode"], 1);
+    }
+    EXPECT_EQ(table->SeatedCount(), 0);
+    EXPECT_FALSE(table->Join(Info(0)));
+}
+
+TEST_F(TableGameTest, VariationChosenByTheDealerOrAtRandomAfterTheTimeOut) {
+    TableConfig c = TableConfig::ForType("variation_limit", 100);
+    c.botsEnabled = false;
+    Open(c, {H("AH 9S 9D"), H("2C 5D 8S")});
+    clock.Advance(c.startDelay);
+    ASSERT_EQ(table->Phase(), RoundPhase::ChoosingVariation);
+    EXPECT_EQ((*Last("p1", "select_variations"))["response"][0]["playerId"], "p0");
+    EXPECT_EQ((*Last("p1", "select_variations"))["response"][0]["variation"], "1");
+    EXPECT_FALSE(Act(1, "set_variations", R"({"var_type":"AK47"})"));  // not the dealer
+    EXPECT_FALSE(Act(0, "set_variations", R"({"var_type":"poker"})"));
+    ASSERT_TRUE(Act(0, "set_variations", R"({"var_type":"AK47"})"));
+    EXPECT_EQ((*Last("p1", "set_variations"))["response"][0]["var_type"], "AK47");
+    ASSERT_EQ(table->Phase(), RoundPhase::Betting);
+    ASSERT_TRUE(Act(1, "view_cards"));
+    const auto& var = (*Last("p1", "view_cards_var"))["response"][0]["cards"];
+    EXPECT_TRUE(var[0].contains("var"));  // the ace is wild
+    EXPECT_FALSE(var[1].contains("var"));
+    EXPECT_EQ(Last("p0", "view_cards_var"), nullptr);
+    // Next game: nobody chooses in time.
+    ASSERT_TRUE(Act(1, "pack"));
+    clock.Advance(c.nextGameDelay);
+    ASSERT_EQ(table->Phase(), RoundPhase::ChoosingVariation);
+    clock.Advance(c.variationTimer + c.timerGrace);
+    EXPECT_EQ(table->Phase(), RoundPhase::Betting);
+    EXPECT_NE(table->Round().variation, Variation::None);
+}
+
+TEST_F(TableGameTest, OlcRoundPaysPrizesToTheBiggestWinners) {
+    TableConfig c = TableConfig::ForType("OLC", 1000);
+    c.botsEnabled = false;
+    c.olcGamesPerRound = 2;
+    c.olcPrizes = {700, 300};
+    Open(c, {}, 2);
+    StartGame();
+    ASSERT_TRUE(Act(1, "pack"));  // p0 +1000
+    EXPECT_EQ(Last("p0", "OLC_winning_amount"), nullptr);
+    clock.Advance(c.nextGameDelay);
+    ASSERT_TRUE(Chaal(0));
+    ASSERT_TRUE(Act(1, "pack"));  // p0 +1000 again; p1 is behind and wins nothing
+    const auto* olc = Last("p1", "OLC_winning_amount");
+    ASSERT_NE(olc, nullptr);
+    ASSERT_EQ((*olc)["response"].size(), 1u);
+    EXPECT_EQ((*olc)["response"][0]["playerId"], "p0");
+    EXPECT_EQ((*olc)["response"][0]["amount"], "700");
+    EXPECT_EQ((*olc)["response"][0]["facebook"], "false");
+    EXPECT_EQ(Chips(0), START_CHIPS + 2000 + 700);
+    EXPECT_EQ(Chips(1), START_CHIPS - 2000);
+}
+
+TEST_F(TableGameTest, PrivateTableInfoCarriesTheCode) {
+    TableConfig c = TableConfig::ForType("private", 500);
+    c.privateTableCode = "AB12CD";
+    Open(c, {}, 1);
+    const auto& info = (*Last("p0", "get_table_info"))["response"][0];
+    EXPECT_EQ(info["private_table_code"], "AB12CD");
+    EXPECT_EQ(info["type"], "private");
+}
+
+}  // namespace
+}  // namespace tp::server::testing
