@@ -1,0 +1,649 @@
+#include "server/api/ApiService.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <limits>
+
+#include "server/api/AssetFolder.h"
+#include "server/api/Clock.h"
+#include "server/api/Logger.h"
+#include "server/api/StoreReceiptVerifier.h"
+#include "server/api/TableDirectory.h"
+#include "server/db/AccountStore.h"
+
+namespace tp::server {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t MAX_FIELD_BYTES = 256;
+constexpr const char* ASSET_PREFIX = "brisk-images/";
+constexpr const char* TRY_AGAIN = "Something went wrong. Please try again.";
+
+std::optional<std::int64_t> ParseAmount(const std::string& text) {
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool IsValidUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
+        if (extra == 4 || i + extra >= text.size()) return false;
+        if (c < 0x20 || c == 0x7f) return false;  // no control characters in names
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+json Head(const std::string& status, const std::string& word = "", const std::string& title = "",
+          const std::string& body = "") {
+    return json{{"status", status}, {"responseMessage", word}, {"popupMessageTitle", title}, {"popupMessageBody", body}};
+}
+
+std::string Text(std::int64_t value) { return std::to_string(value); }
+
+// Form fields of an application/x-www-form-urlencoded body.
+std::map<std::string, std::string> ParseForm(const std::string& body) {
+    auto decode = [](std::string_view in) {
+        std::string out;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if (in[i] == '+') {
+                out += ' ';
+            } else if (in[i] == '%' && i + 2 < in.size()) {
+                int value = 0;
+                auto [end, ec] = std::from_chars(in.data() + i + 1, in.data() + i + 3, value, 16);
+                if (ec != std::errc() || end != in.data() + i + 3) return std::string();
+                out += static_cast<char>(value);
+                i += 2;
+            } else if (in[i] == '%') {
+                return std::string();
+            } else {
+                out += in[i];
+            }
+        }
+        return out;
+    };
+    std::map<std::string, std::string> fields;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        std::string_view pair(body.data() + start, end - start);
+        auto eq = pair.find('=');
+        if (eq != std::string_view::npos) fields[decode(pair.substr(0, eq))] = decode(pair.substr(eq + 1));
+        start = end + 1;
+    }
+    return fields;
+}
+
+}  // namespace
+
+// The decrypted JSON object of a request; every value the client sends is text.
+class ApiService::Payload {
+public:
+    Payload() = default;
+    explicit Payload(json object) : object_(std::move(object)) {}
+
+    std::optional<std::string> Get(const char* key) const {
+        auto it = object_.find(key);
+        if (it == object_.end()) return std::nullopt;
+        if (it->is_string()) return it->get<std::string>();
+        if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
+        return std::nullopt;
+    }
+    // A text of at most MAX_FIELD_BYTES, required non-empty.
+    std::optional<std::string> Required(const char* key) const {
+        auto value = Get(key);
+        if (!value || value->empty() || value->size() > MAX_FIELD_BYTES) return std::nullopt;
+        return value;
+    }
+    std::string form;  // the order id of a purchase report
+
+private:
+    json object_ = json::object();
+};
+
+ApiService::ApiService(const ServerConfig& config, Services services)
+    : config_(config),
+      services_(services),
+      cipher_(config.aesKey, config.aesIv),
+      slots_({config.slotPair, config.slotColor, config.slotSeq, config.slotPureSeq, config.slotTrail},
+             config.slotsSeed) {
+    auto get = [](HttpAnswer (ApiService::*method)(const Payload&), bool payload) {
+        return Endpoint{"GET", payload, [method](ApiService& self, const Payload& p) { return (self.*method)(p); }};
+    };
+    endpoints_ = {
+        {"getVersion", get(&ApiService::GetVersion, false)},
+        {"getMmode", get(&ApiService::GetMmode, false)},
+        {"onUserLogin", get(&ApiService::OnUserLogin, true)},
+        {"dealsListing", get(&ApiService::DealsListing, true)},
+        {"dailyReward", get(&ApiService::DailyReward, true)},
+        {"tapBonus", get(&ApiService::TapBonus, false)},
+        {"findTable", get(&ApiService::FindTable, true)},
+        {"private_table_code", get(&ApiService::PrivateTableCode, true)},
+        {"tableList", get(&ApiService::TableList, true)},
+        {"purchase_chips", {"POST", false, [](ApiService& s, const Payload& p) { return s.Purchase(p, false); }}},
+        {"purchase_deal_chips", {"POST", false, [](ApiService& s, const Payload& p) { return s.Purchase(p, true); }}},
+        {"getGameImages", get(&ApiService::GetGameImages, false)},
+        {"packageListing", get(&ApiService::PackageListing, false)},
+        {"videoSeenReward", get(&ApiService::VideoSeenReward, true)},
+        {"getPromotionalImage", get(&ApiService::GetPromotionalImage, false)},
+        {"getSlots", get(&ApiService::GetSlots, true)},
+        {"nameSelector", get(&ApiService::NameSelector, true)},
+        {"checkUserMultiLogin", get(&ApiService::CheckUserMultiLogin, true)},
+        {"updatevipdetails", get(&ApiService::UpdateVipDetails, true)},
+        {"getYoutubeUrl", get(&ApiService::GetYoutubeUrl, false)},
+    };
+}
+
+ApiService::~ApiService() = default;
+
+void ApiService::Log(const std::string& line) {
+    if (services_.log) services_.log->Write(line);
+}
+
+HttpAnswer ApiService::Plain(int status, std::string body) {
+    HttpAnswer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    return answer;
+}
+
+HttpAnswer ApiService::Answer(const std::string& text) {
+    auto sealed = cipher_.Encrypt(text);
+    if (!sealed) return Plain(500, "Internal error\n");
+    HttpAnswer answer;
+    answer.body = std::move(*sealed);
+    return answer;
+}
+
+HttpAnswer ApiService::Refuse(const std::string& body, const std::string& title, const std::string& word) {
+    json record = Head("error", word, title, body);
+    record["response"] = json::object();
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::Handle(const HttpRequest& request) {
+    if (request.target.size() > config_.maxQueryBytes) return Plain(400, "Request too long\n");
+    std::string path = request.target.substr(0, request.target.find('?'));
+    std::string query = path.size() < request.target.size() ? request.target.substr(path.size() + 1) : "";
+    while (!path.empty() && path.front() == '/') path.erase(path.begin());
+    if (path.rfind(ASSET_PREFIX, 0) == 0) return ServeAsset(path.substr(std::char_traits<char>::length(ASSET_PREFIX)), request);
+    auto it = endpoints_.find(path);
+    if (it == endpoints_.end()) return Plain(404, "Not found\n");
+    if (request.method != it->second.method) {
+        HttpAnswer answer = Plain(405, "Method not allowed\n");
+        answer.allow = it->second.method;
+        return answer;
+    }
+    return Dispatch(it->second, path, query, request);
+}
+
+HttpAnswer ApiService::Dispatch(const Endpoint& endpoint, const std::string& path, const std::string& query,
+                                const HttpRequest& request) {
+    Payload payload;
+    if (std::string(endpoint.method) == "POST") {
+        auto form = ParseForm(request.body);
+        std::string sealed = form["playerData"];
+        // Base64 holds no spaces: a "+" that arrived unescaped was turned into one by the form decoding.
+        for (char& c : sealed)
+            if (c == ' ') c = '+';
+        auto plain = cipher_.Decrypt(sealed);
+        auto object = plain ? json::parse(*plain, nullptr, false) : json();
+        if (!plain || !object.is_object()) {
+            Log(path + ": refused, playerData does not decrypt to a JSON object");
+            return Refuse("The purchase report could not be read.", "Purchase Failed");
+        }
+        payload = Payload(std::move(object));
+        payload.form = form["order_id"];
+    } else if (endpoint.needsPayload) {
+        // The id is read from the raw query: "+", "/" and "=" are Base64 here, never form escapes.
+        std::optional<std::string> sealed;
+        std::size_t start = 0;
+        while (start <= query.size() && !sealed) {
+            std::size_t end = query.find('&', start);
+            if (end == std::string::npos) end = query.size();
+            if (query.compare(start, 3, "id=") == 0) sealed = query.substr(start + 3, end - start - 3);
+            start = end + 1;
+        }
+        if (!sealed || sealed->empty()) {
+            Log(path + ": refused, no id");
+            return Refuse("The request was incomplete. Please try again.");
+        }
+        auto plain = cipher_.Decrypt(*sealed);
+        if (!plain) {
+            Log(path + ": refused, id does not decrypt");
+            return Refuse("The request could not be read. Please update the game or try again.");
+        }
+        auto object = json::parse(*plain, nullptr, false);
+        if (!object.is_object()) {
+            Log(path + ": refused, payload is not a JSON object");
+            return Refuse("The request could not be read. Please update the game or try again.");
+        }
+        payload = Payload(std::move(object));
+    }
+    try {
+        return endpoint.handler(*this, payload);
+    } catch (const std::exception& e) {
+        Log(path + ": failed: " + e.what());
+        return Refuse(TRY_AGAIN);
+    }
+}
+
+HttpAnswer ApiService::ServeAsset(const std::string& relative, const HttpRequest& request) {
+    if (request.method != "GET" && request.method != "HEAD") {
+        HttpAnswer answer = Plain(405, "Method not allowed\n");
+        answer.allow = "GET, HEAD";
+        return answer;
+    }
+    std::string path = relative.substr(0, relative.find('?'));
+    auto file = services_.assets ? services_.assets->Read(path) : std::nullopt;
+    if (!file) return Plain(404, "Not found\n");
+    HttpAnswer answer;
+    answer.contentType = file->contentType;
+    answer.body = std::move(file->bytes);
+    return answer;
+}
+
+std::optional<Account> ApiService::Player(const Payload& payload, HttpAnswer& refusal) {
+    auto id = payload.Required("playerId");
+    if (!id) {
+        refusal = Refuse("The request was incomplete. Please try again.");
+        return std::nullopt;
+    }
+    auto account = services_.accounts.FindByPlayerId(*id);
+    if (!account) {
+        refusal = Refuse("Player not found. Please log in again.", "", "playerNotFound");
+        return std::nullopt;
+    }
+    if (account->blocked) {
+        refusal = Refuse("Your account has been blocked. Please contact support.", "block");
+        return std::nullopt;
+    }
+    return account;
+}
+
+std::int64_t ApiService::MaintenanceSecondsLeft() {
+    auto until = services_.accounts.Setting(MAINTENANCE_KEY);
+    auto end = until ? ParseAmount(*until) : std::nullopt;
+    if (!end) return 0;
+    std::int64_t left = *end - services_.clock.NowSeconds();
+    return left > 0 ? left : 0;
+}
+
+HttpAnswer ApiService::GetVersion(const Payload&) {
+    json record = Head("success");
+    record["response"] = {{"version", config_.version}, {"fbChips", Text(config_.fbChips)}, {"pinkyURL", config_.pinkyUrl}};
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::GetMmode(const Payload&) {
+    std::int64_t left = MaintenanceSecondsLeft();
+    if (left <= 0) {
+        json record = Head("error", "maintenanceOff");
+        record["response"] = json::object();
+        return Answer(record.dump());
+    }
+    json record = Head("success", "maintenance", "Maintenance", "The servers are under maintenance.");
+    record["response"] = {{"seconds", Text(left)}};
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
+    auto externalId = payload.Required("playerId");
+    auto deviceId = payload.Required("deviceId");
+    auto social = payload.Get("type_facebook");
+    std::string name = payload.Get("name").value_or("");
+    std::string notification = payload.Get("notificationID").value_or("");
+    if (!externalId || !deviceId || !social || name.size() > MAX_FIELD_BYTES || !IsValidUtf8(name) ||
+        notification.size() > MAX_FIELD_BYTES)
+        return Refuse("The login request was incomplete. Please try again.");
+    LoginKind kind = *social == "true" ? LoginKind::Google : LoginKind::Guest;
+    std::int64_t now = services_.clock.NowSeconds();
+
+    auto account = services_.accounts.FindByLogin(kind, *externalId);
+    if (!account) {
+        if (services_.accounts.AccountsOnDevice(*deviceId) >= config_.maxAccountsPerDevice) {
+            Log("onUserLogin: refused, device account limit reached");
+            return Refuse("Too many accounts have been made on this device.", "Device Limit!", "deviceLimit");
+        }
+        account = services_.accounts.Create({kind, *externalId, name, config_.startChips, config_.startCredits});
+        if (!account) return Refuse(TRY_AGAIN);
+        Log("onUserLogin: new account " + account->uid);
+    }
+    if (account->blocked) return Refuse("Your account has been blocked. Please contact support.", "block");
+    if (!services_.accounts.RecordLogin(account->playerId, *deviceId, notification,
+                                        name.empty() ? account->name : name, now))
+        return Refuse(TRY_AGAIN);
+    account = services_.accounts.FindByPlayerId(account->playerId);
+    if (!account) return Refuse(TRY_AGAIN);
+
+    std::int64_t sinceBonus = now - account->lastBonusAt;
+    std::int64_t lastbonus =
+        account->lastBonusAt == 0 || sinceBonus >= config_.dailyIntervalSeconds ? 0 : config_.dailyIntervalSeconds - sinceBonus;
+    json response = {
+        {"playerId", account->playerId},
+        {"chips", Text(account->chips)},
+        {"forcesideshow", Text(account->credits)},
+        {"facebook", account->kind == LoginKind::Google ? "true" : "false"},
+        {"name", account->name},
+        {"uid", account->uid},
+        {"tempname", account->tempname},
+        {"lastbonus", Text(lastbonus)},
+        {"profile", account->profile},
+        {"vip", account->vip ? "1" : "0"},
+        {"maxSlotChaalAmount", Text(config_.maxSlotChaalAmount)},
+        {"vipDetail", account->vipDetail ? "1" : "0"},
+        {"deviceId", account->deviceId},
+        {"fbMultiMsg", ""},
+        {"slotRewards",
+         {{"slotTrail", Text(config_.slotTrail)},
+          {"slotPureSeq", Text(config_.slotPureSeq)},
+          {"slotSeq", Text(config_.slotSeq)},
+          {"slotColor", Text(config_.slotColor)},
+          {"slotPair", Text(config_.slotPair)}}},
+        {"tbid", ""},
+        {"host", ""},
+        {"port", ""},
+        {"proto", ""},
+    };
+    if (auto seat = services_.tables.SeatOf(account->playerId)) {
+        response["tbid"] = seat->tbid;
+        response["host"] = seat->host;
+        response["port"] = seat->port;
+        response["proto"] = seat->proto;
+    }
+    json record = Head("success");
+    record["response"] = std::move(response);
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::CheckUserMultiLogin(const Payload& payload) {
+    HttpAnswer refusal;
+    auto account = Player(payload, refusal);
+    if (!account) return refusal;
+    json record = Head("success");
+    record["response"] = {{"deviceId", account->deviceId}};
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::TableList(const Payload& payload) {
+    HttpAnswer refusal;
+    if (!Player(payload, refusal)) return refusal;
+    json list = json::array();
+    for (const auto& type : ServerConfig::TableTypes()) {
+        auto it = config_.bootAmounts.find(type);
+        if (it == config_.bootAmounts.end() || it->second.empty()) continue;
+        json amounts = json::array();
+        for (auto amount : it->second) amounts.push_back(Text(amount));
+        list.push_back({{"type", type}, {"bootAmount", amounts}});
+    }
+    json record = Head("success");
+    record["response"] = std::move(list);
+    return Answer(record.dump());
+}
+
+namespace {
+
+json SocketResponse(const TableAddress& table) {
+    return {{"tbid", table.tbid}, {"host", table.host}, {"port", table.port}, {"proto", table.proto},
+            {"type", table.type}, {"tblBootedAmount", Text(table.bootAmount)}, {"url", ""}};
+}
+
+}  // namespace
+
+HttpAnswer ApiService::FindTable(const Payload& payload) {
+    HttpAnswer refusal;
+    auto account = Player(payload, refusal);
+    if (!account) return refusal;
+    auto type = payload.Required("type");
+    auto bootText = payload.Required("bootAmount");
+    auto boot = bootText ? ParseAmount(*bootText) : std::nullopt;
+    if (!type || !boot) return Refuse("Please choose a table and a boot amount.");
+    auto amounts = config_.bootAmounts.find(*type);
+    if (amounts == config_.bootAmounts.end() ||
+        std::find(amounts->second.begin(), amounts->second.end(), *boot) == amounts->second.end())
+        return Refuse("This table is not available.");
+    if (MaintenanceSecondsLeft() > 0) return Refuse("The servers are under maintenance. Please try again later.");
+    if (account->chips < *boot) return Refuse("You do not have enough chips for this table.");
+    auto table = services_.tables.FindTable(account->playerId, *type, *boot);
+    if (!table) return Refuse("No table is free right now. Please try again.");
+    json record = Head("success");
+    record["response"] = SocketResponse(*table);
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::PrivateTableCode(const Payload& payload) {
+    HttpAnswer refusal;
+    auto account = Player(payload, refusal);
+    if (!account) return refusal;
+    auto code = payload.Required("code");
+    if (!code) return Refuse("Please enter code...");
+    if (MaintenanceSecondsLeft() > 0) return Refuse("The servers are under maintenance. Please try again later.");
+    auto table = services_.tables.JoinPrivate(account->playerId, *code);
+    if (!table) return Refuse("No private table has this code, or it is full.");
+    if (account->chips < table->bootAmount) return Refuse("You do not have enough chips for this table.");
+    json record = Head("success");
+    record["response"] = SocketResponse(*table);
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::DailyReward(const Payload& payload) {
+    HttpAnswer refusal;
+    auto account = Player(payload, refusal);
+    if (!account) return refusal;
+    auto result = services_.accounts.ClaimDailyBonus(account->playerId, services_.clock.NowSeconds(),
+                                                     config_.dailyIntervalSeconds, config_.dailyChips,
+                                                     config_.dailyCredits);
+    if (!result) return Refuse(TRY_AGAIN);
+    if (!result->granted) {
+        json record = Head("error", "bonusNotReady", "", "Your bonus is not ready yet.");
+        record["response"] = {{"timediff", Text(result->secondsLeft)}};
+        return Answer(record.dump());
+    }
+    json record = Head("success");
+    record["response"] = {{"reward", Text(config_.dailyChips)},
+                          {"forcesideshow", Text(config_.dailyCredits)},
+                          {"chips", Text(result->balance.chips)},
+                          {"timediff", Text(config_.dailyIntervalSeconds)}};
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::VideoSeenReward(const Payload& payload) {
+    HttpAnswer refusal;
+    auto account = Player(payload, refusal);
+    if (!account) return refusal;
+    std::int64_t now = services_.clock.NowSeconds();
+    auto result = services_.accounts.ClaimVideoReward(account->playerId, now, now / 86400, config_.videoDailyCap,
+                                                      config_.videoChips, config_.videoCredits);
+    if (!result) return Refuse(TRY_AGAIN);
+    if (!result->granted) return Refuse("You have collected every video reward for today. Come back tomorrow!");
+    json record = Head("success");
+    record["response"] = {{"reward", Text(config_.videoChips)},
+                          {"forcesideshow", Text(config_.videoCredits)},
+                          {"chips", Text(result->balance.chips)}};
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::GetPromotionalImage(const Payload&) {
+    if (config_.promotionalImageUrl.empty()) return Refuse("No promotion right now.");
+    json record = Head("success");
+    record["response"] = {{"imageUrl", config_.promotionalImageUrl},
+                          {"promotionalURLString", config_.promotionalLink}};
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::GetGameImages(const Payload&) {
+    json list = json::array();
+    if (services_.assets)
+        for (const auto& image : services_.assets->Images())
+            list.push_back({{"image_key", image.key}, {"image_name", image.name},
+                            {"image_url", config_.assetUrl + image.name}});
+    json record = Head("success");
+    record["response"] = std::move(list);
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::GetSlots(const Payload& payload) {
+    HttpAnswer refusal;
+    auto account = Player(payload, refusal);
+    if (!account) return refusal;
+    auto amountText = payload.Required("amount");
+    auto bet = amountText ? ParseAmount(*amountText) : std::nullopt;
+    auto refuse = [&](const std::string& body) {
+        json record = Head("error", "", "", body);
+        record["response"] = {{"chips", Text(account->chips)}, {"cards", json::array()}, {"winAmount", "0"},
+                              {"rank", ""}};
+        return Answer(record.dump());
+    };
+    if (!bet || *bet < config_.slotsMinBet || *bet > config_.maxSlotChaalAmount)
+        return refuse("This bet is not allowed.");
+    if (account->chips < *bet) return refuse("You do not have enough chips for this bet.");
+    SlotsMachine::Spin spin = slots_.Deal();
+    if (spin.multiplier > 0 && *bet > std::numeric_limits<std::int64_t>::max() / spin.multiplier)
+        return refuse("This bet is not allowed.");
+    std::int64_t win = *bet * spin.multiplier;
+    auto balance = services_.accounts.Adjust(account->playerId, win - *bet, 0, "getSlots", services_.clock.NowSeconds());
+    if (!balance) return refuse(TRY_AGAIN);
+    json cards = json::array();
+    for (const auto& card : spin.cards) cards.push_back(SlotsMachine::CardText(card));
+    json record = win > 0 ? Head("success") : Head("lose");
+    record["response"] = {{"chips", Text(balance->chips)},
+                          {"cards", cards},
+                          {"winAmount", Text(win)},
+                          {"rank", win > 0 ? SlotsMachine::HandName(spin.hand) : ""}};
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::NameSelector(const Payload& payload) {
+    HttpAnswer refusal;
+    auto account = Player(payload, refusal);
+    if (!account) return refusal;
+    auto profile = payload.Get("profile");
+    auto tempname = payload.Get("tempname");
+    if (profile) {
+        auto number = ParseAmount(*profile);
+        if (!number || *number < -1 || *number > config_.maxProfilePicture) return Refuse("This picture is not available.");
+        profile = Text(*number);
+    }
+    if (tempname && (tempname->empty() || tempname->size() > 64 || !IsValidUtf8(*tempname)))
+        return Refuse("This name is not allowed.");
+    if (!services_.accounts.SetProfile(account->playerId, profile, tempname)) return Refuse(TRY_AGAIN);
+    account = services_.accounts.FindByPlayerId(account->playerId);
+    if (!account) return Refuse(TRY_AGAIN);
+    json record = Head("success");
+    record["response"] = {{"tempname", account->tempname}, {"profile", account->profile}};
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::UpdateVipDetails(const Payload& payload) {
+    HttpAnswer refusal;
+    auto account = Player(payload, refusal);
+    if (!account) return refusal;
+    auto mobile = payload.Required("mobile");
+    auto email = payload.Required("email");
+    if (!mobile || !email || mobile->size() > 32 || email->size() > 128 || !IsValidUtf8(*mobile) ||
+        !IsValidUtf8(*email))
+        return Refuse("*Fields can not be empty.");
+    if (!account->vip) return Refuse("Only VIP members can send their details.");
+    if (!services_.accounts.SetVipDetails(account->playerId, *mobile, *email)) return Refuse(TRY_AGAIN);
+    json record = Head("success");
+    record["response"] = json::array();
+    return Answer(record.dump());
+}
+
+namespace {
+
+json OfferList(const std::vector<StoreOffer>& offers) {
+    json list = json::array();
+    for (const auto& offer : offers)
+        list.push_back({{"_id", offer.id},
+                        {"package_id", offer.id},
+                        {"package_name", offer.productId},
+                        {"chips", Text(offer.chips)},
+                        {"chips_ios", Text(offer.chips)},
+                        {"productid_ios", offer.productId},
+                        {"productid_android", offer.productId},
+                        {"discount", offer.discount},
+                        {"discount_ios", offer.discount},
+                        {"promoType", offer.promoType},
+                        {"forcesideshow", Text(offer.credits)}});
+    return list;
+}
+
+}  // namespace
+
+HttpAnswer ApiService::PackageListing(const Payload&) {
+    json record = Head("success");
+    record["response"] = OfferList(config_.packages);
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::DealsListing(const Payload& payload) {
+    HttpAnswer refusal;
+    auto account = Player(payload, refusal);
+    if (!account) return refusal;
+    std::vector<StoreOffer> deals;
+    for (const auto& deal : config_.deals)
+        if (deal.vip == account->vip) deals.push_back(deal);
+    if (deals.empty()) return Refuse("No deal right now.");
+    json record = Head("success");
+    record["response"] = OfferList(deals);
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::Purchase(const Payload& payload, bool deal) {
+    const std::string kind = deal ? "purchase_deal_chips" : "purchase_chips";
+    HttpAnswer refusal;
+    auto account = Player(payload, refusal);
+    if (!account) return refusal;
+    auto productId = payload.Required("package_name");
+    const auto& offers = deal ? config_.deals : config_.packages;
+    const StoreOffer* offer = nullptr;
+    for (const auto& candidate : offers)
+        if (productId && candidate.productId == *productId) offer = &candidate;
+    if (!offer) return Refuse("This package is not sold.", "Purchase Failed");
+    auto orderId = payload.form.size() <= MAX_FIELD_BYTES * 4 ? services_.store.Verify(payload.form, offer->productId)
+                                                                : std::nullopt;
+    if (!orderId) {
+        Log(kind + ": refused, the receipt does not verify");
+        return Refuse("The store could not confirm this purchase.", "Purchase Failed");
+    }
+    AccountStore::Purchase purchase{*orderId, account->playerId, kind, offer->productId, offer->chips, offer->credits,
+                                    config_.purchaseMakesVip};
+    auto makeAnswer = [&](const Balance& balance, bool vip) {
+        json record = Head("success", kind, "Purchase Successful", "Your chips have been added.");
+        record["response"] = json::array({{{"playerId", account->playerId},
+                                           {"chips", Text(balance.chips)},
+                                           {"reward", Text(offer->chips)},
+                                           {"forcesideshow", Text(balance.credits)},
+                                           {"rewardForceSideShow", Text(offer->credits)},
+                                           {"newVip", vip ? "1" : "0"}}});
+        return record.dump();
+    };
+    auto result = services_.accounts.CreditPurchase(purchase, services_.clock.NowSeconds(), makeAnswer);
+    if (!result) return Refuse(TRY_AGAIN, "Purchase Failed");
+    if (result->playerId != account->playerId)
+        return Refuse("This order belongs to another account.", "Purchase Failed");
+    if (!result->credited) Log(kind + ": repeated order, nothing credited");
+    return Answer(result->answer);
+}
+
+HttpAnswer ApiService::GetYoutubeUrl(const Payload&) {
+    if (config_.liveVideoUrl.empty()) return Refuse("No live video right now.");
+    json record = Head("success");
+    record["response"] = {{"tbid", ""}, {"host", ""}, {"port", ""}, {"proto", ""},
+                          {"type", ""}, {"tblBootedAmount", ""}, {"url", config_.liveVideoUrl}};
+    return Answer(record.dump());
+}
+
+HttpAnswer ApiService::TapBonus(const Payload&) { return Refuse("This bonus is not offered."); }
+
+}  // namespace tp::server

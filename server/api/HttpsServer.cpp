@@ -1,0 +1,266 @@
+#include "server/api/HttpsServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "server/api/ConnectionLimiter.h"
+#include "server/api/Logger.h"
+#include "server/api/RateLimiter.h"
+
+namespace tp::server {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr std::size_t HEADER_ALLOWANCE = 8 * 1024;  // room for the other header lines beside a long target
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
+    Options options;
+    Handler handler;
+    Logger* log = nullptr;
+    ConnectionLimiter connections;
+    RateLimiter rates;
+    ssl::context tls{ssl::context::tls_server};
+    net::io_context context;
+    tcp::acceptor acceptor{context};
+    std::vector<std::thread> threads;
+
+    Impl(const Options& o, Handler h, Logger* l)
+        : options(o),
+          handler(std::move(h)),
+          log(l),
+          connections(o.maxConnections, o.maxConnectionsPerAddress),
+          rates(o.requestsPerSecond, o.requestBurst),
+          context(o.threads) {}
+
+    void Log(const std::string& line) {
+        if (log) log->Write(line);
+    }
+    void Accept();
+};
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, std::shared_ptr<HttpsServer::Impl> owner, std::string peer)
+        : stream_(std::move(socket), owner->tls),
+          owner_(owner),
+          options_(owner->options),
+          peer_(std::move(peer)) {}
+
+    ~Session() {
+        if (auto owner = owner_.lock()) owner->connections.Release(peer_);
+    }
+
+    void Start() {
+        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(options_.requestTimeoutSeconds));
+        stream_.async_handshake(ssl::stream_base::server,
+                                [self = shared_from_this()](beast::error_code ec) { self->OnHandshake(ec); });
+    }
+
+private:
+    void OnHandshake(beast::error_code ec) {
+        if (ec) return;  // scanners and clients that do not trust us; nothing to answer
+        Read();
+    }
+
+    void Read() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(options_.maxTargetBytes + HEADER_ALLOWANCE));
+        parser_->body_limit(options_.maxBodyBytes);
+        int seconds = first_ ? options_.requestTimeoutSeconds : options_.idleTimeoutSeconds;
+        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(seconds));
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+    }
+
+    void OnRead(beast::error_code ec) {
+        first_ = false;
+        if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted)
+            return Shutdown();
+        if (ec) {
+            // Malformed or oversized: answer once, then close.
+            HttpAnswer answer;
+            answer.status = 400;
+            answer.body = "Bad request\n";
+            return Write(std::move(answer), false, false);
+        }
+        auto request = parser_->release();
+        bool keepAlive = request.keep_alive();
+        bool head = request.method() == http::verb::head;
+        if (request.target().size() > options_.maxTargetBytes) {
+            HttpAnswer answer;
+            answer.status = 400;
+            answer.body = "Request too long\n";
+            return Write(std::move(answer), false, false);
+        }
+        auto owner = owner_.lock();
+        if (!owner) return;
+        if (!owner->rates.Allow(peer_, SteadySeconds())) {
+            HttpAnswer answer;
+            answer.status = 429;
+            answer.body = "Too many requests\n";
+            return Write(std::move(answer), keepAlive, head);
+        }
+        HttpRequest exchange;
+        exchange.method = std::string(request.method_string());
+        exchange.target = std::string(request.target());
+        exchange.contentType = std::string(request[http::field::content_type]);
+        exchange.body = std::move(request.body());
+        exchange.peer = peer_;
+        // The logic may take its time; the write below sets its own time-out.
+        beast::get_lowest_layer(stream_).expires_never();
+        std::weak_ptr<HttpsServer::Impl> weakOwner = owner_;
+        owner->handler(std::move(exchange),
+                       [self = shared_from_this(), weakOwner, keepAlive, head](HttpAnswer answer) {
+                           auto alive = weakOwner.lock();
+                           if (!alive) return;
+                           net::post(self->stream_.get_executor(),
+                                     [self, answer = std::move(answer), keepAlive, head]() mutable {
+                                         self->Write(std::move(answer), keepAlive, head);
+                                     });
+                       });
+    }
+
+    void Write(HttpAnswer answer, bool keepAlive, bool head) {
+        if (answer.status >= 400)
+            if (auto owner = owner_.lock())
+                owner->Log("http " + std::to_string(answer.status) + " to " + peer_);
+        response_ = {};
+        response_.result(static_cast<unsigned>(answer.status));
+        response_.version(11);
+        response_.set(http::field::server, "teenpatti-server");
+        response_.set(http::field::content_type, answer.contentType);
+        if (!answer.allow.empty()) response_.set(http::field::allow, answer.allow);
+        response_.keep_alive(keepAlive);
+        if (head) {
+            response_.content_length(answer.body.size());
+        } else {
+            response_.body() = std::move(answer.body);
+            response_.prepare_payload();
+        }
+        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(options_.requestTimeoutSeconds));
+        http::async_write(stream_, response_,
+                          [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                              if (ec) return;
+                              if (keepAlive) self->Read();
+                              else self->Shutdown();
+                          });
+    }
+
+    void Shutdown() {
+        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(2));
+        stream_.async_shutdown([self = shared_from_this()](beast::error_code) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->stream_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        });
+    }
+
+    beast::ssl_stream<beast::tcp_stream> stream_;
+    std::weak_ptr<HttpsServer::Impl> owner_;
+    HttpsServer::Options options_;
+    std::string peer_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    http::response<http::string_body> response_;
+    bool first_ = true;
+};
+
+}  // namespace
+
+void HttpsServer::Impl::Accept() {
+    acceptor.async_accept(net::make_strand(context), [self = shared_from_this()](beast::error_code ec,
+                                                                                 tcp::socket socket) {
+        if (ec == net::error::operation_aborted) return;
+        if (!ec) {
+            beast::error_code endpointError;
+            auto endpoint = socket.remote_endpoint(endpointError);
+            std::string peer = endpointError ? std::string("unknown") : endpoint.address().to_string();
+            if (self->connections.TryAcquire(peer)) {
+                std::make_shared<Session>(std::move(socket), self, peer)->Start();
+            } else {
+                beast::error_code ignored;
+                socket.close(ignored);
+            }
+        }
+        self->Accept();
+    });
+}
+
+HttpsServer::HttpsServer(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+HttpsServer::~HttpsServer() { Stop(); }
+
+std::unique_ptr<HttpsServer> HttpsServer::Start(const Options& options, Handler handler, Logger* log,
+                                                std::string* error) {
+    auto fail = [&](const std::string& message) -> std::unique_ptr<HttpsServer> {
+        if (error) *error = message;
+        return nullptr;
+    };
+    auto impl = std::make_shared<Impl>(options, std::move(handler), log);
+    beast::error_code ec;
+    impl->tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                              ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use,
+                          ec);
+    impl->tls.use_certificate_chain_file(options.certificate.string(), ec);
+    if (ec) return fail("cannot read the certificate " + options.certificate.string() + ": " + ec.message());
+    impl->tls.use_private_key_file(options.privateKey.string(), ssl::context::pem, ec);
+    if (ec) return fail("cannot read the private key " + options.privateKey.string() + ": " + ec.message());
+
+    auto address = net::ip::make_address(options.bindAddress, ec);
+    if (ec) return fail("bad bind address " + options.bindAddress);
+    tcp::endpoint endpoint(address, options.port);
+    impl->acceptor.open(endpoint.protocol(), ec);
+    if (!ec) impl->acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) impl->acceptor.bind(endpoint, ec);
+    if (!ec) impl->acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) return fail("cannot listen on " + options.bindAddress + ":" + std::to_string(options.port) + ": " + ec.message());
+
+    impl->Accept();
+    for (int i = 0; i < std::max(1, options.threads); ++i) impl->threads.emplace_back([impl = impl.get()] { impl->context.run(); });
+    return std::unique_ptr<HttpsServer>(new HttpsServer(impl));
+}
+
+std::uint16_t HttpsServer::Port() const {
+    beast::error_code ec;
+    auto endpoint = impl_->acceptor.local_endpoint(ec);
+    return ec ? 0 : endpoint.port();
+}
+
+int HttpsServer::OpenConnections() const { return impl_->connections.Open(); }
+
+void HttpsServer::Stop() {
+    if (!impl_) return;
+    net::post(impl_->context, [impl = impl_.get()] {
+        beast::error_code ignored;
+        impl->acceptor.close(ignored);
+    });
+    impl_->context.stop();
+    for (auto& thread : impl_->threads)
+        if (thread.joinable()) thread.join();
+    impl_->threads.clear();
+}
+
+}  // namespace tp::server

@@ -1,0 +1,231 @@
+#include "server/api/ServerConfig.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace tp::server {
+namespace {
+
+template <class T>
+void Read(const toml::table& root, const char* section, const char* key, T& out, std::string& error) {
+    auto node = root[section][key];
+    if (!node) return;
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (auto v = node.value<std::string>(); v && node.is_string()) out = *v;
+        else error = std::string(section) + "." + key + " must be a text";
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (auto v = node.value<bool>(); v && node.is_boolean()) out = *v;
+        else error = std::string(section) + "." + key + " must be true or false";
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (auto v = node.value<double>()) out = *v;
+        else error = std::string(section) + "." + key + " must be a number";
+    } else {
+        auto v = node.value<std::int64_t>();
+        if (!v || !node.is_integer() || *v < 0 || static_cast<std::uint64_t>(*v) > std::numeric_limits<T>::max())
+            error = std::string(section) + "." + key + " must be a whole number from 0";
+        else out = static_cast<T>(*v);
+    }
+}
+
+void ReadPath(const toml::table& root, const char* section, const char* key, std::filesystem::path& out,
+              std::string& error) {
+    std::string text = out.string();
+    Read(root, section, key, text, error);
+    out = text;
+}
+
+std::vector<StoreOffer> ReadOffers(const toml::table& root, const char* key, std::string& error) {
+    std::vector<StoreOffer> offers;
+    const toml::array* list = root["store"][key].as_array();
+    if (!list) return offers;
+    for (const auto& item : *list) {
+        const toml::table* entry = item.as_table();
+        if (!entry) {
+            error = std::string("store.") + key + " must be a list of tables";
+            return {};
+        }
+        toml::table wrapped;
+        wrapped.insert("o", *entry);
+        StoreOffer offer;
+        Read(wrapped, "o", "id", offer.id, error);
+        Read(wrapped, "o", "product_id", offer.productId, error);
+        Read(wrapped, "o", "chips", offer.chips, error);
+        Read(wrapped, "o", "credits", offer.credits, error);
+        Read(wrapped, "o", "discount", offer.discount, error);
+        Read(wrapped, "o", "promo_type", offer.promoType, error);
+        Read(wrapped, "o", "vip", offer.vip, error);
+        if (offer.productId.empty()) error = std::string("store.") + key + ": every offer needs a product_id";
+        if (offer.id.empty()) offer.id = offer.productId;
+        offers.push_back(offer);
+    }
+    return offers;
+}
+
+std::filesystem::path Resolve(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    return path.is_absolute() || folder.empty() ? path : folder / path;
+}
+
+bool IsPrintable(const std::string& text) {
+    for (char c : text)
+        if (c < 0x20 || c > 0x7e) return false;
+    return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& ServerConfig::TableTypes() {
+    static const std::vector<std::string> types = {"limit", "nolimit", "private", "OLC", "variation_limit",
+                                                   "variation_nolimit"};
+    return types;
+}
+
+ServerConfig ServerConfig::Defaults() {
+    ServerConfig config;
+    config.bootAmounts = {
+        {"limit", {1000, 5000, 10000, 50000, 100000, 500000}},
+        {"nolimit", {10000, 50000, 100000, 500000}},
+        {"private", {1000, 5000, 10000, 50000, 100000}},
+        {"OLC", {1000}},
+        {"variation_limit", {1000, 5000, 10000, 50000, 100000, 500000}},
+        {"variation_nolimit", {10000, 50000, 100000, 500000}},
+    };
+    static constexpr std::int64_t PACK_CHIPS[] = {1000000,   3000000,   6000000,    12000000,   25000000,  50000000,
+                                                  100000000, 250000000, 500000000, 1000000000, 2500000000};
+    static constexpr const char* PACK_DISCOUNT[] = {"",    "",    "5%",  "10%", "10%", "15%",
+                                                    "20%", "25%", "30%", "35%", "40%"};
+    for (int i = 0; i < 11; ++i) {
+        std::string product = "com.orvantile.pack" + std::to_string(i + 1);
+        config.packages.push_back(
+            {product, product, PACK_CHIPS[i], 0, PACK_DISCOUNT[i], i == 4 ? "0" : (i == 7 ? "1" : (i == 10 ? "2" : "3"))});
+    }
+    static constexpr std::int64_t DEAL_CHIPS[] = {20000000, 60000000, 150000000};
+    static constexpr std::int64_t DEAL_CREDITS[] = {10, 30, 80};
+    for (int vip = 0; vip < 2; ++vip)
+        for (int i = 0; i < 3; ++i) {
+            std::string product = "com.orvantile.deal" + std::to_string(i + 1) + (vip ? "_vip" : "");
+            config.deals.push_back({product, product, DEAL_CHIPS[i] * (vip ? 2 : 1), DEAL_CREDITS[i] * (vip ? 2 : 1),
+                                    vip ? "100% more" : "", "3", vip == 1});
+        }
+    return config;
+}
+
+ServerConfig::LoadResult ServerConfig::Load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {std::nullopt, "cannot read " + file.string()};
+    std::stringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), std::filesystem::absolute(file).parent_path());
+}
+
+ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std::filesystem::path& folder) {
+    toml::table root;
+    try {
+        root = toml::parse(text);
+    } catch (const toml::parse_error& e) {
+        std::ostringstream message;
+        message << "configuration is not valid TOML: " << e.description() << " (line " << e.source().begin.line
+                << ")";
+        return {std::nullopt, message.str()};
+    }
+    ServerConfig c = Defaults();
+    c.folder = folder;
+    std::string error;
+    Read(root, "server", "bind_address", c.bindAddress, error);
+    Read(root, "server", "api_port", c.apiPort, error);
+    Read(root, "server", "network_threads", c.networkThreads, error);
+    ReadPath(root, "server", "database", c.database, error);
+    ReadPath(root, "server", "certificate", c.certificate, error);
+    ReadPath(root, "server", "private_key", c.privateKey, error);
+    ReadPath(root, "server", "asset_dir", c.assetDir, error);
+    Read(root, "server", "public_url", c.publicUrl, error);
+    Read(root, "server", "asset_url", c.assetUrl, error);
+    Read(root, "security", "aes_key", c.aesKey, error);
+    Read(root, "security", "aes_iv", c.aesIv, error);
+    Read(root, "limits", "max_connections", c.maxConnections, error);
+    Read(root, "limits", "max_connections_per_address", c.maxConnectionsPerAddress, error);
+    Read(root, "limits", "requests_per_second", c.requestsPerSecond, error);
+    Read(root, "limits", "request_burst", c.requestBurst, error);
+    Read(root, "limits", "request_timeout_seconds", c.requestTimeoutSeconds, error);
+    Read(root, "limits", "idle_timeout_seconds", c.idleTimeoutSeconds, error);
+    Read(root, "limits", "max_query_bytes", c.maxQueryBytes, error);
+    Read(root, "limits", "max_body_bytes", c.maxBodyBytes, error);
+    Read(root, "game", "version", c.version, error);
+    Read(root, "game", "fb_chips", c.fbChips, error);
+    Read(root, "game", "pinky_url", c.pinkyUrl, error);
+    Read(root, "game", "start_chips", c.startChips, error);
+    Read(root, "game", "start_credits", c.startCredits, error);
+    Read(root, "game", "max_accounts_per_device", c.maxAccountsPerDevice, error);
+    Read(root, "game", "max_slot_chaal_amount", c.maxSlotChaalAmount, error);
+    Read(root, "game", "promotional_image_url", c.promotionalImageUrl, error);
+    Read(root, "game", "promotional_link", c.promotionalLink, error);
+    Read(root, "game", "live_video_url", c.liveVideoUrl, error);
+    Read(root, "game", "max_profile_picture", c.maxProfilePicture, error);
+    Read(root, "bonus", "daily_interval_seconds", c.dailyIntervalSeconds, error);
+    Read(root, "bonus", "daily_chips", c.dailyChips, error);
+    Read(root, "bonus", "daily_credits", c.dailyCredits, error);
+    Read(root, "bonus", "video_chips", c.videoChips, error);
+    Read(root, "bonus", "video_credits", c.videoCredits, error);
+    Read(root, "bonus", "video_daily_cap", c.videoDailyCap, error);
+    Read(root, "slots", "min_bet", c.slotsMinBet, error);
+    Read(root, "slots", "pair", c.slotPair, error);
+    Read(root, "slots", "color", c.slotColor, error);
+    Read(root, "slots", "sequence", c.slotSeq, error);
+    Read(root, "slots", "pure_sequence", c.slotPureSeq, error);
+    Read(root, "slots", "trail", c.slotTrail, error);
+    if (root["slots"]["seed"]) {
+        std::uint64_t seed = 0;
+        Read(root, "slots", "seed", seed, error);
+        c.slotsSeed = seed;
+    }
+    if (const toml::table* boots = root["tables"]["boot_amounts"].as_table()) {
+        for (const auto& [key, value] : *boots) {
+            std::string type(key.str());
+            const toml::array* list = value.as_array();
+            bool known = std::find(TableTypes().begin(), TableTypes().end(), type) != TableTypes().end();
+            if (!known || !list) {
+                error = "tables.boot_amounts." + type + " is not a known table type with a list of amounts";
+                continue;
+            }
+            std::vector<std::int64_t> amounts;
+            for (const auto& amount : *list) {
+                auto v = amount.value<std::int64_t>();
+                if (!v || *v <= 0) error = "tables.boot_amounts." + type + " must hold positive whole numbers";
+                else amounts.push_back(*v);
+            }
+            c.bootAmounts[type] = amounts;
+        }
+    }
+    Read(root, "tables", "host", c.tableHost, error);
+    Read(root, "tables", "first_port", c.firstTablePort, error);
+    Read(root, "tables", "ports", c.tablePorts, error);
+    Read(root, "tables", "proto", c.tableProto, error);
+    Read(root, "store", "hmac_key", c.storeKey, error);
+    Read(root, "store", "purchase_makes_vip", c.purchaseMakesVip, error);
+    if (root["store"]["packages"]) c.packages = ReadOffers(root, "packages", error);
+    if (root["store"]["deals"]) c.deals = ReadOffers(root, "deals", error);
+    if (!error.empty()) return {std::nullopt, error};
+
+    if (c.aesKey.size() != 32 || !IsPrintable(c.aesKey))
+        return {std::nullopt, "security.aes_key must be exactly 32 printable ASCII characters"};
+    if (c.aesIv.size() != 16 || !IsPrintable(c.aesIv))
+        return {std::nullopt, "security.aes_iv must be exactly 16 printable ASCII characters"};
+    if (c.storeKey.size() < 16) return {std::nullopt, "store.hmac_key must hold at least 16 characters"};
+    if (c.apiPort == 0) return {std::nullopt, "server.api_port must be from 1 to 65535"};
+    if (c.networkThreads < 1) c.networkThreads = 1;
+    if (c.tablePorts < 1) c.tablePorts = 1;
+    if (c.firstTablePort == 0) c.firstTablePort = static_cast<std::uint16_t>(c.apiPort + 1);
+    if (c.requestsPerSecond <= 0 || c.requestBurst < 1) return {std::nullopt, "limits: request rates must be positive"};
+    while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
+    if (c.assetUrl.empty()) c.assetUrl = c.publicUrl + ":" + std::to_string(c.apiPort) + "/brisk-images/";
+    c.database = Resolve(folder, c.database);
+    c.certificate = Resolve(folder, c.certificate);
+    c.privateKey = Resolve(folder, c.privateKey);
+    c.assetDir = Resolve(folder, c.assetDir);
+    return {c, {}};
+}
+
+}  // namespace tp::server

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tp::server {
+
+// One chip package or deal of the store.
+struct StoreOffer {
+    std::string id;         // server id of the offer
+    std::string productId;  // the app store's product id; also the package name the client reports
+    std::int64_t chips = 0;
+    std::int64_t credits = 0;  // force-side-show credits
+    std::string discount;
+    std::string promoType = "3";  // 0, 1, 2 pick a badge; anything else shows none
+    bool vip = false;             // a deal of the VIP edition
+};
+
+// Everything the server is told by its configuration file (TOML); every value has a sensible default except the
+// AES key and IV. Relative paths are taken from the folder of the file.
+struct ServerConfig {
+    // [server]
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t apiPort = 8443;
+    int networkThreads = 2;
+    std::filesystem::path database = "teenpatti.db";
+    std::filesystem::path certificate = "server.crt";
+    std::filesystem::path privateKey = "server.key";
+    std::filesystem::path assetDir = "brisk-images";
+    std::string publicUrl = "https://127.0.0.1";  // scheme and host the clients use
+    std::string assetUrl;                         // default publicUrl + ":" + apiPort + "/brisk-images/"
+
+    // [security]
+    std::string aesKey;
+    std::string aesIv;
+
+    // [limits]
+    int maxConnections = 1024;
+    int maxConnectionsPerAddress = 128;
+    double requestsPerSecond = 50;  // per address, sustained
+    double requestBurst = 200;      // per address, at once
+    int requestTimeoutSeconds = 15;
+    int idleTimeoutSeconds = 60;
+    std::size_t maxQueryBytes = 64 * 1024;
+    std::size_t maxBodyBytes = 64 * 1024;
+
+    // [game]
+    std::string version = "1.0";
+    std::int64_t fbChips = 100000;
+    std::string pinkyUrl;
+    std::int64_t startChips = 50000000;
+    std::int64_t startCredits = 5;
+    std::int64_t maxAccountsPerDevice = 5;
+    std::int64_t maxSlotChaalAmount = 64000000;
+    std::string promotionalImageUrl;
+    std::string promotionalLink;
+    std::string liveVideoUrl;
+    int maxProfilePicture = 20;  // stock pictures 0 .. this; -1 is the account's own photo
+
+    // [bonus]
+    std::int64_t dailyIntervalSeconds = 14400;
+    std::int64_t dailyChips = 1000000;
+    std::int64_t dailyCredits = 1;
+    std::int64_t videoChips = 500000;
+    std::int64_t videoCredits = 0;
+    std::int64_t videoDailyCap = 10;
+
+    // [slots]
+    std::int64_t slotsMinBet = 1000000;
+    std::int64_t slotPair = 2;
+    std::int64_t slotColor = 3;
+    std::int64_t slotSeq = 4;
+    std::int64_t slotPureSeq = 6;
+    std::int64_t slotTrail = 10;
+    std::optional<std::uint64_t> slotsSeed;  // tests only: a fixed generator seed
+
+    // [tables]
+    std::map<std::string, std::vector<std::int64_t>> bootAmounts;  // by table type, in the listing order
+    std::string tableHost = "127.0.0.1";
+    std::uint16_t firstTablePort = 0;  // default apiPort + 1
+    int tablePorts = 1;
+    std::string tableProto = "wss";
+
+    // [store]
+    std::string storeKey;  // HMAC key of the simulated store's receipts
+    bool purchaseMakesVip = true;
+    std::vector<StoreOffer> packages;
+    std::vector<StoreOffer> deals;
+
+    // The folder of the configuration file; relative paths above are resolved against it by Load.
+    std::filesystem::path folder;
+
+    struct LoadResult;
+    static LoadResult Load(const std::filesystem::path& file);
+    static LoadResult Parse(const std::string& text, const std::filesystem::path& folder);
+
+    // The table types in listing order.
+    static const std::vector<std::string>& TableTypes();
+    static ServerConfig Defaults();
+};
+
+struct ServerConfig::LoadResult {
+    std::optional<ServerConfig> config;
+    std::string error;
+};
+
+}  // namespace tp::server

@@ -1,0 +1,139 @@
+#include "server/app/InitCommand.h"
+
+#include <openssl/rand.h>
+#include <toml++/toml.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "server/api/ServerConfig.h"
+#include "server/app/CertificateMaker.h"
+
+namespace tp::server {
+namespace {
+
+bool WriteSecretFile(const std::filesystem::path& path, const std::string& text, std::string* error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0 &&
+              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok && error) *error = "cannot write " + path.string();
+    return ok;
+}
+
+std::string ServerConf(std::uint16_t port) {
+    toml::table conf{
+        {"server", toml::table{{"bind_address", "127.0.0.1"},
+                               {"api_port", port},
+                               {"network_threads", 2},
+                               {"database", "teenpatti.db"},
+                               {"certificate", "server.crt"},
+                               {"private_key", "server.key"},
+                               {"asset_dir", "brisk-images"},
+                               {"public_url", "https://127.0.0.1"}}},
+        {"security", toml::table{{"aes_key", InitCommand::RandomSecret(32)}, {"aes_iv", InitCommand::RandomSecret(16)}}},
+        {"limits", toml::table{{"max_connections", 1024},
+                               {"max_connections_per_address", 128},
+                               {"requests_per_second", 50.0},
+                               {"request_burst", 200.0},
+                               {"request_timeout_seconds", 15},
+                               {"idle_timeout_seconds", 60}}},
+        {"game", toml::table{{"version", "1.0"}, {"start_chips", 50000000}, {"start_credits", 5}}},
+        {"bonus", toml::table{{"daily_interval_seconds", 14400}}},
+        {"tables", toml::table{{"host", "127.0.0.1"}, {"first_port", port + 1}, {"ports", 1}}},
+        {"store", toml::table{{"hmac_key", InitCommand::RandomSecret(48)}}},
+    };
+    std::ostringstream out;
+    out << "# teenpatti-server configuration; holds secrets, keep it private.\n" << conf << "\n";
+    return out.str();
+}
+
+std::string ClientConf(const ServerConfig& config, const std::filesystem::path& caFile) {
+    std::string base = config.publicUrl;
+    std::string port = std::to_string(config.apiPort);
+    toml::table conf{
+        {"base_url", base},
+        {"api_port", port},
+        {"asset_url", config.assetUrl},
+        {"aes_key", config.aesKey},
+        {"aes_iv", config.aesIv},
+        {"ca_file", caFile.string()},
+        {"probe_url", base + ":" + port + "/getVersion"},
+    };
+    std::ostringstream out;
+    out << "# teenpatti client configuration for the local server; holds secrets, keep it private.\n"
+        << conf << "\n";
+    return out.str();
+}
+
+}  // namespace
+
+std::string InitCommand::RandomSecret(std::size_t length) {
+    static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr unsigned SIZE = sizeof ALPHABET - 1;
+    std::string out;
+    while (out.size() < length) {
+        unsigned char byte = 0;
+        if (RAND_bytes(&byte, 1) != 1) return {};
+        if (byte >= 256 - 256 % SIZE) continue;  // keeps every character equally likely
+        out += ALPHABET[byte % SIZE];
+    }
+    return out;
+}
+
+bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uint16_t> port, std::ostream& out,
+                      std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dirIn, ec);
+    if (ec) {
+        if (error) *error = "cannot make " + dirIn.string() + ": " + ec.message();
+        return false;
+    }
+    std::filesystem::path dir = std::filesystem::canonical(dirIn, ec);
+    if (ec) {
+        if (error) *error = "cannot open " + dirIn.string();
+        return false;
+    }
+    auto present = [&](const char* name) { return std::filesystem::exists(dir / name); };
+    auto wrote = [&](const char* name) { out << "wrote " << (dir / name).string() << "\n"; };
+
+    if (!present("ca.key") || !present("ca.crt")) {
+        if (!CertificateMaker::MakeAuthority(dir / "ca.key", dir / "ca.crt", error)) return false;
+        wrote("ca.crt");
+        // A new authority makes the old server certificate useless.
+        std::filesystem::remove(dir / "server.crt", ec);
+        std::filesystem::remove(dir / "server.key", ec);
+    }
+    if (!present("server.key") || !present("server.crt")) {
+        if (!CertificateMaker::MakeServer(dir / "ca.key", dir / "ca.crt", dir / "server.key", dir / "server.crt",
+                                          error))
+            return false;
+        wrote("server.crt");
+    }
+    if (!present("server.conf")) {
+        std::string text = ServerConf(port.value_or(8443));
+        if (text.find("aes_key = ''") != std::string::npos || !WriteSecretFile(dir / "server.conf", text, error))
+            return false;
+        wrote("server.conf");
+    }
+    auto loaded = ServerConfig::Load(dir / "server.conf");
+    if (!loaded.config) {
+        if (error) *error = (dir / "server.conf").string() + ": " + loaded.error;
+        return false;
+    }
+    if (!present("client.conf")) {
+        if (!WriteSecretFile(dir / "client.conf", ClientConf(*loaded.config, dir / "ca.crt"), error)) return false;
+        wrote("client.conf");
+    }
+    std::filesystem::create_directories(loaded.config->assetDir, ec);
+    if (ec) {
+        if (error) *error = "cannot make " + loaded.config->assetDir.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tp::server

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace tp::server {
+
+// "init DIR": makes what a local server and its client need, keeping every file that is already there: the AES
+// key and IV, the store's receipt key, a local CA and a server certificate signed by it, server.conf and a
+// matching client.conf, and the asset folder.
+class InitCommand {
+public:
+    static bool Run(const std::filesystem::path& dir, std::optional<std::uint16_t> port, std::ostream& out,
+                    std::string* error);
+
+    // Random printable characters (letters and digits) from the system's cryptographic generator.
+    static std::string RandomSecret(std::size_t length);
+};
+
+}  // namespace tp::server

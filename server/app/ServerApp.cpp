@@ -1,0 +1,107 @@
+#include "server/app/ServerApp.h"
+
+#include "server/api/ApiService.h"
+#include "server/api/AssetFolder.h"
+#include "server/api/Clock.h"
+#include "server/api/HttpsServer.h"
+#include "server/api/LocalTableDirectory.h"
+#include "server/api/Logger.h"
+#include "server/api/LogicLoop.h"
+#include "server/api/SimulatedStore.h"
+#include "server/db/SqliteAccountStore.h"
+
+namespace tp::server {
+
+struct ServerApp::Impl {
+    ServerConfig config;
+    StderrLogger stderrLog;
+    Logger* log = nullptr;
+    SystemClock systemClock;
+    const Clock* clock = nullptr;
+    std::unique_ptr<SqliteAccountStore> store;
+    std::unique_ptr<SimulatedStore> receipts;
+    std::unique_ptr<LocalTableDirectory> tables;
+    std::unique_ptr<AssetFolder> assets;
+    std::unique_ptr<ApiService> api;
+    std::unique_ptr<HttpsServer> https;
+    // Last, so it goes first: its queued work holds sessions of the listener and calls into the service.
+    LogicLoop logic;
+
+    ~Impl() {
+        // Network threads first, so nothing posts to a loop that is going away; then the logic thread.
+        if (https) https->Stop();
+        logic.Stop();
+    }
+};
+
+ServerApp::ServerApp(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ServerApp::~ServerApp() = default;
+
+std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options options, std::string* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->config = config;
+    impl->log = options.log ? options.log : &impl->stderrLog;
+    impl->clock = options.clock ? options.clock : &impl->systemClock;
+    impl->store = SqliteAccountStore::Open(config.database.string(), error);
+    if (!impl->store) return nullptr;
+    impl->receipts = std::make_unique<SimulatedStore>(config.storeKey);
+    std::vector<std::string> ports;
+    for (int i = 0; i < config.tablePorts; ++i) ports.push_back(std::to_string(config.firstTablePort + i));
+    impl->tables = std::make_unique<LocalTableDirectory>(config.tableHost, ports, config.tableProto, impl->store.get());
+    impl->assets = std::make_unique<AssetFolder>(config.assetDir);
+    impl->api = std::make_unique<ApiService>(
+        impl->config, ApiService::Services{*impl->store, *impl->tables, *impl->clock, *impl->receipts,
+                                           impl->assets.get(), impl->log});
+
+    HttpsServer::Options http;
+    http.bindAddress = config.bindAddress;
+    http.port = config.apiPort;
+    http.certificate = config.certificate;
+    http.privateKey = config.privateKey;
+    http.threads = config.networkThreads;
+    http.maxConnections = config.maxConnections;
+    http.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+    http.requestsPerSecond = config.requestsPerSecond;
+    http.requestBurst = config.requestBurst;
+    http.requestTimeoutSeconds = config.requestTimeoutSeconds;
+    http.idleTimeoutSeconds = config.idleTimeoutSeconds;
+    http.maxTargetBytes = config.maxQueryBytes;
+    http.maxBodyBytes = config.maxBodyBytes;
+    ApiService* api = impl->api.get();
+    LogicLoop* logic = &impl->logic;
+    impl->https = HttpsServer::Start(
+        http,
+        [api, logic](HttpRequest request, HttpsServer::Reply reply) {
+            logic->Post([api, request = std::move(request), reply = std::move(reply)] { reply(api->Handle(request)); });
+        },
+        impl->log, error);
+    if (!impl->https) return nullptr;
+    impl->log->Write("listening on https://" + config.bindAddress + ":" + std::to_string(impl->https->Port()));
+    return std::unique_ptr<ServerApp>(new ServerApp(std::move(impl)));
+}
+
+std::uint16_t ServerApp::Port() const { return impl_->https->Port(); }
+
+void ServerApp::Run() {
+    Impl* impl = impl_.get();
+    impl->logic.StopOnSignals([impl] {
+        impl->log->Write("stopping");
+        impl->https->Stop();
+        impl->logic.Stop();
+    });
+    impl->logic.Run();
+}
+
+void ServerApp::RunInBackground() { impl_->logic.RunInBackground(); }
+
+void ServerApp::Stop() {
+    impl_->https->Stop();
+    impl_->logic.Stop();
+}
+
+LogicLoop& ServerApp::Logic() { return impl_->logic; }
+LocalTableDirectory& ServerApp::Tables() { return *impl_->tables; }
+SqliteAccountStore& ServerApp::Accounts() { return *impl_->store; }
+
+}  // namespace tp::server
