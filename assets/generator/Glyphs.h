@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Raster.h"
+
+namespace tp::art {
+
+// Renders short captions (card ranks, button labels) with a Debian font through SDL_ttf.
+class Glyphs {
+public:
+    explicit Glyphs(std::string fontPath);
+    ~Glyphs();
+    Glyphs(const Glyphs&) = delete;
+    Glyphs& operator=(const Glyphs&) = delete;
+
+    bool Ok() const { return ok_; }
+    std::optional<Raster> Render(const std::string& text, int pixelSize, Rgba colour) const;
+
+private:
+    std::string fontPath_;
+    bool ok_ = false;
+};
+
+}  // namespace tp::art

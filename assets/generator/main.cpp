@@ -1,0 +1,48 @@
+// Draws every sprite and synthesises every sound of the game into OUT_DIR/sprites/*.png and OUT_DIR/sounds/*.wav.
+// Usage: tp-artgen OUT_DIR FONT_FILE
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "Glyphs.h"
+#include "Sounds.h"
+#include "Sprites.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUT_DIR FONT_FILE\n", argv[0]);
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    fs::path out = argv[1];
+    std::error_code ec;
+    fs::create_directories(out / "sprites", ec);
+    fs::create_directories(out / "sounds", ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot create %s: %s\n", out.c_str(), ec.message().c_str());
+        return 1;
+    }
+    tp::art::Glyphs glyphs(argv[2]);
+    if (!glyphs.Ok()) {
+        std::fprintf(stderr, "font engine failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    int failures = 0;
+    for (const auto& recipe : tp::art::AllSprites()) {
+        fs::path file = out / "sprites" / (recipe.name + ".png");
+        if (!recipe.draw(glyphs).SavePng(file.string())) {
+            std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), IMG_GetError());
+            ++failures;
+        }
+    }
+    for (const auto& recipe : tp::art::AllSounds()) {
+        fs::path file = out / "sounds" / (recipe.name + ".wav");
+        if (!tp::art::SaveWav(file.string(), recipe.synth())) {
+            std::fprintf(stderr, "cannot write %s\n", file.c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Vec3.h"
+#include "platform/ui/UiEvent.h"
+
+namespace tp {
+
+// A small animation controller: bool parameters ("isopen"), triggers ("bounce") and named states joined by
+// transitions. Each frame the first transition whose condition holds from the current state (or from any state)
+// is taken; a trigger is used up by the transition it fires. A state may carry a scale motion (keyed scales over
+// time, eased out between keys) played on its node; a transition can wait for the motion's end instead of a
+// condition. The first state added is the default one, entered at its motion's last key.
+class Animator : public CloneableComponent<Animator> {
+public:
+    struct ScaleKey {
+        float time;
+        Vec3 scale;
+    };
+    struct State {
+        std::string name;
+        std::vector<ScaleKey> motion;
+        std::function<void(Animator&)> onEnter;
+    };
+    struct Transition {
+        std::string from;  // empty: any state
+        std::string to;
+        std::string parameter;  // bool or trigger name; empty with atEnd
+        bool value = true;      // for bools
+        bool isTrigger = false;
+        bool atEnd = false;     // fires when the state's motion has finished
+    };
+
+    Animator& AddState(State state);
+    Animator& AddTransition(Transition transition);
+
+    void SetBool(const std::string& name, bool value) { bools_[name] = value; }
+    bool GetBool(const std::string& name) const;
+    void SetTrigger(const std::string& name) { triggers_.insert(name); }
+    void ResetTrigger(const std::string& name) { triggers_.erase(name); }
+    bool IsTriggerSet(const std::string& name) const { return triggers_.count(name) > 0; }
+
+    const std::string& CurrentState() const { return current_; }
+    bool IsInState(const std::string& name) const { return current_ == name; }
+    bool MotionFinished() const;
+    UiEvent<const std::string&> onStateEntered;
+
+    // The usual popup: "Closed" (scale 0) and "Open" (grows in with a small overshoot), switched by "isopen";
+    // "bounce" punches the scale of an open popup once.
+    static void ConfigurePopup(Animator& animator);
+    // A badge or counter that pops when "bounce" is triggered.
+    static void ConfigureBounce(Animator& animator);
+
+    std::string_view TypeName() const override { return "Animator"; }
+
+protected:
+    void Update() override;
+
+private:
+    const State* Find(const std::string& name) const;
+    void Enter(const std::string& name, bool jumpToEnd);
+    void Sample();
+
+    std::vector<State> states_;
+    std::vector<Transition> transitions_;
+    std::map<std::string, bool> bools_;
+    std::set<std::string> triggers_;
+    std::string current_;
+    double stateTime_ = 0.0;
+};
+
+}  // namespace tp
