@@ -59,7 +59,11 @@ std::vector<std::string> Table::Humans(const std::string& except) const {
     return ids;
 }
 
-void Table::ToAll(const nlohmann::json& message) { services.transport.Broadcast(Humans(), message); }
+void Table::ToAll(const std::function<nlohmann::json()>& make) {
+    // Tables of bots alone build no messages.
+    auto humans = Humans();
+    if (!humans.empty()) services.transport.Broadcast(humans, make());
+}
 
 void Table::ToPlayer(const TablePlayer& player, const nlohmann::json& message) {
     if (!player.isBot) services.transport.Send(player.info.playerId, message);
@@ -192,7 +196,7 @@ void Table::StartGame() {
     }
     round.phase = RoundPhase::ChoosingVariation;
     round.chooser = dealer;
-    ToAll(Builder().SelectVariations(dealer));
+    ToAll([&] { return Builder().SelectVariations(dealer); });
     Schedule(Slot::Variation, config.variationTimer + config.timerGrace,
              [this] { ChooseVariation(VARIATIONS[brain.Pick(4)]); });
     if (At(dealer).isBot) {
@@ -206,7 +210,7 @@ void Table::ChooseVariation(Variation variation) {
     CancelTimer(Slot::Variation);
     CancelTimer(Slot::BotAct);
     round.variation = variation;
-    ToAll(Builder().SetVariations());
+    ToAll([&] { return Builder().SetVariations(); });
     Deal();
 }
 
@@ -233,8 +237,8 @@ void Table::Deal() {
         p.lastAmount = config.bootAmount;
         round.pot += config.bootAmount;
     }
-    ToAll(Builder().StartGame(dealt));
-    ToAll(Builder().ActiveUsersOnTable());
+    ToAll([&] { return Builder().StartGame(dealt); });
+    ToAll([&] { return Builder().ActiveUsersOnTable(); });
     BeginTurn(dealt.front());
 }
 
@@ -264,7 +268,7 @@ int Table::PreviousIn(int seat) const {
 void Table::BeginTurn(int seat) {
     round.turn = seat;
     round.turnStarted = services.timers.Now();
-    ToAll(Builder().UserTurn(seat));
+    ToAll([&] { return Builder().UserTurn(seat); });
     Schedule(Slot::Turn, config.maxTimer + config.timerGrace, [this] { TurnTimedOut(); });
     if (At(seat).isBot) ScheduleBotTurn(seat);
 }
@@ -297,8 +301,10 @@ bool Table::ViewCards(int seat) {
     p.seen = true;
     ToPlayer(p, Builder().ViewCards(seat, true));
     if (config.IsVariation()) ToPlayer(p, Builder().ViewCardsVar(seat));
-    services.transport.Broadcast(Humans(p.info.playerId), Builder().ViewCards(seat, false));
-    ToAll(Builder().ActiveUsersOnTable());
+    if (auto others = Humans(p.info.playerId); !others.empty()) {
+        services.transport.Broadcast(others, Builder().ViewCards(seat, false));
+    }
+    ToAll([&] { return Builder().ActiveUsersOnTable(); });
     return true;
 }
 
@@ -311,7 +317,7 @@ bool Table::Chaal(int seat, int multiplier) {
     if (!TakeStake(p, TableMessageBuilder::ChaalAmount(p, round.stake, multiplier))) return false;
     round.stake = newStake;
     if (!p.seen) ++p.blindCount;
-    ToAll(Builder().PlayChaal(seat));
+    ToAll([&] { return Builder().PlayChaal(seat); });
     if (config.tableAmountLimit > 0 && round.pot >= config.tableAmountLimit) PotLimitShowdown();
     else AdvanceFrom(seat);
     return true;
@@ -328,8 +334,8 @@ void Table::PackAndContinue(int seat) {
     CancelTimer(Slot::Turn);
     CancelTimer(Slot::BotAct);
     At(seat).packed = true;
-    ToAll(Builder().Pack(seat));
-    ToAll(Builder().ActiveUsersOnTable());
+    ToAll([&] { return Builder().Pack(seat); });
+    ToAll([&] { return Builder().ActiveUsersOnTable(); });
     if (PlayersIn() == 1) Finish({NextIn(seat)}, false);
     else AdvanceFrom(seat);
 }
@@ -339,7 +345,7 @@ bool Table::Show(int seat) {
     auto& p = At(seat);
     if (!TakeStake(p, TableMessageBuilder::ChaalAmount(p, round.stake, 1))) return false;
     const int other = NextIn(seat);
-    ToAll(Builder().UserShow(seat, other));
+    ToAll([&] { return Builder().UserShow(seat, other); });
     const bool askerWins = Showdown::AskerWins(evaluator.Evaluate(p.cards, round.variation),
                                                evaluator.Evaluate(At(other).cards, round.variation), round.variation);
     Finish({askerWins ? seat : other}, true);
@@ -360,7 +366,7 @@ bool Table::SideShow(int seat) {
     round.asker = seat;
     round.asked = target;
     round.sideShowStarted = services.timers.Now();
-    ToAll(Builder().SideShow(seat, target));
+    ToAll([&] { return Builder().SideShow(seat, target); });
     Schedule(Slot::SideShow, config.ssmaxTimer + config.timerGrace, [this, target] { AnswerSideShow(target, false); });
     if (At(target).isBot) {
         Schedule(Slot::BotAct, brain.Delay(config.botMinDelay, config.botMaxDelay), [this, target] {
@@ -380,7 +386,7 @@ bool Table::AnswerSideShow(int seat, bool accept) {
     const int asker = round.asker;
     round.phase = RoundPhase::Betting;
     if (!accept) {
-        ToAll(Builder().SideShowDecline(asker, seat));
+        ToAll([&] { return Builder().SideShowDecline(asker, seat); });
         AdvanceFrom(asker);
         return true;
     }
@@ -394,10 +400,10 @@ bool Table::AnswerSideShow(int seat, bool accept) {
             others.push_back(id);
         }
     }
-    services.transport.Broadcast(others, Builder().SideShowAccept(asker, seat, false));
+    if (!others.empty()) services.transport.Broadcast(others, Builder().SideShowAccept(asker, seat, false));
     const bool askerWins = Showdown::AskerWins(evaluator.Evaluate(At(asker).cards, round.variation),
                                                evaluator.Evaluate(At(seat).cards, round.variation), round.variation);
-    ToAll(Builder().SideShowWinner(askerWins ? asker : seat));
+    ToAll([&] { return Builder().SideShowWinner(askerWins ? asker : seat); });
     FoldLoser(askerWins ? asker : seat, askerWins ? seat : asker);
     AdvanceFrom(asker);
     return true;
@@ -420,10 +426,10 @@ bool Table::ForceSideShow(int seat) {
         if (id == p.info.playerId || id == forcedId) ToPlayer(At(SeatOf(id)), Builder().ForceSideShow(seat, target, true));
         else others.push_back(id);
     }
-    services.transport.Broadcast(others, Builder().ForceSideShow(seat, target, false));
+    if (!others.empty()) services.transport.Broadcast(others, Builder().ForceSideShow(seat, target, false));
     const bool forcerWins = Showdown::AskerWins(evaluator.Evaluate(p.cards, round.variation),
                                                 evaluator.Evaluate(At(target).cards, round.variation), round.variation);
-    ToAll(Builder().ForceSideShowWinner(forcerWins ? seat : target));
+    ToAll([&] { return Builder().ForceSideShowWinner(forcerWins ? seat : target); });
     FoldLoser(forcerWins ? seat : target, forcerWins ? target : seat);
     AdvanceFrom(seat);
     return true;
@@ -431,8 +437,8 @@ bool Table::ForceSideShow(int seat) {
 
 void Table::FoldLoser(int /*winner*/, int loser) {
     At(loser).packed = true;
-    ToAll(Builder().Pack(loser));
-    ToAll(Builder().ActiveUsersOnTable());
+    ToAll([&] { return Builder().Pack(loser); });
+    ToAll([&] { return Builder().ActiveUsersOnTable(); });
 }
 
 void Table::PotLimitShowdown() {
@@ -445,7 +451,7 @@ void Table::PotLimitShowdown() {
             hands.push_back(evaluator.Evaluate(At(s).cards, round.variation));
         }
     }
-    ToAll(Builder().PotLimitOver(in));
+    ToAll([&] { return Builder().PotLimitOver(in); });
     std::vector<int> winners;
     for (size_t i : Showdown::BestHands(hands, round.variation)) winners.push_back(in[i]);
     Finish(winners, true);
@@ -460,7 +466,7 @@ void Table::Finish(std::vector<int> winners, bool showdown) {
     std::sort(winners.begin(), winners.end(), [dealer](int a, int b) {
         return (a - dealer - 1 + 2 * SEAT_COUNT) % SEAT_COUNT < (b - dealer - 1 + 2 * SEAT_COUNT) % SEAT_COUNT;
     });
-    if (showdown) ToAll(Builder().UserWinnerCard(winners));
+    if (showdown) ToAll([&] { return Builder().UserWinnerCard(winners); });
     const auto shares = Showdown::SplitPot(round.pot, winners.size());
 
     GameSettlement settlement{round.potId, {}, true};
@@ -493,7 +499,7 @@ void Table::Finish(std::vector<int> winners, bool showdown) {
         p.creditsUsed = 0;
         p.olcWinnings += deltas[static_cast<size_t>(s)];
     }
-    ToAll(Builder().UserWinner(winners, round.pot));
+    ToAll([&] { return Builder().UserWinner(winners, round.pot); });
 
     ++gamesPlayed;
     for (auto& s : seats) {
@@ -501,8 +507,8 @@ void Table::Finish(std::vector<int> winners, bool showdown) {
     }
     round.phase = RoundPhase::Finished;
     round.turn = -1;
-    ToAll(Builder().GameFinished());
-    ToAll(Builder().ActiveUsersOnTable());
+    ToAll([&] { return Builder().GameFinished(); });
+    ToAll([&] { return Builder().ActiveUsersOnTable(); });
     if (config.IsOlc() && ++olcGames >= config.olcGamesPerRound) SettleOlcRound();
     round.phase = RoundPhase::Waiting;
     round.pot = 0;
@@ -534,7 +540,7 @@ void Table::SettleOlcRound() {
     }
     if (announced.empty() || !services.balances.Settle(prizes)) return;
     for (size_t i = 0; i < ranked.size(); ++i) At(ranked[i]).balance += config.olcPrizes[i];
-    ToAll(Builder().OlcWinningAmount(announced));
+    ToAll([&] { return Builder().OlcWinningAmount(announced); });
 }
 
 void Table::SetMaintenance(bool on) {
@@ -582,7 +588,7 @@ void Table::Leave(int seat, LeaveKind kind) {
     const auto builder = Builder();
     if (kind == LeaveKind::OutOfChips) ToPlayer(leaver, builder.OutOffChips(leaver, maintenance));
     else ToPlayer(leaver, builder.LeaveTable(leaver, kind == LeaveKind::BootedOut, mm));
-    ToAll(builder.LeaveTable(leaver, false, false));
+    ToAll([&] { return builder.LeaveTable(leaver, false, false); });
     if (leaver.isBot && services.bots != nullptr) services.bots->Return(leaver.info);
 
     if (round.phase == RoundPhase::ChoosingVariation && round.chooser == seat) {
@@ -593,7 +599,7 @@ void Table::Leave(int seat, LeaveKind kind) {
             round.phase = RoundPhase::Waiting;
         }
     } else if (round.Running() && leaver.inGame) {
-        if (wasPlaying) ToAll(Builder().ActiveUsersOnTable());
+        if (wasPlaying) ToAll([&] { return Builder().ActiveUsersOnTable(); });
         if (wasPlaying && PlayersIn() == 1) {
             Finish({NextIn(seat)}, false);
         } else if (inSideShow) {
@@ -646,14 +652,14 @@ bool Table::Chat(int seat, const std::string& body) {
     auto line = TableRequests::ParseChat(body);
     // The line is said by the connection's own player, whatever id the body claims.
     if (!line || line->playerId != At(seat).info.playerId) return false;
-    ToAll(Builder().SendMessage(At(seat), line->messages));
+    ToAll([&] { return Builder().SendMessage(At(seat), line->messages); });
     return true;
 }
 
 bool Table::Gift(int seat, const std::string& body) {
     auto gift = TableRequests::ParseGift(body);
     if (!gift || gift->firstPerson != At(seat).info.playerId || SeatOf(gift->secondPerson) < 0) return false;
-    ToAll(Builder().SendItems(*gift));
+    ToAll([&] { return Builder().SendItems(*gift); });
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ private:
     TablePlayer& At(int seat) { return *seats[static_cast<size_t>(seat)]; }
     TableMessageBuilder Builder() const;
     std::vector<std::string> Humans(const std::string& except = "") const;
-    void ToAll(const nlohmann::json& message);
+    // Builds the message only when someone is there to read it.
+    void ToAll(const std::function<nlohmann::json()>& make);
     void ToPlayer(const TablePlayer& player, const nlohmann::json& message);
     void Schedule(Slot slot, double seconds, std::function<void()> callback);
     void CancelTimer(Slot slot);
