@@ -8,6 +8,10 @@ Component::~Component() {
     if (engine_ != nullptr) engine_->Forget(*this);
 }
 
+bool Component::IsDestroyRequested() const {
+    return destroyRequested_ || destroyed_ || (node_ != nullptr && node_->IsBeingDestroyed());
+}
+
 const Clock& Component::GetClock() const { return engine_->GetClock(); }
 SceneManager& Component::GetSceneManager() const { return engine_->Scenes(); }
 MainThreadQueue& Component::GetQueue() const { return engine_->Queue(); }

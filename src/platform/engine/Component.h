@@ -53,7 +53,9 @@ public:
     void SetEnabled(bool enabled);
     // Enabled and on a node active in the hierarchy (the state in which Update runs).
     bool IsActiveAndEnabled() const { return live_; }
-    bool IsDestroyRequested() const { return destroyRequested_; }
+    // It, its node or an ancestor is marked for destruction: it no longer updates, and its timed calls and
+    // routines no longer fire.
+    bool IsDestroyRequested() const;
 
     // Deferred to the end of the frame.
     void Destroy();

@@ -264,6 +264,9 @@ Node* Engine::CreateNode(std::string name, Node* parent) {
 }
 
 Node* Engine::CloneSubtree(const Node& original, Node* parent, CloneMap& map, std::vector<Component*>& made) {
+    // Counts are taken first: copying a node under itself must not copy the copy.
+    const std::size_t componentCount = original.components_.size();
+    const std::size_t childCount = original.children_.size();
     Node* copy = CreateNode(original.name_, parent);
     copy->tag_ = original.tag_;
     copy->localPosition_ = original.localPosition_;
@@ -272,9 +275,6 @@ Node* Engine::CloneSubtree(const Node& original, Node* parent, CloneMap& map, st
     copy->activeSelf_ = original.activeSelf_;
     copy->activeInHierarchy_ = original.activeSelf_ && copy->parent_->activeInHierarchy_;
     map.Add(&original, copy);
-    // Counts are taken first: copying a node under itself must not copy the copy.
-    const std::size_t componentCount = original.components_.size();
-    const std::size_t childCount = original.children_.size();
     for (std::size_t i = 0; i < componentCount; ++i) {
         const Component& c = *original.components_[i];
         if (c.destroyed_) continue;

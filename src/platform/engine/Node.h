@@ -144,6 +144,12 @@ public:
     // Deferred to the end of the frame.
     void Destroy();
     bool IsDestroyRequested() const { return destroyRequested_; }
+    // This node or an ancestor is marked for destruction at the end of the frame.
+    bool IsBeingDestroyed() const {
+        for (const Node* n = this; n != nullptr; n = n->parent_)
+            if (n->destroyRequested_) return true;
+        return false;
+    }
     bool SurvivesSceneChange() const { return dontDestroyOnLoad_; }
 
 private:

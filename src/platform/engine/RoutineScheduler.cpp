@@ -132,6 +132,7 @@ bool RoutineScheduler::IsDue(const RoutineTask& task) const {
     const Clock& clock = engine_.GetClock();
     if (task.root.Done() || task.running || task.finished || task.stopRequested) return false;
     if (clock.FrameCount() <= task.suspendFrame) return false;
+    if (task.owner != nullptr && task.owner->IsDestroyRequested()) return false;
     switch (task.wait.kind) {
         case RoutineWait::Kind::NextFrame: return true;
         case RoutineWait::Kind::Seconds: return clock.Time() + TIME_EPSILON >= task.due;

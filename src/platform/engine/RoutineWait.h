@@ -30,6 +30,9 @@ RoutineWait WaitForSeconds(double seconds);
 RoutineWait WaitForSecondsRealtime(double seconds);
 RoutineWait NextFrame();
 // Resumes in the first routine step (from the next frame on) where predicate() is true.
+// Inside a routine, write the lambda with reference captures ([&], [this]): the routine's frame outlives the wait.
+// g++ 12 destroys the by-copy captures of a lambda written inside a co_await expression twice (a use-after-free);
+// a predicate that must capture by copy goes into a named local first.
 RoutineWait WaitUntil(std::function<bool()> predicate);
 // Resumes in the first routine step (from the next frame on) where predicate() is false.
 RoutineWait WaitWhile(std::function<bool()> predicate);

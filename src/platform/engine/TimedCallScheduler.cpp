@@ -60,6 +60,7 @@ void TimedCallScheduler::Tick() {
         Entry* best = nullptr;
         for (auto& e : entries_) {
             if (e->dead || e->frameMade >= frame || e->due > now) continue;
+            if (e->owner != nullptr && e->owner->IsDestroyRequested()) continue;
             if (best == nullptr || e->due < best->due || (e->due == best->due && e->seq < best->seq)) best = e.get();
         }
         if (best == nullptr) break;
