@@ -96,6 +96,18 @@ bool DataFolder::WriteAll(std::string_view name, std::string_view bytes) {
     return true;
 }
 
+bool DataFolder::Append(std::string_view name, std::string_view bytes) {
+    const auto path = PathOf(name);
+    if (readOnly_ || !path) return false;
+    std::error_code error;
+    std::filesystem::create_directories(path->parent_path(), error);
+    if (error) return false;
+    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = WriteFully(fd, bytes) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written;
+}
+
 bool DataFolder::Remove(std::string_view name) {
     const auto path = PathOf(name);
     if (readOnly_ || !path) return false;

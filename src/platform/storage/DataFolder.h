@@ -30,6 +30,8 @@ public:
     // crash sees the old file or the new one, never a part. False for an unsafe name, a read-only folder or an
     // I/O failure.
     bool WriteAll(std::string_view name, std::string_view bytes);
+    // Adds the bytes at the end of the file (made when absent) in one write and syncs it; for logs of lines.
+    bool Append(std::string_view name, std::string_view bytes);
     bool Remove(std::string_view name);
 
 private:

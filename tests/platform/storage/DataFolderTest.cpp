@@ -59,6 +59,10 @@ TEST_F(DataFolderTest, WritesReadsAndReplacesWholeFiles) {
     // No temporary files are left behind.
     EXPECT_EQ(EntriesIn(root_), 3u);
     EXPECT_FALSE(folder.Exists("sub"));  // a folder is not a file
+    ASSERT_TRUE(folder.Append("log.jsonl", "one\n"));
+    ASSERT_TRUE(folder.Append("log.jsonl", "two\n"));
+    EXPECT_EQ(folder.ReadAll("log.jsonl"), "one\ntwo\n");
+    EXPECT_TRUE(folder.Remove("log.jsonl"));
     EXPECT_TRUE(folder.Remove("empty"));
     EXPECT_FALSE(folder.Exists("empty"));
 }
@@ -70,6 +74,7 @@ TEST_F(DataFolderTest, RefusesUnsafeNamesForEveryOperation) {
         EXPECT_FALSE(folder.Exists(name)) << name;
         EXPECT_FALSE(folder.ReadAll(name).has_value()) << name;
         EXPECT_FALSE(folder.WriteAll(name, "overwritten")) << name;
+        EXPECT_FALSE(folder.Append(name, "appended")) << name;
         EXPECT_FALSE(folder.Remove(name)) << name;
     }
     std::ifstream in(base_ / "outside.txt");
@@ -86,6 +91,7 @@ TEST_F(DataFolderTest, ReadOnlyFolderReadsButNeverWrites) {
     EXPECT_EQ(copy.ReadAll("Hindi.txt"), "text");
     EXPECT_FALSE(copy.WriteAll("Hindi.txt", "changed"));
     EXPECT_FALSE(copy.WriteAll("new.txt", "x"));
+    EXPECT_FALSE(copy.Append("Hindi.txt", "x"));
     EXPECT_FALSE(copy.Remove("Hindi.txt"));
     EXPECT_EQ(copy.ReadAll("Hindi.txt"), "text");
 }
