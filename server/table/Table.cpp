@@ -218,7 +218,8 @@ void Table::Deal() {
     std::vector<int> dealt;
     for (int i = 1; i <= SEAT_COUNT; ++i) {
         const int s = (round.dealer + i) % SEAT_COUNT;
-        if (seats[static_cast<size_t>(s)]) dealt.push_back(s);
+        // Someone who sat down after the balance check and cannot pay the boot waits for the next game.
+        if (seats[static_cast<size_t>(s)] && At(s).Chips() >= config.bootAmount) dealt.push_back(s);
     }
     const auto deck = services.decks.NextDeck();
     if (dealt.size() < 2 || deck.size() < dealt.size() * 3) {

@@ -427,3 +427,22 @@ TEST_F(TableGameTest, PrivateTableInfoCarriesTheCode) {
 
 }  // namespace
 }  // namespace tp::server::testing
+
+namespace tp::server::testing {
+namespace {
+
+TEST_F(TableGameTest, LateJoinerWhoCannotPayTheBootIsNotDealtIn) {
+    TableConfig c = TableConfig::ForType("variation_limit", 100);
+    c.botsEnabled = false;
+    Open(c);
+    clock.Advance(c.startDelay);
+    ASSERT_EQ(table->Phase(), RoundPhase::ChoosingVariation);
+    store.SetBalance("p2", Balance{50, 0});
+    ASSERT_TRUE(table->Join(Info(2)));
+    ASSERT_TRUE(Act(0, "set_variations", R"({"var_type":"muflis"})"));
+    EXPECT_EQ((*Last("p2", "start_game"))["response"].size(), 2u);
+    EXPECT_FALSE(table->SeatList()[2]->inGame);
+}
+
+}  // namespace
+}  // namespace tp::server::testing
