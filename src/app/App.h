@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppOptions.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/DrawList.h"
+
+namespace tp {
+
+class Backend;
+
+// The client: one engine, one back end (SDL window, SDL off-screen for screenshots, or none when headless), the
+// scene builders and the services. Later parts of the game register their scenes in RegisterScenes and their
+// services in CreateServices.
+class App {
+public:
+    explicit App(AppOptions options);
+    ~App();
+
+    // Returns the process exit code.
+    int Run();
+
+    Engine& GetEngine() { return engine_; }
+    const AppOptions& Options() const { return options_; }
+    // Extra drawing on top of the scene every frame (in-window toast and dialog stand-ins).
+    void AddOverlay(std::function<void(DrawList&, Vec2 screen)> overlay) { overlays_.push_back(std::move(overlay)); }
+
+    std::string StartScene();
+
+private:
+    void RegisterScenes();
+    void CreateServices();
+    bool OpenBackend(std::string* error);
+    void Draw();
+
+    AppOptions options_;
+    Engine engine_;
+    std::unique_ptr<Backend> backend_;
+    std::vector<std::function<void(DrawList&, Vec2)>> overlays_;
+};
+
+}  // namespace tp

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace tp {
+
+// What the command line of the client sets.
+struct AppOptions {
+    bool headless = false;
+    std::string configFile;
+    std::string dataDir;
+    std::string assetDir;  // empty: the generated assets of the build
+    std::string scene;     // empty: the default start scene
+    std::string screenshot;
+    double screenshotAt = 1.0;
+    double quitAfter = -1.0;  // seconds; negative runs until the window closes
+    int autoplayGames = 0;
+    int width = 1280;
+    int height = 720;
+    double fps = 60.0;
+};
+
+}  // namespace tp
