@@ -136,6 +136,8 @@ struct HttpClient::Impl {
             curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
         }
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // A transfer dropped while its name is still resolving must not wait for the resolver thread.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.timeoutMs);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
