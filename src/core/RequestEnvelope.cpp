@@ -1,0 +1,88 @@
+#include "core/RequestEnvelope.h"
+
+#include "core/EncDec.h"
+#include "core/RecordMapper.h"
+#include "core/URL.h"
+
+namespace tp {
+
+std::string RequestEnvelope::Payload(std::initializer_list<std::pair<std::string_view, std::string_view>> keys) {
+    nlohmann::ordered_json obj = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : keys) {
+        obj[std::string(key)] = std::string(value);
+    }
+    return RecordMapper::Dump(obj);
+}
+
+void RequestEnvelope::LogFailure(std::string_view api, std::string_view what) {
+    URL::LogError("Request " + std::string(api) + " failed: " + std::string(what));
+}
+
+std::optional<std::string> RequestEnvelope::DecryptAnswer(std::string_view api, std::string_view body) const {
+    if (security_ == nullptr) {
+        LogFailure(api, "no payload cipher");
+        return std::nullopt;
+    }
+    auto plain = security_->Decrypt(body);
+    if (!plain) {
+        LogFailure(api, plain.error);
+        return std::nullopt;
+    }
+    URL::DebugPrint(std::string(api) + " : " + *plain);
+    return std::move(plain.text);
+}
+
+ApiTransport::Completion RequestEnvelope::Complete(std::string api, ErrorHandler onError, BodyHandler onBody) {
+    std::weak_ptr<int> alive = alive_;
+    return [this, alive, api = std::move(api), onError = std::move(onError),
+            onBody = std::move(onBody)](const HttpResponse& response) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!response.Succeeded()) {
+            std::string error = response.error.empty() ? "HTTP " + std::to_string(response.statusCode) : response.error;
+            LogFailure(api, error);
+            if (onError) {
+                onError(error);
+            } else if (defaultOnError_) {
+                defaultOnError_(error);
+            }
+            return;
+        }
+        onBody(response.body);
+    };
+}
+
+bool RequestEnvelope::Send(std::string_view api, std::string_view payload, ErrorHandler onError, BodyHandler onBody) {
+    if (transport_ == nullptr || url_ == nullptr || security_ == nullptr) {
+        LogFailure(api, "no transport, server address or cipher");
+        return false;
+    }
+    auto address = url_->CALLAPI(api, payload, *security_);
+    if (!address) {
+        return false;
+    }
+    transport_->Get(std::move(*address), Complete(std::string(api), std::move(onError), std::move(onBody)));
+    return true;
+}
+
+bool RequestEnvelope::PostPurchase(std::string_view api, std::string_view playerId, std::string_view packageName,
+                                   std::string_view amount, std::string_view orderId,
+                                   std::function<void(const TableResponseData&)> onAnswer, ErrorHandler onError) {
+    if (transport_ == nullptr || url_ == nullptr || security_ == nullptr) {
+        LogFailure(api, "no transport, server address or cipher");
+        return false;
+    }
+    auto playerData =
+        security_->Encrypt(Payload({{"playerId", playerId}, {"package_name", packageName}, {"amount", amount}}));
+    if (!playerData) {
+        LogFailure(api, playerData.error);
+        return false;
+    }
+    ApiTransport::Fields fields = {{"playerData", *playerData}, {"order_id", std::string(orderId)}};
+    transport_->PostForm(url_->CALLAPI(api), fields,
+                         Complete(std::string(api), std::move(onError), MapTo<TableResponseData>(api, std::move(onAnswer))));
+    return true;
+}
+
+}  // namespace tp
