@@ -1,0 +1,97 @@
+#include "server/table/TableManager.h"
+
+#include <openssl/rand.h>
+
+#include <random>
+
+namespace tp::server {
+
+TableManager::TableManager(TimerService& timers, TableTransport& transport, BalanceStore& balances,
+                           DeckSource& decks, BotPool* bots, ConfigFor configFor)
+    : timers(timers),
+      transport(transport),
+      balances(balances),
+      decks(decks),
+      bots(bots),
+      configFor(std::move(configFor)) {}
+
+Table& TableManager::Open(TableConfig config) {
+    ++opened;
+    std::random_device device;
+    const uint64_t seed = (static_cast<uint64_t>(device()) << 32) ^ device() ^ opened;
+    tables.push_back(std::make_unique<Table>("table-" + std::to_string(opened), std::move(config),
+                                             TableServices{timers, transport, balances, decks, this, bots, seed}));
+    return *tables.back();
+}
+
+Table& TableManager::FindTable(const std::string& type, int64_t boot, const Table* except) {
+    if (type == "private") return OpenPrivate(boot);
+    for (const auto& t : tables) {
+        if (t.get() != except && !t->Config().IsPrivate() && t->Config().type == type &&
+            t->Config().bootAmount == boot && t->SeatedCount() < SEAT_COUNT) {
+            return *t;
+        }
+    }
+    return Open(configFor(type, boot));
+}
+
+std::string TableManager::NewCode() {
+    static constexpr char ALPHABET[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";  // 32 signs, no look-alikes
+    unsigned char bytes[6];
+    if (RAND_bytes(bytes, sizeof(bytes)) != 1) {
+        std::random_device device;
+        for (auto& b : bytes) b = static_cast<unsigned char>(device());
+    }
+    std::string code;
+    for (unsigned char b : bytes) code.push_back(ALPHABET[b % 32]);
+    return code;
+}
+
+Table& TableManager::OpenPrivate(int64_t boot) {
+    TableConfig config = configFor("private", boot);
+    do {
+        config.privateTableCode = NewCode();
+    } while (FindPrivate(config.privateTableCode) != nullptr);
+    return Open(std::move(config));
+}
+
+Table* TableManager::FindPrivate(const std::string& code) {
+    for (const auto& t : tables) {
+        if (t->Config().IsPrivate() && !code.empty() && t->Config().privateTableCode == code) return t.get();
+    }
+    return nullptr;
+}
+
+Table* TableManager::ById(const std::string& tableId) {
+    for (const auto& t : tables) {
+        if (t->Id() == tableId) return t.get();
+    }
+    return nullptr;
+}
+
+Table* TableManager::TableOf(const std::string& playerId) {
+    for (const auto& t : tables) {
+        if (t->IsSeated(playerId)) return t.get();
+    }
+    return nullptr;
+}
+
+void TableManager::SwitchTable(const PlayerInfo& player, const Table& from) {
+    if (from.Config().IsPrivate()) return;  // private tables have no siblings
+    FindTable(from.Config().type, from.Config().bootAmount, &from).Join(player);
+}
+
+void TableManager::SetMaintenance(bool on) {
+    for (const auto& t : tables) t->SetMaintenance(on);
+}
+
+std::vector<PotEntry> TableManager::RunningPots() const {
+    std::vector<PotEntry> all;
+    for (const auto& t : tables) {
+        auto pot = t->RunningPot();
+        all.insert(all.end(), pot.begin(), pot.end());
+    }
+    return all;
+}
+
+}  // namespace tp::server

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "server/table/Table.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tp::server {
+
+// Owns the tables of a server: seats players at a table of their type and boot (opening one when all are full),
+// opens private tables under fresh codes, and moves switching players to another table of the same kind.
+class TableManager : public TableLobby {
+public:
+    using ConfigFor = std::function<TableConfig(const std::string& type, int64_t boot)>;
+
+    TableManager(TimerService& timers, TableTransport& transport, BalanceStore& balances, DeckSource& decks,
+                 BotPool* bots, ConfigFor configFor);
+
+    // A table of this type and boot with a free seat (not `except`), or a new one. Private tables are never found.
+    Table& FindTable(const std::string& type, int64_t boot, const Table* except = nullptr);
+    // A new private table with a code of six letters and digits.
+    Table& OpenPrivate(int64_t boot);
+    Table* FindPrivate(const std::string& code);
+    Table* ById(const std::string& tableId);
+    Table* TableOf(const std::string& playerId);
+
+    void SwitchTable(const PlayerInfo& player, const Table& from) override;
+    void SetMaintenance(bool on);
+    std::vector<PotEntry> RunningPots() const;
+
+private:
+    Table& Open(TableConfig config);
+    static std::string NewCode();
+
+    TimerService& timers;
+    TableTransport& transport;
+    BalanceStore& balances;
+    DeckSource& decks;
+    BotPool* bots;
+    ConfigFor configFor;
+    std::vector<std::unique_ptr<Table>> tables;
+    uint64_t opened = 0;
+};
+
+}  // namespace tp::server
