@@ -83,32 +83,32 @@ void Cards(Node& canvas) {
     }
     const char* chips[] = {"chip", "chip-blue", "chip-green", "chip-black", "coin"};
     for (int i = 0; i < 5; ++i)
-        F::MakeImage(*p, std::string("Chip") + std::to_string(i), chips[i], TOP_LEFT, {40.0f + i * 96, -200}, {56, 56});
+        F::MakeImage(*p, std::string("Chip") + std::to_string(i), chips[i], TOP_LEFT, {40.0f + i * 96, -190}, {56, 56});
     F::MakeRichLabel(*p, "PotLabel", "Pot <#F2C14E><size=30>1.5 Cr</size></color>  Boot <#4CAF50>10 K</color>", 22,
-                     TOP_LEFT, {28, -262}, {470, 30});
+                     TOP_LEFT, {28, -250}, {470, 34});
 }
 
 void Motion(Node& canvas) {
     Node* p = Panel(canvas, "MotionPanel", "Tweens", {430, -416}, {520, 276});
     // A chip travels a Catmull-Rom loop, back and forth.
-    Image* chip = F::MakeImage(*p, "MovingChip", "chip", TOP_LEFT, {30, -190}, {48, 48});
+    Image* chip = F::MakeImage(*p, "MovingChip", "chip", CENTER, {-200, -60}, {48, 48});
     Vec3 start = chip->GetNode().LocalPosition();
     PathMove(chip->GetNode(),
-             {start + Vec3(90, 110, 0), start + Vec3(200, 20, 0), start + Vec3(300, 110, 0), start + Vec3(260, 0, 0)},
+             {start + Vec3(80, 90, 0), start + Vec3(170, 10, 0), start + Vec3(250, 90, 0), start + Vec3(230, 0, 0)},
              2.0, PathType::CatmullRom, 10, true)
         .SetEase(Ease::InOutSine)
         .SetLoops(-1, LoopType::Yoyo);
     // A pulsing badge with a count.
-    Image* badge = F::MakeImage(*p, "PulseBadge", "badge", TOP_LEFT, {380, -80}, {56, 56});
+    Image* badge = F::MakeImage(*p, "PulseBadge", "badge", CENTER, {160, 40}, {56, 56});
     F::MakeLabel(badge->GetNode(), "PulseBadgeText", "3", 26, CENTER, {0, 0}, {56, 56}, TextAnchor::MiddleCenter)
         ->font = "english-bold";
     ScaleTo(badge->GetNode(), 1.25f, 0.6).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
     // A turning icon.
-    Image* gear = F::MakeImage(*p, "SpinningIcon", "icon-settings", TOP_LEFT, {380, -170}, {64, 64});
+    Image* gear = F::MakeImage(*p, "SpinningIcon", "icon-settings", CENTER, {160, -52}, {64, 64});
     gear->color = Color::FromBytes(144, 202, 249);
     RotateBy(gear->GetNode(), {0, 0, -360}, 3.0).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
-    F::MakeLabel(*p, "MotionNote", "path   pulse   spin", 18, TOP_LEFT, {290, -238}, {220, 26},
-                 TextAnchor::MiddleCenter, Color::FromBytes(150, 160, 185));
+    F::MakeLabel(*p, "MotionNote", "Catmull-Rom path, pulse and spin tweens", 16, TOP_LEFT,
+                 {24, -240}, {472, 24}, TextAnchor::MiddleLeft, Color::FromBytes(150, 160, 185));
 }
 
 void Fills(Node& canvas, Node& popup) {
