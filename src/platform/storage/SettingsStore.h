@@ -13,6 +13,9 @@ namespace tp {
 // Main thread only.
 class SettingsStore {
 public:
+    // The store's file name in the app's data folder.
+    static constexpr const char* FILE_NAME = "settings.db";
+
     // path ":memory:" gives a private store that lives as long as the object (tests). Returns nullptr when the
     // file cannot be opened or prepared; `error` then says why.
     static std::unique_ptr<SettingsStore> Open(const std::string& path, std::string* error = nullptr);
