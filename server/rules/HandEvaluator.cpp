@@ -106,7 +106,7 @@ HandValue HandEvaluator::Evaluate(const Hand& hand, Variation variation) const {
         while (!wild[w]) ++w;
         Hand trial = hand;
         best.strength = -1;
-        for (const auto& sub : FullDeck()) {
+        for (const auto& sub : deck) {
             // The joker may keep its own face but never copies a natural card of the hand.
             if ((w != 0 && sub == hand[0]) || (w != 1 && sub == hand[1]) || (w != 2 && sub == hand[2])) continue;
             trial[w] = sub;

@@ -4,6 +4,8 @@
 #include "server/rules/HandValue.h"
 #include "server/rules/Variation.h"
 
+#include <vector>
+
 namespace tp::server {
 
 // Where A-2-3 ranks among the sequences.
@@ -27,6 +29,7 @@ private:
     int SequenceValue(int high, int mid, int low) const;
 
     A23Placement a23;
+    std::vector<Card> deck = FullDeck();  // the values a joker may take
 };
 
 }  // namespace tp::server

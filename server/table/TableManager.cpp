@@ -1,5 +1,7 @@
 #include "server/table/TableManager.h"
 
+#include "server/table/TableRequests.h"
+
 #include <openssl/rand.h>
 
 #include <random>
@@ -74,6 +76,27 @@ Table* TableManager::TableOf(const std::string& playerId) {
         if (t->IsSeated(playerId)) return t.get();
     }
     return nullptr;
+}
+
+Table* TableManager::HandlePlay(const std::string& connectionPlayerId, const std::string& body,
+                                const AccountLookup& account) {
+    auto login = TableRequests::ParsePlayerLogin(body);
+    if (!login || login->playerId != connectionPlayerId) return nullptr;
+    auto player = account(login->playerId);
+    if (!player) return nullptr;
+    if (Table* seated = TableOf(login->playerId)) return seated->Join(*player) ? seated : nullptr;
+    const auto& digits = login->tblBootedAmount;
+    if (digits.empty() || digits.size() > 15 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return nullptr;
+    }
+    const int64_t boot = std::stoll(digits);
+    Table* table = ById(login->tbid);
+    if (table == nullptr || table->Config().type != login->type || table->Config().bootAmount != boot) {
+        // A private table is reached only by its own id (the lobby found it by code); others by kind.
+        if (login->type == "private") return nullptr;
+        table = &FindTable(login->type, boot);
+    }
+    return table->Join(*player) ? table : nullptr;
 }
 
 void TableManager::SwitchTable(const PlayerInfo& player, const Table& from) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ public:
     Table* FindPrivate(const std::string& code);
     Table* ById(const std::string& tableId);
     Table* TableOf(const std::string& playerId);
+
+    // The "play" event of a connection signed in as `connectionPlayerId`: a body that does not parse or names
+    // another player is refused (nullptr). The player returns to the table holding their seat, else joins the
+    // table named by `tbid` when it is of the asked type and boot, else any table of that type and boot.
+    using AccountLookup = std::function<std::optional<PlayerInfo>(const std::string& playerId)>;
+    Table* HandlePlay(const std::string& connectionPlayerId, const std::string& body, const AccountLookup& account);
 
     void SwitchTable(const PlayerInfo& player, const Table& from) override;
     void SetMaintenance(bool on);

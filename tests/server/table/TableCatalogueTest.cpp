@@ -179,7 +179,7 @@ TEST(TableCatalogueTest, EveryMessageCarriesTheKeysAndTypesTheClientReads) {
             if (::testing::Test::HasFatalFailure()) return;
         }
     }
-    // Every kind turned up at least once, except the ones other tests cover (maintenance, force wins by chance).
+    // Every kind of the catalogue turned up at least once.
     for (const auto& [kind, expected] : Catalogue()) {
         EXPECT_TRUE(seenKinds.count(kind)) << kind << " never sent";
     }
@@ -188,9 +188,7 @@ TEST(TableCatalogueTest, EveryMessageCarriesTheKeysAndTypesTheClientReads) {
 // Bot-only tables play 10,000 games: chips are conserved and no balance ever goes negative.
 TEST(TableSimulationTest, TenThousandBotGamesConserveChips) {
     ManualClock clock;
-    TableTransport* none = nullptr;
     RecordingTransport transport;
-    (void)none;
     MemoryBalanceStore store;
     ShuffledDeckSource deck(42);
     std::vector<std::unique_ptr<Table>> tables;

@@ -65,3 +65,45 @@ TEST_F(TableManagerTest, PrivateTablesAreFoundOnlyByTheirCode) {
 
 }  // namespace
 }  // namespace tp::server::testing
+
+namespace tp::server::testing {
+namespace {
+
+class TableManagerPlayTest : public TableManagerTest {
+protected:
+    Table* Play(const std::string& connection, const std::string& body) {
+        return manager.HandlePlay(connection, body, [](const std::string& id) -> std::optional<PlayerInfo> {
+            if (id == "ghost") return std::nullopt;
+            return PlayerInfo{id, "P", "-1", "", false};
+        });
+    }
+    static std::string Body(const std::string& id, const std::string& tbid, const std::string& type,
+                            const std::string& boot) {
+        return nlohmann::json{{"tbid", tbid}, {"playerId", id}, {"type", type}, {"tblBootedAmount", boot}}.dump();
+    }
+};
+
+TEST_F(TableManagerPlayTest, JoinsTheNamedTableOrOneOfTheSameKind) {
+    Table& limit = manager.FindTable("limit", 100);
+    EXPECT_EQ(Play("p0", Body("p0", limit.Id(), "limit", "100")), &limit);
+    // A stale or foreign table id falls back to the asked kind.
+    Table* other = Play("p1", Body("p1", "table-999", "nolimit", "500"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->Config().type, "nolimit");
+    EXPECT_EQ(other->Config().bootAmount, 500);
+    // A seated player who plays again returns to the seat.
+    EXPECT_EQ(Play("p0", Body("p0", "", "nolimit", "500")), &limit);
+}
+
+TEST_F(TableManagerPlayTest, RefusesForeignIdsBadBodiesAndUnknownAccounts) {
+    Table& priv = manager.OpenPrivate(1000);
+    EXPECT_EQ(Play("p0", Body("p1", "", "limit", "100")), nullptr);  // speaks for someone else
+    EXPECT_EQ(Play("p0", "{not json"), nullptr);
+    EXPECT_EQ(Play("p0", Body("p0", "", "limit", "-5")), nullptr);
+    EXPECT_EQ(Play("ghost", Body("ghost", "", "limit", "100")), nullptr);
+    EXPECT_EQ(Play("p0", Body("p0", "nope", "private", "1000")), nullptr);
+    EXPECT_EQ(Play("p0", Body("p0", priv.Id(), "private", "1000")), &priv);
+}
+
+}  // namespace
+}  // namespace tp::server::testing
