@@ -83,7 +83,10 @@ bool DataFolder::WriteAll(std::string_view name, std::string_view bytes) {
     std::filesystem::create_directories(folder, error);
     if (error) return false;
 
-    std::string temp = (folder / ("." + path->filename().string() + ".XXXXXX")).string();
+    std::string tempName = ".";
+    tempName += path->filename().string();
+    tempName += ".XXXXXX";
+    std::string temp = (folder / tempName).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     const bool written = WriteFully(fd, bytes) && ::fsync(fd) == 0;
