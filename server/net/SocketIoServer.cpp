@@ -1,0 +1,574 @@
+#include "server/net/SocketIoServer.h"
+
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/net/SocketIoPacket.h"
+#include "server/net/SocketIoHandler.h"
+#include "server/net/SocketIoRooms.h"
+#include "server/net/SocketIoSession.h"
+#include "server/net/SocketIoTransport.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <nlohmann/json.hpp>
+#include <openssl/rand.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace tp::server {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using Frame = std::shared_ptr<const std::string>;
+
+constexpr std::size_t MAX_REQUEST_HEADER = 8192;
+
+std::string RandomId() {
+    static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    unsigned char bytes[15];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        // Without the system's random source an id could be guessed; refuse to make one.
+        return {};
+    }
+    std::string id;
+    for (std::size_t i = 0; i < sizeof bytes; i += 3) {
+        unsigned value = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        for (int shift = 18; shift >= 0; shift -= 6) id += ALPHABET[(value >> shift) & 63];
+    }
+    return id;
+}
+
+// The upgrade must name our path, Engine.IO 4 and the websocket transport, and no polling session.
+bool IsEngineIoTarget(std::string_view target) {
+    auto query = target.find('?');
+    if (query == std::string_view::npos || target.substr(0, query) != "/socket.io/") return false;
+    bool eio = false;
+    bool transport = false;
+    auto params = target.substr(query + 1);
+    while (!params.empty()) {
+        auto amp = params.find('&');
+        auto param = params.substr(0, amp);
+        params = amp == std::string_view::npos ? std::string_view{} : params.substr(amp + 1);
+        auto eq = param.find('=');
+        auto key = param.substr(0, eq);
+        auto value = eq == std::string_view::npos ? std::string_view{} : param.substr(eq + 1);
+        if (key == "EIO") {
+            if (value != "4") return false;
+            eio = true;
+        } else if (key == "transport") {
+            if (value != "websocket") return false;
+            transport = true;
+        } else if (key == "sid") {
+            return false;
+        }
+    }
+    return eio && transport;
+}
+
+// Main-thread state: the handler and the rooms. Queued work holds it weakly and does nothing once the server is gone.
+struct Core {
+    explicit Core(SocketIoHandler& handler) : handler(handler) {}
+    SocketIoHandler& handler;
+    SocketIoRooms rooms;
+};
+
+class Connection;
+
+// What every connection shares with the server; it outlives the io_context that runs the connections.
+struct Shared {
+    Shared(MainThreadQueue& queue, SocketIoServerSettings settings) : queue(queue), settings(std::move(settings)) {}
+
+    bool AcquireAddress(const std::string& address) {
+        std::lock_guard lock(mutex);
+        auto& count = perAddress[address];
+        if (count >= settings.maxConnectionsPerAddress) {
+            if (count == 0) perAddress.erase(address);
+            return false;
+        }
+        ++count;
+        return true;
+    }
+
+    void ReleaseAddress(const std::string& address) {
+        std::lock_guard lock(mutex);
+        auto it = perAddress.find(address);
+        if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
+    }
+
+    MainThreadQueue& queue;
+    SocketIoServerSettings settings;
+    ssl::context tls{ssl::context::tls_server};
+    std::weak_ptr<Core> core;
+    std::atomic<std::size_t> connections{0};
+
+    std::mutex mutex;  // guards the two maps below
+    std::unordered_map<std::string, std::size_t> perAddress;
+    std::unordered_map<const Connection*, std::weak_ptr<Connection>> live;
+};
+
+class Connection : public SocketIoTransport, public std::enable_shared_from_this<Connection> {
+public:
+    Connection(tcp::socket&& socket, std::shared_ptr<Shared> shared, std::string address)
+        : shared_(std::move(shared)),
+          address_(std::move(address)),
+          ws_(beast::tcp_stream(std::move(socket)), shared_->tls),
+          heartbeat_(ws_.get_executor()),
+          connectTimer_(ws_.get_executor()) {
+        ++shared_->connections;
+    }
+
+    ~Connection() override {
+        PostDisconnect();
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->live.erase(this);
+        }
+        shared_->ReleaseAddress(address_);
+        --shared_->connections;
+    }
+
+    void Run() {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->live[this] = weak_from_this();
+        }
+        beast::get_lowest_layer(ws_).expires_after(shared_->settings.handshakeTimeout);
+        ws_.next_layer().async_handshake(ssl::stream_base::server,
+            [self = shared_from_this()](boost::system::error_code ec) { self->OnTls(ec); });
+    }
+
+    void Send(Frame frame) override {
+        asio::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
+            self->Queue(std::move(frame));
+        });
+    }
+
+    void Close() override {
+        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->CloseGracefully(); });
+    }
+
+    void Terminate() {
+        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->End(); });
+    }
+
+private:
+    enum class Phase { Handshake, AwaitConnect, Connected, Closing, Ended };
+
+    void OnTls(boost::system::error_code ec) {
+        if (ec) return End();
+        parser_.emplace();
+        parser_->header_limit(MAX_REQUEST_HEADER);
+        parser_->body_limit(0);
+        http::async_read(ws_.next_layer(), buffer_, *parser_,
+            [self = shared_from_this()](boost::system::error_code ec2, std::size_t) { self->OnRequest(ec2); });
+    }
+
+    void OnRequest(boost::system::error_code ec) {
+        if (ec) return End();
+        auto& request = parser_->get();
+        auto target = request.target();
+        if (!websocket::is_upgrade(request) || !IsEngineIoTarget(std::string_view(target.data(), target.size()))) {
+            return Reject(request.version());
+        }
+        beast::get_lowest_layer(ws_).expires_never();
+        websocket::stream_base::timeout timeouts{};
+        timeouts.handshake_timeout = shared_->settings.handshakeTimeout;
+        timeouts.idle_timeout = websocket::stream_base::none();
+        timeouts.keep_alive_pings = false;
+        ws_.set_option(timeouts);
+        ws_.read_message_max(shared_->settings.maxPayload);
+        ws_.text(true);
+        ws_.async_accept(request, [self = shared_from_this()](boost::system::error_code ec2) { self->OnAccepted(ec2); });
+    }
+
+    void Reject(unsigned version) {
+        auto response = std::make_shared<http::response<http::string_body>>(http::status::bad_request, version);
+        response->set(http::field::content_type, "text/plain");
+        response->keep_alive(false);
+        response->body() = "Bad Request";
+        response->prepare_payload();
+        http::async_write(ws_.next_layer(), *response,
+            [self = shared_from_this(), response](boost::system::error_code, std::size_t) {
+                self->ws_.next_layer().async_shutdown([self](boost::system::error_code) { self->End(); });
+            });
+    }
+
+    void OnAccepted(boost::system::error_code ec) {
+        if (ec) return End();
+        auto sid = RandomId();
+        if (sid.empty()) return End();
+        const auto& settings = shared_->settings;
+        phase_ = Phase::AwaitConnect;
+        Queue(std::make_shared<const std::string>(
+            "0{\"sid\":\"" + sid + "\",\"upgrades\":[],\"pingInterval\":" + std::to_string(settings.pingInterval.count()) +
+            ",\"pingTimeout\":" + std::to_string(settings.pingTimeout.count()) +
+            ",\"maxPayload\":" + std::to_string(settings.maxPayload) + "}"));
+        SchedulePing();
+        connectTimer_.expires_after(settings.connectTimeout);
+        connectTimer_.async_wait([self = shared_from_this()](boost::system::error_code ec2) {
+            if (!ec2 && self->phase_ == Phase::AwaitConnect) self->End();
+        });
+        windowStart_ = Clock::now();
+        Read();
+    }
+
+    void Read() {
+        ws_.async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+            self->OnRead(ec);
+        });
+    }
+
+    void OnRead(boost::system::error_code ec) {
+        // Also the end of an over-size frame: Beast has already answered it with close code 1009.
+        if (ec) return End();
+        if (phase_ != Phase::AwaitConnect && phase_ != Phase::Connected) return;
+        if (!ws_.got_text()) return Violation();
+        std::string frame = beast::buffers_to_string(buffer_.data());
+        buffer_.consume(buffer_.size());
+        if (!CountFrame()) return Violation();
+        Handle(frame);
+        if (phase_ == Phase::AwaitConnect || phase_ == Phase::Connected) Read();
+    }
+
+    bool CountFrame() {
+        auto now = Clock::now();
+        if (now - windowStart_ >= shared_->settings.frameWindow) {
+            windowStart_ = now;
+            framesInWindow_ = 0;
+        }
+        return ++framesInWindow_ <= shared_->settings.maxFramesPerWindow;
+    }
+
+    void Handle(const std::string& frame) {
+        if (frame == "3") return OnPong();
+        if (phase_ == Phase::AwaitConnect) {
+            if (frame != "40" && !IsConnectWithAuth(frame)) return Violation();
+            return Accept();
+        }
+        if (frame == "6") return;
+        if (frame == "41" || frame == "1") return CloseGracefully();
+        auto event = SocketIoPacket::DecodeEvent(frame);
+        if (!event) return Violation();
+        shared_->queue.Post([core = shared_->core, session = session_, event = std::move(*event)] {
+            if (auto c = core.lock()) c->handler.OnEvent(session, event.name, event.payload);
+        });
+    }
+
+    static bool IsConnectWithAuth(const std::string& frame) {
+        if (frame.size() < 3 || frame.compare(0, 3, "40{") != 0) return false;
+        auto auth = nlohmann::json::parse(frame.begin() + 2, frame.end(), nullptr, false);
+        return auth.is_object();
+    }
+
+    void Accept() {
+        auto sid = RandomId();
+        if (sid.empty()) return End();
+        phase_ = Phase::Connected;
+        connectTimer_.cancel();
+        session_ = std::make_shared<SocketIoSession>(sid, address_, weak_from_this());
+        Queue(std::make_shared<const std::string>("40{\"sid\":\"" + sid + "\"}"));
+        shared_->queue.Post([core = shared_->core, session = session_] {
+            if (auto c = core.lock()) c->handler.OnConnect(session);
+        });
+    }
+
+    void PostDisconnect() {
+        if (!session_ || disconnectPosted_) return;
+        disconnectPosted_ = true;
+        shared_->queue.Post([core = shared_->core, session = session_] {
+            auto c = core.lock();
+            if (!c) return;
+            c->rooms.LeaveAll(session);
+            c->handler.OnDisconnect(session);
+        });
+    }
+
+    // The next ping goes out one interval after the last pong; a ping left unanswered for pingTimeout ends the link.
+    void SchedulePing() {
+        heartbeat_.expires_after(shared_->settings.pingInterval);
+        heartbeat_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+            if (ec || self->phase_ == Phase::Closing || self->phase_ == Phase::Ended) return;
+            self->Queue(std::make_shared<const std::string>("2"));
+            self->awaitingPong_ = true;
+            self->heartbeat_.expires_after(self->shared_->settings.pingTimeout);
+            self->heartbeat_.async_wait([self](boost::system::error_code ec2) {
+                if (!ec2 && self->awaitingPong_) self->End();
+            });
+        });
+    }
+
+    void OnPong() {
+        if (!awaitingPong_) return;
+        awaitingPong_ = false;
+        SchedulePing();
+    }
+
+    void Queue(Frame frame) {
+        if (phase_ == Phase::Handshake || phase_ == Phase::Closing || phase_ == Phase::Ended) return;
+        writes_.push_back(std::move(frame));
+        if (!writing_) WriteNext();
+    }
+
+    void WriteNext() {
+        if (writes_.empty()) {
+            writing_ = false;
+            if (phase_ == Phase::Closing) StartClose();
+            return;
+        }
+        writing_ = true;
+        ws_.async_write(asio::buffer(*writes_.front()), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+            if (ec) {
+                self->writing_ = false;
+                return self->End();
+            }
+            self->writes_.pop_front();
+            self->WriteNext();
+        });
+    }
+
+    // Our own close, or the client leaving: the queued frames go out first, then the close handshake.
+    void CloseGracefully() {
+        if (phase_ != Phase::AwaitConnect && phase_ != Phase::Connected) {
+            if (phase_ == Phase::Handshake) End();
+            return;
+        }
+        if (phase_ == Phase::Connected) {
+            Queue(std::make_shared<const std::string>("41"));
+            Queue(std::make_shared<const std::string>("1"));
+        }
+        BeginClose(websocket::close_code::normal);
+    }
+
+    // A frame this protocol does not allow: what was still waiting to be sent is dropped and the link is closed.
+    void Violation() {
+        if (phase_ != Phase::AwaitConnect && phase_ != Phase::Connected) return;
+        while (writes_.size() > (writing_ ? 1u : 0u)) writes_.pop_back();
+        BeginClose(websocket::close_code::policy_error);
+    }
+
+    void BeginClose(websocket::close_code code) {
+        closeCode_ = code;
+        phase_ = Phase::Closing;
+        heartbeat_.cancel();
+        connectTimer_.cancel();
+        if (!writing_) StartClose();
+    }
+
+    void StartClose() {
+        if (closeStarted_) return;
+        closeStarted_ = true;
+        ws_.async_close(closeCode_, [self = shared_from_this()](boost::system::error_code) { self->End(); });
+    }
+
+    void End() {
+        if (phase_ == Phase::Ended) return;
+        phase_ = Phase::Ended;
+        heartbeat_.cancel();
+        connectTimer_.cancel();
+        beast::get_lowest_layer(ws_).close();
+        PostDisconnect();
+    }
+
+    std::shared_ptr<Shared> shared_;
+    std::string address_;
+    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws_;
+    asio::steady_timer heartbeat_;
+    asio::steady_timer connectTimer_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::empty_body>> parser_;
+    std::deque<Frame> writes_;
+    bool writing_ = false;
+    bool awaitingPong_ = false;
+    bool closeStarted_ = false;
+    bool disconnectPosted_ = false;
+    websocket::close_code closeCode_ = websocket::close_code::normal;
+    Phase phase_ = Phase::Handshake;
+    Clock::time_point windowStart_;
+    std::size_t framesInWindow_ = 0;
+    std::shared_ptr<SocketIoSession> session_;
+};
+
+class Listener : public std::enable_shared_from_this<Listener> {
+public:
+    Listener(asio::io_context& ioc, std::shared_ptr<Shared> shared)
+        : ioc_(ioc), shared_(std::move(shared)), acceptor_(asio::make_strand(ioc)) {}
+
+    std::uint16_t Listen(const std::string& address, std::uint16_t port, std::string& error) {
+        boost::system::error_code ec;
+        auto ip = asio::ip::make_address(address, ec);
+        if (ec) {
+            error = "bad listen address: " + address;
+            return 0;
+        }
+        tcp::endpoint endpoint(ip, port);
+        acceptor_.open(endpoint.protocol(), ec);
+        if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec) acceptor_.bind(endpoint, ec);
+        if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+        if (ec) {
+            error = "listen: " + ec.message();
+            return 0;
+        }
+        return acceptor_.local_endpoint().port();
+    }
+
+    void Accept() {
+        acceptor_.async_accept(asio::make_strand(ioc_),
+            [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
+                if (ec == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
+                if (!ec) self->Admit(std::move(socket));
+                self->Accept();
+            });
+    }
+
+    void Close() {
+        asio::post(acceptor_.get_executor(), [self = shared_from_this()] {
+            boost::system::error_code ec;
+            self->acceptor_.close(ec);
+        });
+    }
+
+private:
+    void Admit(tcp::socket socket) {
+        boost::system::error_code ec;
+        auto remote = socket.remote_endpoint(ec);
+        if (ec) return;
+        auto address = remote.address().to_string();
+        if (!shared_->AcquireAddress(address)) return;  // the socket closes as it goes out of scope
+        std::make_shared<Connection>(std::move(socket), shared_, address)->Run();
+    }
+
+    asio::io_context& ioc_;
+    std::shared_ptr<Shared> shared_;
+    tcp::acceptor acceptor_;
+};
+
+}  // namespace
+
+struct SocketIoServer::Impl {
+    Impl(MainThreadQueue& queue, SocketIoHandler& handler, SocketIoServerSettings settings)
+        : core(std::make_shared<Core>(handler)), shared(std::make_shared<Shared>(queue, std::move(settings))) {
+        shared->core = core;
+    }
+
+    bool LoadIdentity() {
+        auto& tls = shared->tls;
+        const auto& settings = shared->settings;
+        boost::system::error_code ec;
+        tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                            ssl::context::single_dh_use, ec);
+        SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
+        if (!settings.certificateChainFile.empty()) {
+            tls.use_certificate_chain_file(settings.certificateChainFile, ec);
+        } else {
+            tls.use_certificate_chain(asio::buffer(settings.certificateChainPem), ec);
+        }
+        if (ec) {
+            lastError = "certificate: " + ec.message();
+            return false;
+        }
+        if (!settings.privateKeyFile.empty()) {
+            tls.use_private_key_file(settings.privateKeyFile, ssl::context::pem, ec);
+        } else {
+            tls.use_private_key(asio::buffer(settings.privateKeyPem), ssl::context::pem, ec);
+        }
+        if (ec) {
+            lastError = "private key: " + ec.message();
+            return false;
+        }
+        return true;
+    }
+
+    void Stop() {
+        if (!listener) return;
+        listener->Close();
+        std::vector<std::weak_ptr<Connection>> connections;
+        {
+            std::lock_guard lock(shared->mutex);
+            for (auto& [key, connection] : shared->live) connections.push_back(connection);
+        }
+        for (auto& weak : connections) {
+            if (auto connection = weak.lock()) connection->Terminate();
+        }
+        // Ended connections free themselves as their aborted handlers run; give them a moment, then stop anyway.
+        for (int i = 0; i < 200 && shared->connections.load() > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ioc.stop();
+        for (auto& thread : threads) thread.join();
+        threads.clear();
+        listener.reset();
+    }
+
+    std::shared_ptr<Core> core;
+    std::shared_ptr<Shared> shared;
+    asio::io_context ioc;
+    std::shared_ptr<Listener> listener;
+    std::vector<std::thread> threads;
+    std::string lastError;
+};
+
+SocketIoServer::SocketIoServer(MainThreadQueue& queue, SocketIoHandler& handler, SocketIoServerSettings settings)
+    : impl_(std::make_unique<Impl>(queue, handler, std::move(settings))) {}
+
+SocketIoServer::~SocketIoServer() {
+    impl_->Stop();
+    impl_->core.reset();
+}
+
+std::uint16_t SocketIoServer::Start(const std::string& address, std::uint16_t port) {
+    if (impl_->listener) {
+        impl_->lastError = "already started";
+        return 0;
+    }
+    if (!impl_->LoadIdentity()) return 0;
+    auto listener = std::make_shared<Listener>(impl_->ioc, impl_->shared);
+    auto bound = listener->Listen(address, port, impl_->lastError);
+    if (bound == 0) return 0;
+    impl_->listener = listener;
+    listener->Accept();
+    auto count = std::max<std::size_t>(1, impl_->shared->settings.threads);
+    for (std::size_t i = 0; i < count; ++i) {
+        impl_->threads.emplace_back([this] {
+            for (;;) {
+                try {
+                    impl_->ioc.run();
+                    return;
+                } catch (...) {
+                    // One failing handler must not take the network thread down with it.
+                }
+            }
+        });
+    }
+    return bound;
+}
+
+void SocketIoServer::Stop() { impl_->Stop(); }
+
+const std::string& SocketIoServer::LastError() const { return impl_->lastError; }
+
+SocketIoRooms& SocketIoServer::Rooms() { return impl_->core->rooms; }
+
+std::size_t SocketIoServer::ConnectionCount() const { return impl_->shared->connections.load(); }
+
+}  // namespace tp::server

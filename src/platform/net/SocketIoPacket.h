@@ -1,0 +1,34 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tp {
+
+// The text frames of Engine.IO 4 / Socket.IO 5 over the websocket transport, shared by our client and server:
+// one frame carries one packet, a type digit then its data; an event is 42["name"] or 42["name",payload].
+class SocketIoPacket {
+public:
+    struct Event {
+        std::string name;
+        nlohmann::json payload;  // null for an event without payload
+    };
+
+    static std::string EncodeEvent(std::string_view name);
+    static std::string EncodeEvent(std::string_view name, const nlohmann::json& payload);
+
+    // The event of a "42..." frame, or nothing when the frame is not a valid event: its data is not a non-empty
+    // JSON array whose first element is a string, or the name is reserved.
+    static std::optional<Event> DecodeEvent(std::string_view frame);
+
+    // Names the Socket.IO peers use for themselves; a peer may not send them as events.
+    static bool IsReservedEventName(std::string_view name);
+
+    // Serialises without throwing: invalid UTF-8 in a string is replaced rather than failing the send.
+    static std::string Dump(const nlohmann::json& value);
+};
+
+}  // namespace tp

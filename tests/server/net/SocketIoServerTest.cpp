@@ -1,0 +1,335 @@
+#include "server/net/SocketIoServer.h"
+
+#include "server/net/SocketIoRooms.h"
+#include "tests/server/net/SocketIoTestPeers.h"
+#include "tests/server/net/SocketIoTestTls.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace tp::server {
+namespace {
+
+using test::PumpUntil;
+using test::RawSocketIoClient;
+using test::RecordingHandler;
+using namespace std::chrono_literals;
+
+const test::SocketIoTestTls& Tls() {
+    static const test::SocketIoTestTls tls;
+    return tls;
+}
+
+class SocketIoServerTest : public ::testing::Test {
+protected:
+    void StartServer(SocketIoServerSettings settings = {}) {
+        settings.certificateChainPem = Tls().CertificatePem();
+        settings.privateKeyPem = Tls().PrivateKeyPem();
+        server_ = std::make_unique<SocketIoServer>(queue_, handler_, settings);
+        port_ = server_->Start("127.0.0.1", 0);
+        ASSERT_NE(port_, 0) << server_->LastError();
+    }
+
+    static SocketIoServerSettings Quick() {
+        SocketIoServerSettings settings;
+        settings.pingInterval = 200ms;
+        settings.pingTimeout = 300ms;
+        settings.maxPayload = 1000;
+        return settings;
+    }
+
+    // Pumps the queue on this thread while a blocking raw client works on another.
+    template <class F>
+    void WithPump(F&& work) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            work();
+            done = true;
+        });
+        PumpUntil(queue_, [&] { return done.load(); }, 60s);
+        worker.join();
+        queue_.Drain();
+    }
+
+    bool Pump(const std::function<bool()>& condition) { return PumpUntil(queue_, condition); }
+
+    MainThreadQueue queue_;
+    RecordingHandler handler_;
+    std::unique_ptr<SocketIoServer> server_;
+    std::uint16_t port_ = 0;
+};
+
+TEST_F(SocketIoServerTest, OpenPacketAndNamespaceConnectAreExact) {
+    StartServer(Quick());
+    RawSocketIoClient client(Tls().CaPem());
+    bool joined = false;
+    WithPump([&] { joined = client.Join(port_); });
+    ASSERT_TRUE(joined);
+    std::smatch open;
+    ASSERT_TRUE(std::regex_match(client.openPacket, open,
+        std::regex(R"re(0\{"sid":"([A-Za-z0-9_-]{20})","upgrades":\[\],"pingInterval":200,"pingTimeout":300,"maxPayload":1000\})re")))
+        << client.openPacket;
+    std::smatch connect;
+    ASSERT_TRUE(std::regex_match(client.connectAnswer, connect, std::regex(R"re(40\{"sid":"([A-Za-z0-9_-]{20})"\})re")))
+        << client.connectAnswer;
+    EXPECT_NE(open[1].str(), connect[1].str()) << "the Socket.IO sid is not the Engine.IO one";
+    ASSERT_TRUE(Pump([&] { return handler_.connected.size() == 1; }));
+    EXPECT_EQ(handler_.connected[0]->Id(), connect[1].str());
+    EXPECT_EQ(handler_.connected[0]->RemoteAddress(), "127.0.0.1");
+}
+
+TEST_F(SocketIoServerTest, UpgradeOutsideTheProtocolIsRefusedWith400) {
+    StartServer(Quick());
+    const char* targets[] = {
+        "/socket.io/?EIO=3&transport=websocket",  "/socket.io/?transport=websocket",
+        "/socket.io/?EIO=4&transport=polling",    "/socket.io/?EIO=4",
+        "/other/?EIO=4&transport=websocket",      "/socket.io/?EIO=4&transport=websocket&sid=abc",
+        "/socket.io?EIO=4&transport=websocket",
+    };
+    for (const char* target : targets) {
+        RawSocketIoClient client(Tls().CaPem());
+        EXPECT_EQ(client.UpgradeStatus(port_, target), 400) << target;
+    }
+    RawSocketIoClient good(Tls().CaPem());
+    EXPECT_EQ(good.UpgradeStatus(port_, "/socket.io/?EIO=4&transport=websocket&t=abc"), 101);
+}
+
+TEST_F(SocketIoServerTest, EventsTravelBothWaysWithAndWithoutPayload) {
+    StartServer(Quick());
+    handler_.onEvent = [](const std::shared_ptr<SocketIoSession>& session, const std::string& name,
+                          const nlohmann::json& payload) {
+        if (payload.is_null()) session->Emit(name + "-back");
+        else session->Emit(name + "-back", payload);
+    };
+    RawSocketIoClient client(Tls().CaPem());
+    std::string withPayload, without;
+    WithPump([&] {
+        if (!client.Join(port_)) return;
+        client.Write(R"(42["play",{"tbid":"7","seats":[1,2]}])");
+        withPayload = client.ReadSkippingPings();
+        client.Write(R"(42["pack"])");
+        without = client.ReadSkippingPings();
+    });
+    EXPECT_EQ(withPayload, R"(42["play-back",{"seats":[1,2],"tbid":"7"}])");
+    EXPECT_EQ(without, R"(42["pack-back"])");
+    ASSERT_EQ(handler_.events.size(), 2u);
+    EXPECT_EQ(handler_.events[0].name, "play");
+    EXPECT_EQ(handler_.events[0].payload["tbid"], "7");
+    EXPECT_EQ(handler_.events[1].name, "pack");
+    EXPECT_TRUE(handler_.events[1].payload.is_null());
+}
+
+// Each bad frame ends its own connection only: a bystander connected at the same time still gets an emit.
+TEST_F(SocketIoServerTest, InvalidFramesCloseOnlyTheirSender) {
+    auto settings = Quick();
+    settings.pingInterval = 30s;  // the bystander does not read while the senders run
+    StartServer(settings);
+    struct Case {
+        std::string frame;
+        bool binary;
+    };
+    std::vector<Case> cases = {
+        {"4abc", false}, {"42{}", false}, {"42[]", false}, {"42[1]", false}, {"42", false}, {"42[\"x\"", false},
+        {"421[\"x\"]", false}, {"43[\"x\"]", false}, {"5", false}, {"2", false}, {"0", false}, {"40", false},
+        {R"(42["connect"])", false}, {R"(42["connect_error"])", false}, {R"(42["disconnect"])", false},
+        {R"(42["disconnecting"])", false}, {R"(42["newListener"])", false}, {R"(42["removeListener"])", false},
+        {R"(42["ok"])", true}, {"42[\"big\",\"" + std::string(1000, 'x') + "\"]", false},
+    };
+    RawSocketIoClient bystander(Tls().CaPem());
+    std::vector<std::string> failures;
+    WithPump([&] {
+        if (!bystander.Join(port_)) return failures.push_back("bystander did not join");
+        for (const auto& c : cases) {
+            RawSocketIoClient sender(Tls().CaPem());
+            if (!sender.Join(port_)) {
+                failures.push_back(c.frame + ": did not join");
+                continue;
+            }
+            sender.Write(c.frame, c.binary);
+            if (!sender.ReadUntilClosed()) failures.push_back(c.frame + ": still open");
+        }
+    });
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+    ASSERT_TRUE(Pump([&] { return handler_.disconnected.size() == cases.size(); }));
+    EXPECT_TRUE(handler_.events.empty());
+    ASSERT_FALSE(handler_.IsDisconnected(handler_.connected[0]));
+    handler_.connected[0]->Emit("still-here");
+    std::string frame;
+    WithPump([&] { frame = bystander.ReadSkippingPings(); });
+    EXPECT_EQ(frame, R"(42["still-here"])");
+}
+
+TEST_F(SocketIoServerTest, OverSizeFrameIsAnsweredWithCloseCode1009) {
+    StartServer(Quick());
+    RawSocketIoClient client(Tls().CaPem());
+    WithPump([&] {
+        if (!client.Join(port_)) return;
+        client.Write("42[\"big\",\"" + std::string(1200, 'x') + "\"]");
+        client.ReadUntilClosed();
+    });
+    EXPECT_TRUE(client.closed);
+    EXPECT_EQ(client.closeCode, 1009u);
+}
+
+TEST_F(SocketIoServerTest, FirstPacketMustBeAConnect) {
+    StartServer(Quick());
+    RawSocketIoClient client(Tls().CaPem());
+    WithPump([&] {
+        if (client.Open(port_) != 101) return;
+        client.Read();
+        client.Write(R"(42["play",{}])");
+        client.ReadUntilClosed();
+    });
+    EXPECT_TRUE(client.closed);
+    EXPECT_TRUE(handler_.connected.empty());
+    EXPECT_TRUE(handler_.events.empty());
+}
+
+TEST_F(SocketIoServerTest, SilentNewConnectionIsClosedAfterTheConnectTimeout) {
+    auto settings = Quick();
+    settings.connectTimeout = 300ms;
+    settings.pingInterval = 10s;
+    StartServer(settings);
+    RawSocketIoClient client(Tls().CaPem());
+    WithPump([&] {
+        if (client.Open(port_) != 101) return;
+        client.ReadUntilClosed();
+    });
+    EXPECT_TRUE(client.closed);
+    EXPECT_TRUE(Pump([&] { return server_->ConnectionCount() == 0; }));
+}
+
+TEST_F(SocketIoServerTest, AnsweredPingsKeepTheLinkAndAMissedPongDropsIt) {
+    StartServer(Quick());
+    RawSocketIoClient answering(Tls().CaPem());
+    RawSocketIoClient silent(Tls().CaPem());
+    int pingsAnswered = 0;
+    WithPump([&] {
+        if (!answering.Join(port_) || !silent.Join(port_)) return;
+        // Several intervals pass: the silent client is dropped, the answering one keeps receiving pings.
+        while (pingsAnswered < 6) {
+            if (answering.Read() != "2") break;
+            answering.Write("3");
+            ++pingsAnswered;
+        }
+        silent.ReadUntilClosed();
+    });
+    EXPECT_EQ(pingsAnswered, 6);
+    EXPECT_TRUE(silent.closed);
+    ASSERT_TRUE(Pump([&] { return handler_.disconnected.size() == 1; }));
+    ASSERT_EQ(handler_.connected.size(), 2u);
+    EXPECT_EQ(handler_.disconnected[0], handler_.connected[1]);
+}
+
+TEST_F(SocketIoServerTest, FloodingConnectionIsCutOff) {
+    auto settings = Quick();
+    settings.maxFramesPerWindow = 5;
+    settings.frameWindow = 60s;
+    StartServer(settings);
+    RawSocketIoClient client(Tls().CaPem());
+    WithPump([&] {
+        if (!client.Join(port_)) return;  // "40" is the first frame of the window
+        for (int i = 0; i < 10; ++i) client.Write(R"(42["chat",{"i":)" + std::to_string(i) + "}]");
+        client.ReadUntilClosed();
+    });
+    EXPECT_TRUE(client.closed);
+    EXPECT_EQ(client.closeCode, 1008u);
+    ASSERT_TRUE(Pump([&] { return handler_.disconnected.size() == 1; }));
+    EXPECT_EQ(handler_.events.size(), 4u);
+}
+
+TEST_F(SocketIoServerTest, ConnectionsPerAddressAreLimited) {
+    auto settings = Quick();
+    settings.maxConnectionsPerAddress = 2;
+    StartServer(settings);
+    RawSocketIoClient first(Tls().CaPem()), second(Tls().CaPem()), third(Tls().CaPem());
+    bool firstJoined = false, secondJoined = false, thirdJoined = true;
+    WithPump([&] {
+        firstJoined = first.Join(port_);
+        secondJoined = second.Join(port_);
+        thirdJoined = third.Join(port_);
+    });
+    EXPECT_TRUE(firstJoined);
+    EXPECT_TRUE(secondJoined);
+    EXPECT_FALSE(thirdJoined);
+}
+
+TEST_F(SocketIoServerTest, SessionCloseLeavesTheNamespaceThenCloses) {
+    StartServer(Quick());
+    handler_.onEvent = [](const std::shared_ptr<SocketIoSession>& session, const std::string&, const nlohmann::json&) {
+        session->Close();
+    };
+    RawSocketIoClient client(Tls().CaPem());
+    std::vector<std::string> frames;
+    WithPump([&] {
+        if (!client.Join(port_)) return;
+        client.Write(R"(42["leave_table"])");
+        for (int i = 0; i < 10 && !client.closed; ++i) {
+            auto frame = client.Read();
+            if (!frame.empty() && frame != "2") frames.push_back(frame);
+        }
+    });
+    EXPECT_EQ(frames, (std::vector<std::string>{"41", "1"}));
+    EXPECT_TRUE(client.closed);
+    EXPECT_EQ(client.closeCode, 1000u);
+    ASSERT_TRUE(Pump([&] { return handler_.disconnected.size() == 1; }));
+}
+
+TEST_F(SocketIoServerTest, RoomsBroadcastExceptOneAndAClosedSessionLeavesThem) {
+    StartServer(Quick());
+    handler_.onConnect = [&](const std::shared_ptr<SocketIoSession>& session) { server_->Rooms().Join(session, "t1"); };
+    std::vector<std::unique_ptr<RawSocketIoClient>> clients;
+    for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<RawSocketIoClient>(Tls().CaPem()));
+    WithPump([&] {
+        for (auto& c : clients) c->Join(port_);
+    });
+    ASSERT_TRUE(Pump([&] { return handler_.connected.size() == 3; }));
+    EXPECT_EQ(server_->Rooms().Size("t1"), 3u);
+    auto& rooms = server_->Rooms();
+    // The broadcast skips the first session (its sender); the two others get the same frame.
+    rooms.Broadcast("t1", "tableResponse", nlohmann::json{{"data", "x"}}, handler_.connected[0].get());
+    handler_.connected[0]->Emit("only-you");
+    std::vector<std::string> got(3);
+    WithPump([&] {
+        for (int i = 0; i < 3; ++i) got[i] = clients[i]->ReadSkippingPings();
+    });
+    EXPECT_EQ(got[0], R"(42["only-you"])");
+    EXPECT_EQ(got[1], R"(42["tableResponse",{"data":"x"}])");
+    EXPECT_EQ(got[2], R"(42["tableResponse",{"data":"x"}])");
+
+    WithPump([&] {
+        clients[1]->Write("41");
+        clients[1]->ReadUntilClosed();
+    });
+    ASSERT_TRUE(Pump([&] { return handler_.disconnected.size() == 1; }));
+    EXPECT_EQ(rooms.Size("t1"), 2u);
+    EXPECT_TRUE(handler_.disconnected[0]->Rooms().empty());
+    rooms.Leave(handler_.connected[2], "t1");
+    EXPECT_EQ(rooms.Size("t1"), 1u);
+}
+
+TEST_F(SocketIoServerTest, BadIdentityFailsToStart) {
+    SocketIoServerSettings settings;
+    settings.certificateChainPem = "not a certificate";
+    settings.privateKeyPem = Tls().PrivateKeyPem();
+    SocketIoServer server(queue_, handler_, settings);
+    EXPECT_EQ(server.Start("127.0.0.1", 0), 0);
+    EXPECT_FALSE(server.LastError().empty());
+}
+
+TEST_F(SocketIoServerTest, StoppingWithOpenConnectionsReportsTheirDisconnects) {
+    StartServer(Quick());
+    RawSocketIoClient a(Tls().CaPem()), b(Tls().CaPem());
+    WithPump([&] {
+        a.Join(port_);
+        b.Join(port_);
+    });
+    ASSERT_TRUE(Pump([&] { return handler_.connected.size() == 2; }));
+    server_->Stop();
+    EXPECT_TRUE(Pump([&] { return handler_.disconnected.size() == 2; }));
+    EXPECT_EQ(server_->ConnectionCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tp::server
