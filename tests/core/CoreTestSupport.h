@@ -10,6 +10,7 @@
 #include "platform/services/ScriptedDeviceIdService.h"
 #include "platform/services/ScriptedDialogService.h"
 #include "platform/services/ScriptedPermissionService.h"
+#include "platform/services/ScriptedPushService.h"
 #include "platform/services/ScriptedToastService.h"
 #include "platform/storage/SettingsStore.h"
 
@@ -64,6 +65,7 @@ public:
         services.dialogs = &dialogs;
         services.deviceId = &deviceId;
         services.permissions = &permissions;
+        services.push = &push;
         services.settings = settings.get();
         services.transport = &transport;
         services.log = [this](std::string_view line) { log.emplace_back(line); };
@@ -91,6 +93,7 @@ public:
     ScriptedDialogService dialogs{engine.Queue()};
     ScriptedDeviceIdService deviceId{"device-A"};
     ScriptedPermissionService permissions;
+    ScriptedPushService push;
     std::unique_ptr<SettingsStore> settings;
     ScriptedTransport transport;
     CoreServices services;
