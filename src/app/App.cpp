@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/ServiceOverlay.h"
+#include "platform/services/DesktopDialogService.h"
+#include "platform/services/DesktopToastService.h"
 #include "platform/sdl/NullBackend.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/EventSystem.h"
@@ -31,7 +34,11 @@ App::~App() = default;
 
 void App::RegisterScenes() { engine_.Scenes().RegisterScene(WidgetGalleryScene::NAME, WidgetGalleryScene::Build); }
 
-void App::CreateServices() {}
+void App::CreateServices() {
+    toasts_ = std::make_unique<DesktopToastService>(engine_.GetClock());
+    dialogs_ = std::make_unique<DesktopDialogService>(engine_.Queue());
+    ServiceOverlay::Create(engine_, toasts_.get(), dialogs_.get());
+}
 
 std::string App::StartScene() {
     if (!options_.scene.empty()) return options_.scene;

@@ -12,6 +12,8 @@
 namespace tp {
 
 class Backend;
+class DesktopDialogService;
+class DesktopToastService;
 
 // The client: one engine, one back end (SDL window, SDL off-screen for screenshots, or none when headless), the
 // scene builders and the services. Later parts of the game register their scenes in RegisterScenes and their
@@ -25,6 +27,9 @@ public:
     int Run();
 
     Engine& GetEngine() { return engine_; }
+    // The in-window stand-ins of the phone's toast and dialogs, drawn by the service overlay.
+    DesktopToastService& Toasts() { return *toasts_; }
+    DesktopDialogService& Dialogs() { return *dialogs_; }
     const AppOptions& Options() const { return options_; }
     // Extra drawing on top of the scene every frame (in-window toast and dialog stand-ins).
     void AddOverlay(std::function<void(DrawList&, Vec2 screen)> overlay) { overlays_.push_back(std::move(overlay)); }
@@ -38,6 +43,9 @@ private:
     void Draw();
 
     AppOptions options_;
+    // Declared before the engine so they outlive every node that points at them.
+    std::unique_ptr<DesktopToastService> toasts_;
+    std::unique_ptr<DesktopDialogService> dialogs_;
     Engine engine_;
     std::unique_ptr<Backend> backend_;
     std::vector<std::function<void(DrawList&, Vec2)>> overlays_;
