@@ -60,8 +60,11 @@ public:
     // Deferred to the end of the frame.
     void Destroy();
 
-    // Timed calls by name, at virtual (scaled) times. Several due in one long frame fire in due order, and a
-    // repeating call fires once for each elapsed period. A call never fires in the frame it was made in.
+    // Timed calls by name, at virtual (scaled) times: a call fires in the first timed-call step (after Update)
+    // at which its due time has been reached, so a zero delay made before that step (in Start or Update) fires
+    // in the same frame, one made later in the frame (or between frames) in the next. A call made by a timed
+    // call waits at least until the next frame. Several due in one long frame fire in due order, and a repeating
+    // call fires once for each elapsed period.
     void Invoke(std::string name, double delay, std::function<void()> fn);
     // A period of 0 or less fires once per frame.
     void InvokeRepeating(std::string name, double delay, double period, std::function<void()> fn);

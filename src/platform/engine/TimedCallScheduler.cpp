@@ -15,8 +15,10 @@ void TimedCallScheduler::Add(Component* owner, std::string name, double delay, d
                              std::function<void()> fn) {
     if (!fn) return;
     const Clock& clock = engine_.GetClock();
+    // A call made while the calls fire waits for the next frame, so a zero delay cannot loop within one step.
+    const std::uint64_t blocked = firing_ > 0 ? clock.FrameCount() : 0;
     auto e = std::make_unique<Entry>(Entry{owner, std::move(name), clock.Time() + std::max(0.0, delay), period,
-                                           repeating, false, nextSeq_++, clock.FrameCount(), std::move(fn)});
+                                           repeating, false, nextSeq_++, blocked, std::move(fn)});
     if (owner) ++owner->timedCallCount_;
     entries_.push_back(std::move(e));
 }
@@ -59,7 +61,7 @@ void TimedCallScheduler::Tick() {
     while (true) {
         Entry* best = nullptr;
         for (auto& e : entries_) {
-            if (e->dead || e->frameMade >= frame || e->due > now) continue;
+            if (e->dead || e->blockedFrame == frame || e->due > now) continue;
             if (e->owner != nullptr && e->owner->IsDestroyRequested()) continue;
             if (best == nullptr || e->due < best->due || (e->due == best->due && e->seq < best->seq)) best = e.get();
         }
@@ -70,7 +72,7 @@ void TimedCallScheduler::Tick() {
         } else if (best->period > 0.0) {
             best->due += best->period;
         } else {
-            best->frameMade = frame;
+            best->blockedFrame = frame;
         }
         Entry* firing = best;
         engine_.Guard("timed call", [firing] { firing->fn(); });

@@ -37,7 +37,7 @@ private:
         bool repeating;
         bool dead;
         std::uint64_t seq;
-        std::uint64_t frameMade;
+        std::uint64_t blockedFrame;  // may not fire in this frame
         std::function<void()> fn;
     };
     void Kill(Entry& e);

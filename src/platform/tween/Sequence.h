@@ -42,6 +42,7 @@ public:
     Sequence& SetDelay(double seconds) { Tween::SetDelay(seconds); return *this; }
     Sequence& SetUnscaledTime(bool unscaled = true) { Tween::SetUnscaledTime(unscaled); return *this; }
     Sequence& SetTarget(const Node& node) { Tween::SetTarget(node); return *this; }
+    Sequence& SetId(const void* key) { Tween::SetId(key); return *this; }
     Sequence& OnStart(Callback fn) { Tween::OnStart(std::move(fn)); return *this; }
     Sequence& OnUpdate(Callback fn) { Tween::OnUpdate(std::move(fn)); return *this; }
     Sequence& OnComplete(Callback fn) { Tween::OnComplete(std::move(fn)); return *this; }

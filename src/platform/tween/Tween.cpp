@@ -39,6 +39,11 @@ Tween& Tween::SetTarget(const Node& node) {
     return *this;
 }
 
+Tween& Tween::SetId(const void* key) {
+    key_ = key;
+    return *this;
+}
+
 Tween& Tween::OnStart(Callback fn) {
     onStart_ = std::move(fn);
     return *this;

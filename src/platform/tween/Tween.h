@@ -45,6 +45,9 @@ public:
     Tween& SetUnscaledTime(bool unscaled = true);
     // Ties the tween's life to a node (builders on nodes do this).
     Tween& SetTarget(const Node& node);
+    // A key for KillTweensWithId: e.g. the widget whose property the tween drives, so that the widget's own
+    // animations can be stopped without touching other tweens on its node. Never dereferenced.
+    Tween& SetId(const void* key);
     Tween& OnStart(Callback fn);
     Tween& OnUpdate(Callback fn);
     // Once, when the last loop ends (never for endless loops or killed tweens, unless killed with complete).
@@ -66,6 +69,7 @@ public:
     bool IsPaused() const { return paused_; }
     bool HasTarget() const { return !target_.IsNull(); }
     const NodeHandle& Target() const { return target_; }
+    const void* Key() const { return key_; }
 
     TweenHandle Handle() const;
     std::uint64_t Id() const { return id_; }
@@ -109,6 +113,7 @@ private:
     friend class Sequence;
 
     NodeHandle target_;
+    const void* key_ = nullptr;
     Callback onStart_, onUpdate_, onComplete_, onStepComplete_, onKill_;
     std::uint64_t id_ = 0;
     std::uint64_t createdFrame_ = 0;

@@ -64,13 +64,13 @@ void TweenManager::Compact() {
     tweens_.erase(keep, tweens_.end());
 }
 
-int TweenManager::KillTweensOf(const Node& node, bool complete) {
-    const NodeHandle h = node.Handle();
+template <class Match>
+int TweenManager::KillMatching(Match match, bool complete) {
     int n = 0;
     ++ticking_;
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
         Tween* t = tweens_[i].get();
-        if (!t->killed_ && t->target_ == h) {
+        if (!t->killed_ && match(*t)) {
             t->Kill(complete);
             ++n;
         }
@@ -79,21 +79,23 @@ int TweenManager::KillTweensOf(const Node& node, bool complete) {
     return n;
 }
 
+int TweenManager::KillTweensOf(const Node& node, bool complete) {
+    const NodeHandle h = node.Handle();
+    return KillMatching([&h](const Tween& t) { return t.target_ == h; }, complete);
+}
+
+int TweenManager::KillWithId(const void* key, bool complete) {
+    if (key == nullptr) return 0;
+    return KillMatching([key](const Tween& t) { return t.key_ == key; }, complete);
+}
+
 bool TweenManager::IsTweening(const Node& node) const {
     const NodeHandle h = node.Handle();
     return std::any_of(tweens_.begin(), tweens_.end(), [&](const auto& t) { return !t->killed_ && t->target_ == h; });
 }
 
 int TweenManager::KillAll(bool complete) {
-    int n = 0;
-    ++ticking_;
-    for (std::size_t i = 0; i < tweens_.size(); ++i)
-        if (!tweens_[i]->killed_) {
-            tweens_[i]->Kill(complete);
-            ++n;
-        }
-    --ticking_;
-    return n;
+    return KillMatching([](const Tween&) { return true; }, complete);
 }
 
 std::size_t TweenManager::ActiveCount() const {

@@ -39,6 +39,8 @@ public:
     // Kills the top-level tweens (and sequences) targeting node; returns how many.
     int KillTweensOf(const Node& node, bool complete = false);
     bool IsTweening(const Node& node) const;
+    // Kills the top-level tweens (and sequences) carrying SetId(key); returns how many.
+    int KillWithId(const void* key, bool complete = false);
     int KillAll(bool complete = false);
     // Running or paused top-level tweens.
     std::size_t ActiveCount() const;
@@ -55,6 +57,8 @@ public:
 private:
     void Register(std::unique_ptr<Tween> tween);
     void Compact();
+    template <class Match>
+    int KillMatching(Match match, bool complete);
 
     Engine& engine_;
     std::shared_ptr<TweenManager*> alive_;

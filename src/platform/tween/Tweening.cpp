@@ -199,4 +199,8 @@ int KillTweens(Node& node, bool complete) { return Manager(node).KillTweensOf(no
 
 bool IsTweening(Node& node) { return Manager(node).IsTweening(node); }
 
+int KillTweensWithId(Engine& engine, const void* key, bool complete) {
+    return TweenManager::Of(engine).KillWithId(key, complete);
+}
+
 }  // namespace tp

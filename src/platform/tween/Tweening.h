@@ -73,6 +73,8 @@ Sequence& MakeSequence(Node& node);
 // Kills the top-level tweens and sequences tied to node; returns how many.
 int KillTweens(Node& node, bool complete = false);
 bool IsTweening(Node& node);
+// Kills the top-level tweens and sequences made with SetId(key); returns how many.
+int KillTweensWithId(Engine& engine, const void* key, bool complete = false);
 
 // The offsets behind the shakes and punches (first and last zero), for inspection and custom tweens.
 std::vector<Vec3> ShakeOffsets(std::mt19937& random, double duration, Vec3 strength, int vibrato, float randomness,

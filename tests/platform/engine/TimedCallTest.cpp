@@ -85,6 +85,29 @@ TEST(TimedCallControl, CancelByNameAndAllAndIsInvoking) {
     EXPECT_FALSE(owner->IsInvoking());
 }
 
+TEST(TimedCallOrder, AZeroDelayMadeBeforeTheTimedStepFiresInTheSameFrame) {
+    Engine engine;
+    std::vector<std::string> log;
+    struct Caller : Component {
+        std::vector<std::string>* log = nullptr;
+        void Start() override {
+            Invoke("fromStart", 0.0, [this] { Note("fromStart"); });
+        }
+        void Update() override {
+            Note("update");
+            if (GetClock().FrameCount() == 2) Invoke("fromUpdate", 0.0, [this] { Note("fromUpdate"); });
+        }
+        void LateUpdate() override {
+            if (GetClock().FrameCount() == 2) Invoke("fromLate", 0.0, [this] { Note("fromLate"); });
+        }
+        void Note(const std::string& s) { log->push_back(s + "@" + std::to_string(GetClock().FrameCount())); }
+    };
+    engine.CreateNode("c")->AddComponent<Caller>()->log = &log;
+    engine.RunFor(0.3, 10);
+    EXPECT_EQ(log, (std::vector<std::string>{"update@1", "fromStart@1", "update@2", "fromUpdate@2", "update@3",
+                                             "fromLate@3"}));
+}
+
 TEST(TimedCallControl, ACallMayCancelItselfAndScheduleAnother) {
     Engine engine;
     auto* owner = engine.CreateNode("o")->AddComponent<Owner>();

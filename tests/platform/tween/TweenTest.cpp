@@ -163,6 +163,24 @@ TEST_F(Tweens, KillByTargetAndIsTweening) {
     EXPECT_EQ(node->LocalScale(), Vec3::One());
 }
 
+TEST_F(Tweens, KillByIdLeavesTheNodesOtherTweens) {
+    int image = 0;  // stands for a widget on the node
+    float fill = 0;
+    TweenFloat(*node, [&] { return fill; }, [&](float v) { fill = v; }, 1.0f, 1.0).SetId(&image);
+    ScaleTo(*node, 2.0f, 1.0).SetEase(Ease::Linear);
+    EXPECT_EQ(KillTweensWithId(engine, &image), 1);
+    EXPECT_EQ(KillTweensWithId(engine, &image), 0);
+    engine.Step(0.5);
+    EXPECT_FLOAT_EQ(fill, 0);
+    EXPECT_FLOAT_EQ(node->LocalScale().x, 1.5f);
+}
+
+TEST_F(Tweens, RotateByEndlessIncrementalKeepsTurning) {
+    RotateBy(*node, {0, 0, 90}, 1.0).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
+    engine.Step(2.5);
+    EXPECT_FLOAT_EQ(node->LocalRotation().z, 225);
+}
+
 TEST_F(Tweens, RotateByAddsToTheCurrentRotation) {
     node->SetLocalRotation({0, 0, 30});
     RotateBy(*node, {0, 0, 1080}, 1.5).SetEase(Ease::Linear);
