@@ -116,6 +116,28 @@ TEST_F(HttpClientTest, GetsTextFromAServerOfTheConfiguredCa) {
     EXPECT_EQ(client.InFlight(), 0u);
 }
 
+TEST_F(HttpClientTest, RunsManyRequestsAtOnceAndMatchesEachAnswerToItsRequest) {
+    HttpTestServer server(ca_.IssueForLocalhost(), [](const auto& request) { return Text(request.target); });
+    HttpClient client(queue_, TrustingOptions());
+    constexpr int COUNT = 24;
+    std::vector<std::string> answers(COUNT);
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    int completed = 0;
+    for (int i = 0; i < COUNT; ++i) {
+        requests.push_back(client.Get(server.Url("/n" + std::to_string(i)), [&, i](const HttpResponse& response) {
+            answers[static_cast<std::size_t>(i)] = response.body;
+            ++completed;
+        }));
+    }
+    EXPECT_EQ(client.InFlight(), static_cast<std::size_t>(COUNT));
+    ASSERT_TRUE(PumpUntil([&] { return completed == COUNT; }));
+    for (int i = 0; i < COUNT; ++i) {
+        EXPECT_EQ(answers[static_cast<std::size_t>(i)], "/n" + std::to_string(i));
+        EXPECT_EQ(requests[static_cast<std::size_t>(i)]->Body(), "/n" + std::to_string(i));
+    }
+    EXPECT_EQ(client.InFlight(), 0u);
+}
+
 TEST_F(HttpClientTest, RefusesCertificatesThatDoNotVerify) {
     TestCertificates otherCa("Unknown CA");
     struct Case {
