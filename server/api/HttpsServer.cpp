@@ -191,15 +191,16 @@ private:
 }  // namespace
 
 void HttpsServer::Impl::Accept() {
-    acceptor.async_accept(net::make_strand(context), [self = shared_from_this()](beast::error_code ec,
-                                                                                 tcp::socket socket) {
+    // A raw pointer: the pending accept lives in this object's own context, so holding a share would keep it
+    // alive forever.
+    acceptor.async_accept(net::make_strand(context), [self = this](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted) return;
         if (!ec) {
             beast::error_code endpointError;
             auto endpoint = socket.remote_endpoint(endpointError);
             std::string peer = endpointError ? std::string("unknown") : endpoint.address().to_string();
             if (self->connections.TryAcquire(peer)) {
-                std::make_shared<Session>(std::move(socket), self, peer)->Start();
+                std::make_shared<Session>(std::move(socket), self->shared_from_this(), peer)->Start();
             } else {
                 beast::error_code ignored;
                 socket.close(ignored);
@@ -253,14 +254,13 @@ int HttpsServer::OpenConnections() const { return impl_->connections.Open(); }
 
 void HttpsServer::Stop() {
     if (!impl_) return;
-    net::post(impl_->context, [impl = impl_.get()] {
-        beast::error_code ignored;
-        impl->acceptor.close(ignored);
-    });
     impl_->context.stop();
     for (auto& thread : impl_->threads)
         if (thread.joinable()) thread.join();
     impl_->threads.clear();
+    // No network thread runs any more, so the acceptor may be touched from here.
+    beast::error_code ignored;
+    impl_->acceptor.close(ignored);
 }
 
 }  // namespace tp::server

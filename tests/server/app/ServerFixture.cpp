@@ -1,0 +1,95 @@
+#include "ServerFixture.h"
+
+#include <future>
+#include <sstream>
+
+#include "core/PlayerData.h"
+#include "platform/crypto/AesCbc.h"
+#include "platform/crypto/Base64.h"
+#include "server/api/LogicLoop.h"
+#include "server/app/InitCommand.h"
+
+namespace tp::server::test {
+
+void ServerFixture::SetUp() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::path(TP_BINARY_DIR) / "tmp" / "server-app" /
+           (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::remove_all(dir_);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(InitCommand::Run(dir_, 8443, out, &error)) << error;
+    auto loaded = ServerConfig::Load(dir_ / "server.conf");
+    ASSERT_TRUE(loaded.config) << loaded.error;
+    config_ = *loaded.config;
+    config_.apiPort = 0;  // a free port
+    config_.requestsPerSecond = 1e9;
+    config_.requestBurst = 1e9;
+    config_.slotsSeed = 20261223;
+    Configure(config_);
+    StartServer();
+}
+
+void ServerFixture::TearDown() { StopServer(); }
+
+void ServerFixture::StartServer() {
+    std::string error;
+    server_ = ServerApp::Create(config_, {&clock_, &log_}, &error);
+    ASSERT_NE(server_, nullptr) << error;
+    server_->RunInBackground();
+    client_ = std::make_unique<TlsClient>(server_->Port(), dir_ / "ca.crt");
+}
+
+void ServerFixture::StopServer() {
+    client_.reset();
+    server_.reset();
+}
+
+std::string ServerFixture::Seal(const std::string& plain) const {
+    return Base64::Encode(AesCbc::Encrypt(config_.aesKey, config_.aesIv, plain).value());
+}
+
+std::optional<std::string> ServerFixture::Open(const std::string& body) const {
+    auto bytes = Base64::Decode(body);
+    if (!bytes) return std::nullopt;
+    return AesCbc::Decrypt(config_.aesKey, config_.aesIv, *bytes);
+}
+
+std::optional<std::string> ServerFixture::CallText(const std::string& endpoint, const nlohmann::json& payload) {
+    std::string target = "/" + endpoint;
+    if (!payload.is_null()) target += "?id=" + Seal(payload.dump());
+    auto response = client_->Get(target);
+    if (response.status != 200) {
+        ADD_FAILURE() << endpoint << " answered HTTP " << response.status;
+        return std::nullopt;
+    }
+    auto plain = Open(response.body);
+    if (!plain) ADD_FAILURE() << endpoint << " answer does not decrypt";
+    return plain;
+}
+
+std::string ServerFixture::LoginGuest(const std::string& device) {
+    auto answer = Call<PlayerData>("onUserLogin", {{"playerId", device},
+                                                   {"type", device},
+                                                   {"type_facebook", "false"},
+                                                   {"deviceType", "Android"},
+                                                   {"notificationID", "123"},
+                                                   {"name", device},
+                                                   {"deviceId", device}});
+    if (!answer || answer->status != "success") {
+        ADD_FAILURE() << "guest login failed";
+        return {};
+    }
+    return answer->response.playerId;
+}
+
+void ServerFixture::OnLogic(const std::function<void()>& work) {
+    std::promise<void> done;
+    server_->Logic().Post([&] {
+        work();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+}  // namespace tp::server::test

@@ -1,0 +1,99 @@
+#include "TlsClient.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <optional>
+
+namespace tp::server::test {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+
+struct TlsClient::Impl {
+    std::uint16_t port;
+    net::io_context context;
+    ssl::context tls{ssl::context::tls_client};
+    std::optional<beast::ssl_stream<beast::tcp_stream>> stream;
+    beast::flat_buffer buffer;
+};
+
+TlsClient::TlsClient(std::uint16_t port, std::filesystem::path caFile) : impl_(std::make_unique<Impl>()) {
+    impl_->port = port;
+    beast::error_code ec;
+    impl_->tls.load_verify_file(caFile.string(), ec);
+    impl_->tls.set_verify_mode(ssl::verify_peer);
+}
+
+TlsClient::~TlsClient() { Close(); }
+
+bool TlsClient::Connect() {
+    Close();
+    beast::error_code ec;
+    auto& stream = impl_->stream.emplace(impl_->context, impl_->tls);
+    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(stream.native_handle()), "127.0.0.1");
+    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(10));
+    beast::get_lowest_layer(stream).socket().connect(
+        tcp::endpoint(net::ip::make_address("127.0.0.1"), impl_->port), ec);
+    if (!ec) stream.handshake(ssl::stream_base::client, ec);
+    if (ec) {
+        impl_->stream.reset();
+        return false;
+    }
+    impl_->buffer.clear();
+    return true;
+}
+
+void TlsClient::Close() {
+    if (!impl_->stream) return;
+    beast::error_code ec;
+    beast::get_lowest_layer(*impl_->stream).socket().close(ec);
+    impl_->stream.reset();
+}
+
+TlsClient::Response TlsClient::Get(const std::string& target) { return Send("GET", target, "", ""); }
+
+TlsClient::Response TlsClient::Post(const std::string& target, const std::string& contentType,
+                                    const std::string& body) {
+    return Send("POST", target, contentType, body);
+}
+
+TlsClient::Response TlsClient::Send(const std::string& method, const std::string& target,
+                                    const std::string& contentType, const std::string& body) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!impl_->stream && !Connect()) return {};
+        auto& stream = *impl_->stream;
+        http::request<http::string_body> request{http::string_to_verb(method), target, 11};
+        request.set(http::field::host, "127.0.0.1:" + std::to_string(impl_->port));
+        if (!contentType.empty()) request.set(http::field::content_type, contentType);
+        request.body() = body;
+        request.keep_alive(true);
+        request.prepare_payload();
+        beast::error_code ec;
+        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(30));
+        http::write(stream, request, ec);
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(64 * 1024 * 1024);
+        if (!ec) http::read(stream, impl_->buffer, parser, ec);
+        if (ec) {
+            // A kept-alive connection the server closed meanwhile: one fresh try.
+            Close();
+            continue;
+        }
+        auto response = parser.release();
+        Response out{static_cast<int>(response.result_int()), std::move(response.body()),
+                     std::string(response[http::field::content_type])};
+        if (!response.keep_alive()) Close();
+        return out;
+    }
+    return {};
+}
+
+}  // namespace tp::server::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tp::server::test {
+
+// A blocking HTTPS/1.1 client for tests and benchmarks: verifies the server against one CA file and the address
+// 127.0.0.1, and keeps its connection alive between requests.
+class TlsClient {
+public:
+    struct Response {
+        int status = 0;  // 0: no answer (connection refused, closed or failed)
+        std::string body;
+        std::string contentType;
+    };
+
+    TlsClient(std::uint16_t port, std::filesystem::path caFile);
+    ~TlsClient();
+
+    bool Connect();
+    void Close();
+    Response Get(const std::string& target);
+    Response Post(const std::string& target, const std::string& contentType, const std::string& body);
+    Response Send(const std::string& method, const std::string& target, const std::string& contentType,
+                  const std::string& body);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tp::server::test
