@@ -100,7 +100,10 @@ RoutineScheduler::~RoutineScheduler() { StopEverything(); }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     if (!routine.Valid() || routine.Done()) return {};
-    if (owner != nullptr && (!owner->live_ || owner->destroyed_)) return {};
+    if (owner != nullptr && (!owner->live_ || owner->destroyed_)) {
+        engine_.ReportError("StartCoroutine: the component is not active and enabled; the routine does not run");
+        return {};
+    }
     auto task = std::make_unique<RoutineTask>();
     task->engine = &engine_;
     task->owner = owner;
@@ -212,8 +215,16 @@ void RoutineScheduler::Tick() {
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         RoutineTask& task = *tasks_[i];
         bool due = false;
-        engine_.Guard("routine wait", [&] { due = IsDue(task); });
-        if (due) Resume(task);
+        bool failed = true;
+        engine_.Guard("routine wait", [&] {
+            due = IsDue(task);
+            failed = false;
+        });
+        if (failed) {
+            End(task);  // a wait whose condition throws would throw every frame
+        } else if (due) {
+            Resume(task);
+        }
     }
     --ticking_;
     if (ticking_ == 0 && needsCompact_) Compact();

@@ -29,9 +29,10 @@ TweenHandle TweenManager::HandleFor(std::uint64_t id) const { return TweenHandle
 
 std::unique_ptr<Tween> TweenManager::Adopt(Tween& tween) {
     for (auto it = tweens_.rbegin(); it != tweens_.rend(); ++it) {
-        if (it->get() != &tween) continue;
+        if (it->get() != &tween || tween.killed_) continue;
+        // The slot stays (empty) until the next compaction, so a tick in progress keeps its place.
         std::unique_ptr<Tween> owned = std::move(*it);
-        tweens_.erase(std::next(it).base());
+        needsCompact_ = true;
         return owned;
     }
     return nullptr;
@@ -59,7 +60,8 @@ void TweenManager::Compact() {
     needsCompact_ = false;
     // Moved out first: a destructor may make new tweens.
     std::vector<std::unique_ptr<Tween>> dead;
-    auto keep = std::stable_partition(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->killed_; });
+    auto keep =
+        std::stable_partition(tweens_.begin(), tweens_.end(), [](const auto& t) { return t && !t->killed_; });
     std::move(keep, tweens_.end(), std::back_inserter(dead));
     tweens_.erase(keep, tweens_.end());
 }
@@ -70,7 +72,7 @@ int TweenManager::KillMatching(Match match, bool complete) {
     ++ticking_;
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
         Tween* t = tweens_[i].get();
-        if (!t->killed_ && match(*t)) {
+        if (t != nullptr && !t->killed_ && match(*t)) {
             t->Kill(complete);
             ++n;
         }
@@ -91,7 +93,8 @@ int TweenManager::KillWithId(const void* key, bool complete) {
 
 bool TweenManager::IsTweening(const Node& node) const {
     const NodeHandle h = node.Handle();
-    return std::any_of(tweens_.begin(), tweens_.end(), [&](const auto& t) { return !t->killed_ && t->target_ == h; });
+    return std::any_of(tweens_.begin(), tweens_.end(),
+                       [&](const auto& t) { return t && !t->killed_ && t->target_ == h; });
 }
 
 int TweenManager::KillAll(bool complete) {
@@ -100,7 +103,7 @@ int TweenManager::KillAll(bool complete) {
 
 std::size_t TweenManager::ActiveCount() const {
     return static_cast<std::size_t>(
-        std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->killed_; }));
+        std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return t && !t->killed_; }));
 }
 
 }  // namespace tp

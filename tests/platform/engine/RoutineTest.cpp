@@ -253,11 +253,14 @@ TEST(RoutineStop, ARoutineThatDeactivatesItsOwnNodeEndsSafely) {
 
 TEST(RoutineStart, OnAnInactiveComponentItDoesNotRun) {
     Engine engine;
+    std::vector<std::string> errors;
+    engine.SetErrorSink([&](const std::string& e) { errors.push_back(e); });
     Node* node = engine.CreateNode("n");
     auto* s = node->AddComponent<Stopper>();
     node->SetActive(false);
     EXPECT_FALSE(s->StartCoroutine(s->Loop()));
     EXPECT_EQ(s->count, 0);
+    EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST(RoutineStart, EngineRoutinesAndEngineTeardownFreeFrames) {
@@ -303,6 +306,25 @@ TEST(RoutineErrors, AThrowingRoutineEndsAndIsReported) {
     EXPECT_FALSE(b->after);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("inner failed"), std::string::npos);
+    EXPECT_EQ(engine.Routines().Count(), 0u);
+}
+
+TEST(RoutineErrors, AThrowingWaitConditionEndsTheRoutine) {
+    Engine engine;
+    std::vector<std::string> errors;
+    engine.SetErrorSink([&](const std::string& e) { errors.push_back(e); });
+    struct Bad : Component {
+        bool after = false;
+        Routine Wait() {
+            co_await WaitUntil([]() -> bool { throw std::runtime_error("bad condition"); });
+            after = true;
+        }
+    };
+    auto* b = engine.CreateNode("n")->AddComponent<Bad>();
+    b->StartCoroutine(b->Wait());
+    engine.RunFor(0.5, 10);
+    EXPECT_FALSE(b->after);
+    EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(engine.Routines().Count(), 0u);
 }
 

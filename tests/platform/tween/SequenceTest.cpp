@@ -119,6 +119,22 @@ TEST_F(Sequences, NestedSequencesAndKillingTheOuter) {
     EXPECT_FLOAT_EQ(node->LocalScale().x, 1.5f);
 }
 
+TEST_F(Sequences, BuildingOneFromACallbackLeavesTheOtherTweensOnTime) {
+    float c = 0;
+    auto& delayed = ScaleTo(*node, 2.0f, 1.0).SetEase(Ease::Linear).SetDelay(5.0);  // made first, not started
+    LocalMoveTo(*node, {1, 0, 0}, 0.5).OnComplete([&] { MakeSequence(engine).AppendInterval(0.5).Append(delayed); });
+    TweenFloat(*node, [&] { return c; }, [&](float v) { c = v; }, 1.0f, 1.0).SetEase(Ease::Linear);
+    engine.Step(0.5);
+    EXPECT_FLOAT_EQ(c, 0.5f);
+    engine.Step(0.5);
+    EXPECT_FLOAT_EQ(c, 1.0f);
+    EXPECT_FLOAT_EQ(node->LocalScale().x, 1.0f);  // the sequence's interval
+    engine.Step(1.0);  // the delay now counts inside the sequence: 5 s more
+    EXPECT_FLOAT_EQ(node->LocalScale().x, 1.0f);
+    engine.Step(5.0);
+    EXPECT_FLOAT_EQ(node->LocalScale().x, 2.0f);
+}
+
 TEST_F(Sequences, RefusesEditsAfterItStarted) {
     std::vector<std::string> errors;
     engine.SetErrorSink([&](const std::string& e) { errors.push_back(e); });
