@@ -6,9 +6,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/tween/Tweening.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/BackKeyListener.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
@@ -165,7 +165,7 @@ Node& Popup(Engine& engine) {
         if (Node* p = handle.Get()) p->GetComponent<Animator>()->SetBool("isopen", false);
     };
     close->onClick.AddListener(closePopup);
-    engine.System<EventSystem>().onBack.AddListener(closePopup);
+    n.AddComponent<BackKeyListener>()->onBack.AddListener(closePopup);
     return n;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/ui/BackKeyListener.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventTrigger.h"
@@ -105,6 +106,21 @@ TEST_F(Pointer, EscapeIsTheBackKey) {
     driver.Key(Key::Escape);
     driver.Key(Key::Return);
     EXPECT_EQ(backs, 1);
+}
+
+TEST_F(Pointer, BackKeyListenerHearsEscapeOnlyWhileItsNodeIsActive) {
+    Node* popup = Box(canvas, "Popup", {0.5f, 0.5f}, {0, 0}, {100, 100});
+    int backs = 0;
+    popup->AddComponent<BackKeyListener>()->onBack.AddListener([&] { ++backs; });
+    driver.Key(Key::Escape);
+    popup->SetActive(false);
+    driver.Key(Key::Escape);
+    popup->SetActive(true);
+    driver.Key(Key::Escape);
+    popup->Destroy();
+    engine.Step(1 / 60.0);
+    driver.Key(Key::Escape);
+    EXPECT_EQ(backs, 2);
 }
 
 }  // namespace
