@@ -62,8 +62,18 @@ std::vector<std::string> Table::Humans(const std::string& except) const {
 void Table::ToAll(const std::function<nlohmann::json()>& make) {
     // Tables of bots alone build no messages.
     auto humans = Humans();
-    if (!humans.empty()) services.transport.Broadcast(humans, make());
+    if (humans.empty()) return;
+    auto message = make();
+    services.transport.Broadcast(humans, message);
+    NoteHold(message.value("responseMessage", ""));
 }
+
+void Table::NoteHold(const std::string& kind) {
+    const double hold = TableMessageBuilder::HoldTime(kind);
+    clientsBusyUntil = std::max(clientsBusyUntil, services.timers.Now()) + hold;
+}
+
+double Table::ClientLag() const { return std::max(0.0, clientsBusyUntil - services.timers.Now()); }
 
 void Table::ToPlayer(const TablePlayer& player, const nlohmann::json& message) {
     if (!player.isBot) services.transport.Send(player.info.playerId, message);
@@ -163,7 +173,8 @@ void Table::MaybeStart() {
         timers[static_cast<size_t>(Slot::Start)] != 0) {
         return;
     }
-    Schedule(Slot::Start, gamesPlayed == 0 ? config.startDelay : config.nextGameDelay, [this] { StartGame(); });
+    Schedule(Slot::Start, gamesPlayed == 0 ? config.startDelay : ClientLag() + config.nextGameDelay,
+             [this] { StartGame(); });
 }
 
 void Table::StartGame() {
@@ -197,10 +208,11 @@ void Table::StartGame() {
     round.phase = RoundPhase::ChoosingVariation;
     round.chooser = dealer;
     ToAll([&] { return Builder().SelectVariations(dealer); });
-    Schedule(Slot::Variation, config.variationTimer + config.timerGrace,
+    round.deadline = services.timers.Now() + ClientLag() + config.variationTimer + config.timerGrace;
+    Schedule(Slot::Variation, round.deadline - services.timers.Now(),
              [this] { ChooseVariation(VARIATIONS[brain.Pick(4)]); });
     if (At(dealer).isBot) {
-        Schedule(Slot::BotAct, brain.Delay(config.botMinDelay, config.botMaxDelay),
+        Schedule(Slot::BotAct, ClientLag() + brain.Delay(config.botMinDelay, config.botMaxDelay),
                  [this] { ChooseVariation(VARIATIONS[brain.Pick(4)]); });
     }
 }
@@ -268,9 +280,10 @@ int Table::PreviousIn(int seat) const {
 
 void Table::BeginTurn(int seat) {
     round.turn = seat;
-    round.turnStarted = services.timers.Now();
     ToAll([&] { return Builder().UserTurn(seat); });
-    Schedule(Slot::Turn, config.maxTimer + config.timerGrace, [this] { TurnTimedOut(); });
+    round.turnStarted = services.timers.Now() + ClientLag();
+    round.deadline = round.turnStarted + config.maxTimer + config.timerGrace;
+    Schedule(Slot::Turn, round.deadline - services.timers.Now(), [this] { TurnTimedOut(); });
     if (At(seat).isBot) ScheduleBotTurn(seat);
 }
 
@@ -366,11 +379,12 @@ bool Table::SideShow(int seat) {
     round.phase = RoundPhase::SideShow;
     round.asker = seat;
     round.asked = target;
-    round.sideShowStarted = services.timers.Now();
+    round.sideShowStarted = services.timers.Now() + ClientLag();
     ToAll([&] { return Builder().SideShow(seat, target); });
-    Schedule(Slot::SideShow, config.ssmaxTimer + config.timerGrace, [this, target] { AnswerSideShow(target, false); });
+    round.deadline = round.sideShowStarted + config.ssmaxTimer + config.timerGrace;
+    Schedule(Slot::SideShow, round.deadline - services.timers.Now(), [this, target] { AnswerSideShow(target, false); });
     if (At(target).isBot) {
-        Schedule(Slot::BotAct, brain.Delay(config.botMinDelay, config.botMaxDelay), [this, target] {
+        Schedule(Slot::BotAct, ClientLag() + brain.Delay(config.botMinDelay, config.botMaxDelay), [this, target] {
             if (round.phase != RoundPhase::SideShow || round.asked != target) return;
             const auto& bot = At(target);
             AnswerSideShow(target, brain.AcceptSideShow(evaluator.Evaluate(bot.cards, round.variation),
@@ -428,6 +442,7 @@ bool Table::ForceSideShow(int seat) {
         else others.push_back(id);
     }
     if (!others.empty()) services.transport.Broadcast(others, Builder().ForceSideShow(seat, target, false));
+    if (HumanCount() > 0) NoteHold("force_side_show");
     const bool forcerWins = Showdown::AskerWins(evaluator.Evaluate(p.cards, round.variation),
                                                 evaluator.Evaluate(At(target).cards, round.variation), round.variation);
     ToAll([&] { return Builder().ForceSideShowWinner(forcerWins ? seat : target); });
@@ -667,7 +682,9 @@ bool Table::Gift(int seat, const std::string& body) {
 // ---- bots ---------------------------------------------------------------------------------------------------
 
 void Table::ScheduleBotTurn(int seat) {
-    Schedule(Slot::BotAct, brain.Delay(config.botMinDelay, config.botMaxDelay), [this, seat] { BotAct(seat); });
+    // A bot moves a human-like while after the clients have shown the turn.
+    Schedule(Slot::BotAct, ClientLag() + brain.Delay(config.botMinDelay, config.botMaxDelay),
+             [this, seat] { BotAct(seat); });
 }
 
 BotView Table::ViewFor(int seat) const {

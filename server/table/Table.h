@@ -78,6 +78,10 @@ private:
     // Builds the message only when someone is there to read it.
     void ToAll(const std::function<nlohmann::json()>& make);
     void ToPlayer(const TablePlayer& player, const nlohmann::json& message);
+    // Records the hold a message puts on the clients' queues.
+    void NoteHold(const std::string& kind);
+    // Seconds until the clients have shown everything sent so far.
+    double ClientLag() const;
     void Schedule(Slot slot, double seconds, std::function<void()> callback);
     void CancelTimer(Slot slot);
 
@@ -131,6 +135,7 @@ private:
     Seats seats;
     GameRound round;
     TimerId timers[static_cast<size_t>(Slot::Count)] = {};
+    double clientsBusyUntil = 0;
     bool maintenance = false;
     uint64_t gamesPlayed = 0;
     int olcGames = 0;

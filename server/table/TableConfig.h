@@ -18,10 +18,11 @@ struct TableConfig {
     double maxTimer = 20;
     double ssmaxTimer = 10;
     double variationTimer = 10;
-    // Added to every server-side timeout: clients show messages after holds of up to five seconds.
+    // Added to every server-side timeout for the network. Timeouts and bot moves also wait for the time the
+    // clients still need to show the messages already sent (each kind holds their queue for a fixed time).
     double timerGrace = 2;
     double startDelay = 3;
-    double nextGameDelay = 6;
+    double nextGameDelay = 1;  // after the clients have shown the end of the last game
     int64_t forceDeduct = 1;
     A23Placement a23 = A23Placement::Second;
     std::string privateTableCode;

@@ -1,5 +1,6 @@
 #include "server/table/TableMessageBuilder.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tp::server {
@@ -20,6 +21,18 @@ std::string Seconds(double s) {
 std::string Limit(int64_t v) { return v > 0 ? Str(v) : ""; }
 
 }  // namespace
+
+double TableMessageBuilder::HoldTime(const std::string& kind) {
+    static constexpr std::pair<const char*, double> HOLDS[] = {
+        {"start_game", 3},       {"play_chaal", 1},  {"side_show", 2},        {"side_show_winner", 2},
+        {"force_side_show", 4},  {"force_side_show_winner", 2},                {"pot_limit_over", 2},
+        {"user_show", 2},        {"user_winner_card", 2},                      {"user_winner", 2},
+        {"OLC_winning_amount", 2}, {"game_finished", 5}};
+    for (const auto& [name, hold] : HOLDS) {
+        if (kind == name) return hold;
+    }
+    return 0;
+}
 
 int64_t TableMessageBuilder::ChaalAmount(const TablePlayer& player, int64_t stake, int multiplier) {
     return stake * multiplier * (player.seen ? 2 : 1);
@@ -97,7 +110,7 @@ nlohmann::json TableMessageBuilder::NewPlayersConnected(const std::string& viewe
         const auto& p = *seat;
         json e = Entry(p);
         const bool turn = round.Running() && round.turn == p.position;
-        e["timer"] = Seconds(turn ? now - round.turnStarted : 0);
+        e["timer"] = Seconds(turn ? std::max(0.0, now - round.turnStarted) : 0);
         e["blind"] = Str(p.blindCount);
         e["cards"] = p.Playing() && p.seen && p.info.playerId == viewerId ? Cards(p, false) : json::array();
         e["amount"] = Str(p.Playing() ? ChaalAmount(p, round.stake, 1) : 0);
@@ -105,7 +118,7 @@ nlohmann::json TableMessageBuilder::NewPlayersConnected(const std::string& viewe
         e["force"] = One(p.Playing() && p.forced);
         const bool pending = round.phase == RoundPhase::SideShow;
         e["sideShow"] = pending && round.asker == p.position ? "1" : pending && round.asked == p.position ? "2" : "0";
-        e["sstimer"] = Seconds(pending ? now - round.sideShowStarted : 0);
+        e["sstimer"] = Seconds(pending ? std::max(0.0, now - round.sideShowStarted) : 0);
         e["ssmaxTimer"] = Seconds(config.ssmaxTimer);
         entries.push_back(std::move(e));
     }

@@ -60,6 +60,8 @@ public:
     json LeaveTable(const TablePlayer& leaver, bool bootedOut, bool maintenance) const;
     json OutOffChips(const TablePlayer& player, bool maintenance) const;
 
+    // Seconds a client's queue stays closed after handling a message of this kind.
+    static double HoldTime(const std::string& kind);
     // What the player pays for a chaal at this multiplier: the stake blind, twice it seen.
     static int64_t ChaalAmount(const TablePlayer& player, int64_t stake, int multiplier);
 

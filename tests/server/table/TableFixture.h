@@ -83,6 +83,13 @@ protected:
         ASSERT_EQ(table->Phase(), RoundPhase::Betting);
     }
 
+    // Until the next game is dealt (or a variation is being chosen).
+    void NextGame() {
+        for (int i = 0; i < 400 && table->Phase() == RoundPhase::Waiting; ++i) clock.Advance(0.25);
+    }
+    // Up to the time-out of the running turn, side show answer or variation choice.
+    void ExpireDeadline() { clock.Advance(table->Round().deadline - clock.Now()); }
+
     bool Act(int i, const std::string& event, const std::string& body = "") {
         return table->HandleEvent(Id(i), event, body);
     }

@@ -56,7 +56,7 @@ TEST_F(TableGameTest, ShowPaysTheWinnerAndTheAskerLosesATie) {
     EXPECT_EQ(winner["chips"], std::to_string(START_CHIPS + 500));
     EXPECT_EQ(store.SettleCalls(), 1u);  // one settlement per game
     // The next game starts a few seconds later.
-    clock.Advance(table->Config().nextGameDelay);
+    NextGame();
     EXPECT_EQ(table->Phase(), RoundPhase::Betting);
     EXPECT_EQ(table->Round().dealer, 1);
 }
@@ -97,7 +97,7 @@ TEST_F(TableGameTest, SideShowDeclinedOrUnansweredGoesOnWithTheNextPlayer) {
         if (answer) {
             ASSERT_TRUE(Act(1, "side_show_decline"));
         } else {
-            clock.Advance(table->Config().ssmaxTimer + table->Config().timerGrace);
+            ExpireDeadline();
         }
         EXPECT_THAT(Kinds("p0", mark), ElementsAre("side_show_decline", "user_turn"));
         EXPECT_EQ(table->Round().pot, 300 + 200 + 200);  // the side show costs a seen chaal
@@ -152,15 +152,18 @@ TEST_F(TableGameTest, PotLimitShowsEveryoneAndSplitsTiesWithTheRemainderAfterThe
 TEST_F(TableGameTest, TurnTimeOutPacksAndTwoMissesBootThePlayerOut) {
     Open(Config());
     StartGame();
-    clock.Advance(table->Config().maxTimer + table->Config().timerGrace - 0.1);
+    // The turn is shown after the deal's three-second hold on the clients, and lasts maxTimer from there.
+    EXPECT_DOUBLE_EQ(table->Round().deadline - clock.Now(),
+                     3 + table->Config().maxTimer + table->Config().timerGrace);
+    clock.Advance(table->Round().deadline - clock.Now() - 0.1);
     EXPECT_EQ(TurnSeat(), 1);
     clock.Advance(0.1);
     EXPECT_EQ((*Last("p0", "pack"))["response"][0]["playerId"], "p1");
     EXPECT_EQ((*Last("p0", "user_winner"))["response"][0]["playerId"], "p0");
     // Game two: seat 1 deals, p0 starts; p1 misses again and is booted.
-    clock.Advance(table->Config().nextGameDelay);
+    NextGame();
     ASSERT_TRUE(Chaal(0));
-    clock.Advance(table->Config().maxTimer + table->Config().timerGrace);
+    ExpireDeadline();
     const auto* leave = Last("p1", "leave_table");
     ASSERT_NE(leave, nullptr);
     EXPECT_EQ((*leave)["popupMessageTitle"], "Booted Out!");
@@ -173,12 +176,12 @@ TEST_F(TableGameTest, TurnTimeOutPacksAndTwoMissesBootThePlayerOut) {
 TEST_F(TableGameTest, ActingResetsTheMissedTurns) {
     Open(Config());
     StartGame();
-    clock.Advance(table->Config().maxTimer + table->Config().timerGrace);  // p1 misses once
-    clock.Advance(table->Config().nextGameDelay);
+    ExpireDeadline();  // p1 misses once
+    NextGame();
     ASSERT_TRUE(Chaal(0));
     ASSERT_TRUE(Chaal(1));  // acted: the count starts over
     ASSERT_TRUE(Chaal(0));
-    clock.Advance(table->Config().maxTimer + table->Config().timerGrace);
+    ExpireDeadline();
     EXPECT_TRUE(table->IsSeated("p1"));
 }
 
@@ -240,7 +243,7 @@ TEST_F(TableGameTest, ReturningPlayerGetsTheRunningGameWithOwnCardsOnly) {
     StartGame();
     ASSERT_TRUE(Act(1, "view_cards"));
     ASSERT_TRUE(Chaal(1));
-    clock.Advance(4);
+    clock.Advance(9);  // p0's turn shows at 7 s (deal hold 3, chaal hold 1); now 12 s
     const size_t mark = transport.sent.size();
     ASSERT_TRUE(table->Join(Info(1)));
     EXPECT_THAT(Kinds("p1", mark), ElementsAre("get_table_info", "new_players_connected"));
@@ -253,7 +256,7 @@ TEST_F(TableGameTest, ReturningPlayerGetsTheRunningGameWithOwnCardsOnly) {
     EXPECT_EQ(entries[1]["preAmount"], "200");
     EXPECT_TRUE(entries[0]["cards"].empty());
     EXPECT_EQ(entries[0]["turn"], "1");
-    EXPECT_EQ(entries[0]["timer"], "4");
+    EXPECT_EQ(entries[0]["timer"], "5");
     EXPECT_EQ(TurnSeat(), 0);
     EXPECT_TRUE((*Last("p0", "new_players_connected"))["response"][1]["cards"].empty());
 }
@@ -387,9 +390,9 @@ TEST_F(TableGameTest, VariationChosenByTheDealerOrAtRandomAfterTheTimeOut) {
     EXPECT_EQ(Last("p0", "view_cards_var"), nullptr);
     // Next game: nobody chooses in time.
     ASSERT_TRUE(Act(1, "pack"));
-    clock.Advance(c.nextGameDelay);
+    NextGame();
     ASSERT_EQ(table->Phase(), RoundPhase::ChoosingVariation);
-    clock.Advance(c.variationTimer + c.timerGrace);
+    ExpireDeadline();
     EXPECT_EQ(table->Phase(), RoundPhase::Betting);
     EXPECT_NE(table->Round().variation, Variation::None);
 }
@@ -403,7 +406,7 @@ TEST_F(TableGameTest, OlcRoundPaysPrizesToTheBiggestWinners) {
     StartGame();
     ASSERT_TRUE(Act(1, "pack"));  // p0 +1000
     EXPECT_EQ(Last("p0", "OLC_winning_amount"), nullptr);
-    clock.Advance(c.nextGameDelay);
+    NextGame();
     ASSERT_TRUE(Chaal(0));
     ASSERT_TRUE(Act(1, "pack"));  // p0 +1000 again; p1 is behind and wins nothing
     const auto* olc = Last("p1", "OLC_winning_amount");
