@@ -285,48 +285,48 @@ TEST(RoutineStart, EngineRoutinesAndEngineTeardownFreeFrames) {
     EXPECT_EQ(count, 3);
 }
 
-TEST(RoutineErrors, AThrowingRoutineEndsAndIsReported) {
+class Faulty : public Component {
+public:
+    bool after = false;
+    Routine Inner() {
+        co_await NextFrame();
+        throw std::runtime_error("inner failed");
+    }
+    Routine ThrowsInside() {
+        co_await Inner();
+        after = true;
+    }
+    Routine ThrowingWait() {
+        co_await WaitUntil([]() -> bool { throw std::runtime_error("bad condition"); });
+        after = true;
+    }
+};
+
+struct FaultCase {
+    const char* name;
+    Routine (Faulty::*make)();
+    const char* message;
+};
+
+class RoutineErrors : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(RoutineErrors, EndTheRoutineAndAreReportedOnce) {
     Engine engine;
     std::vector<std::string> errors;
     engine.SetErrorSink([&](const std::string& e) { errors.push_back(e); });
-    struct Bad : Component {
-        bool after = false;
-        Routine Inner() {
-            co_await NextFrame();
-            throw std::runtime_error("inner failed");
-        }
-        Routine Outer() {
-            co_await Inner();
-            after = true;
-        }
-    };
-    auto* b = engine.CreateNode("n")->AddComponent<Bad>();
-    b->StartCoroutine(b->Outer());
+    auto* f = engine.CreateNode("n")->AddComponent<Faulty>();
+    f->StartCoroutine((f->*GetParam().make)());
     engine.RunFor(0.5, 10);
-    EXPECT_FALSE(b->after);
+    EXPECT_FALSE(f->after);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("inner failed"), std::string::npos);
+    EXPECT_NE(errors[0].find(GetParam().message), std::string::npos);
     EXPECT_EQ(engine.Routines().Count(), 0u);
 }
 
-TEST(RoutineErrors, AThrowingWaitConditionEndsTheRoutine) {
-    Engine engine;
-    std::vector<std::string> errors;
-    engine.SetErrorSink([&](const std::string& e) { errors.push_back(e); });
-    struct Bad : Component {
-        bool after = false;
-        Routine Wait() {
-            co_await WaitUntil([]() -> bool { throw std::runtime_error("bad condition"); });
-            after = true;
-        }
-    };
-    auto* b = engine.CreateNode("n")->AddComponent<Bad>();
-    b->StartCoroutine(b->Wait());
-    engine.RunFor(0.5, 10);
-    EXPECT_FALSE(b->after);
-    EXPECT_EQ(errors.size(), 1u);
-    EXPECT_EQ(engine.Routines().Count(), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, RoutineErrors,
+                         ::testing::Values(FaultCase{"NestedRoutineThrows", &Faulty::ThrowsInside, "inner failed"},
+                                           FaultCase{"WaitConditionThrows", &Faulty::ThrowingWait, "bad condition"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tp
