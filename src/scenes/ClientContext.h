@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "core/CoreServices.h"
+
+namespace tp {
+
+class AdService;
+class AnalyticsService;
+class AppConfig;
+class AudioService;
+class HttpClient;
+class ReachabilityService;
+class UrlOpenerService;
+class VibrationService;
+
+// Everything the game's scene builders and controllers reach outside the engine, owned by the app (or a test) and
+// handed to the builders. Observer pointers: the owner outlives the engine's nodes. A null service means the
+// feature that needs it is off (logged where it matters), never a crash.
+struct ClientContext {
+    const AppConfig* config = nullptr;
+    CoreServices core;
+    HttpClient* http = nullptr;
+    AnalyticsService* analytics = nullptr;
+    ReachabilityService* reachability = nullptr;
+    UrlOpenerService* urlOpener = nullptr;
+    AudioService* audio = nullptr;
+    VibrationService* vibration = nullptr;
+    AdService* ads = nullptr;
+    // The read-only data folder shipped with the app (localisation files).
+    std::string shippedDataDir;
+    // Games to play by itself through the UI (--autoplay); negative when off.
+    int autoplayGames = -1;
+};
+
+}  // namespace tp
