@@ -236,6 +236,7 @@ void Table::Deal() {
     const auto deck = services.decks.NextDeck();
     if (dealt.size() < 2 || deck.size() < dealt.size() * 3) {
         round.phase = RoundPhase::Waiting;
+        MaybeStart();
         return;
     }
     round.phase = RoundPhase::Betting;
@@ -630,6 +631,15 @@ void Table::Leave(int seat, LeaveKind kind) {
         }
     }
     if (kind == LeaveKind::Switch && services.lobby != nullptr) services.lobby->SwitchTable(leaver.info, *this);
+    if (round.phase == RoundPhase::Waiting && HumanCount() == 0 && !config.botsStayWithoutHumans) {
+        // Bots keep no empty table busy; a running game is played out first.
+        CancelTimer(Slot::Start);
+        CancelTimer(Slot::BotJoin);
+        for (int s = 0; s < SEAT_COUNT; ++s) {
+            if (seats[static_cast<size_t>(s)] && At(s).isBot) Leave(s, LeaveKind::Leave);
+        }
+        return;
+    }
     MaybeAddBot();
 }
 

@@ -91,6 +91,11 @@ void CheckMessage(const std::string& to, const json& m, std::set<std::string>& s
                 }
                 if (!value.empty() && e.value("playerId", "") != to) {
                     EXPECT_TRUE(REVEALING.count(kind)) << "another player's cards in " << kind;
+                    if (kind == "side_show_accept" || kind == "force_side_show") {
+                        const auto& parties = m["response"];
+                        EXPECT_TRUE(parties[0]["playerId"] == to || parties[1]["playerId"] == to)
+                            << kind << " cards reached a player outside the side show";
+                    }
                 }
             } else if (key == "MMmode") {
                 ASSERT_TRUE(value.is_number()) << kind;
