@@ -1,0 +1,113 @@
+#include "tests/interop/NodeProcess.h"
+
+#include <filesystem>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tp::test {
+
+#ifndef TP_SOURCE_DIR
+#error "TP_SOURCE_DIR must name the repository root"
+#endif
+
+std::string NodeProcess::Folder() { return std::string(TP_SOURCE_DIR) + "/tests/interop"; }
+
+bool NodeProcess::PackagesInstalled() {
+    auto modules = std::filesystem::path(Folder()) / "node_modules";
+    return std::filesystem::exists(modules / "socket.io" / "package.json") &&
+           std::filesystem::exists(modules / "socket.io-client" / "package.json") &&
+           std::filesystem::exists(modules / "ws" / "package.json");
+}
+
+NodeProcess::NodeProcess(const std::string& script, const std::vector<std::string>& args) {
+    int out[2];
+    int in[2];
+    if (pipe(out) != 0) return;
+    if (pipe(in) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+
+    std::vector<std::string> argv = {"node", Folder() + "/" + script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (auto& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "node", &actions, nullptr, raw.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    inFd_ = in[1];
+    outFd_ = out[0];
+    pid_ = pid;
+    reader_ = std::thread([this] { ReadOutput(); });
+}
+
+NodeProcess::~NodeProcess() {
+    if (inFd_ >= 0) close(inFd_);
+    if (pid_ > 0 && !Exited()) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    if (reader_.joinable()) reader_.join();
+    if (outFd_ >= 0) close(outFd_);
+}
+
+void NodeProcess::ReadOutput() {
+    std::string pending;
+    char chunk[4096];
+    for (;;) {
+        auto n = read(outFd_, chunk, sizeof chunk);
+        if (n <= 0) break;
+        pending.append(chunk, static_cast<std::size_t>(n));
+        std::size_t newline;
+        while ((newline = pending.find('\n')) != std::string::npos) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(pending.substr(0, newline));
+            pending.erase(0, newline + 1);
+        }
+    }
+    if (!pending.empty()) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(pending);
+    }
+}
+
+std::vector<std::string> NodeProcess::Lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+std::string NodeProcess::LineStartingWith(const std::string& prefix) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& line : lines_) {
+        if (line.compare(0, prefix.size(), prefix) == 0) return line;
+    }
+    return {};
+}
+
+bool NodeProcess::Exited() {
+    if (exited_ || pid_ <= 0) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    exited_ = true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+}  // namespace tp::test
