@@ -56,6 +56,10 @@ public:
     // It, its node or an ancestor is marked for destruction: it no longer updates, and its timed calls and
     // routines no longer fire.
     bool IsDestroyRequested() const;
+    // Its OnDestroy has run; it is freed with the end-of-frame destruction.
+    bool IsDestroyed() const { return destroyed_; }
+    // Unique within its engine (see ComponentHandle); 0 until attached.
+    std::uint64_t Serial() const { return serial_; }
 
     // Deferred to the end of the frame.
     void Destroy();
@@ -119,6 +123,7 @@ private:
     bool queuedForAwake_ = false;
     bool destroyRequested_ = false;
     bool destroyed_ = false;
+    std::uint64_t serial_ = 0;
     std::uint32_t routineCount_ = 0;
     std::uint32_t timedCallCount_ = 0;
 };

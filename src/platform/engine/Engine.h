@@ -207,6 +207,7 @@ private:
     std::vector<NodeHandle> nodesToDestroy_;
     std::vector<Component*> componentsToDestroy_;
     std::vector<PendingMove> pendingMoves_;
+    std::uint64_t componentSerial_ = 0;
     int walkDepth_ = 0;
     int buildDepth_ = 0;
     bool inFrame_ = false;

@@ -213,11 +213,16 @@ Component* Node::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->node_ = this;
     raw->engine_ = engine_;
+    raw->serial_ = ++engine_->componentSerial_;
     components_.push_back(std::move(component));
     engine_->NotifyAttached(*raw);
     return raw;
 }
 
 void Node::Destroy() { engine_->Destroy(this); }
+
+void Node::DestroyChildren() {
+    for (auto& child : children_) engine_->Destroy(child.get());
+}
 
 }  // namespace tp

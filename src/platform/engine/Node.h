@@ -143,6 +143,8 @@ public:
 
     // Deferred to the end of the frame.
     void Destroy();
+    // Every child, deferred to the end of the frame (lists rebuilt from data start this way).
+    void DestroyChildren();
     bool IsDestroyRequested() const { return destroyRequested_; }
     // This node or an ancestor is marked for destruction at the end of the frame.
     bool IsBeingDestroyed() const {

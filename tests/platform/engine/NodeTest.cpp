@@ -2,6 +2,7 @@
 
 #include "Recorder.h"
 #include "platform/engine/CloneMap.h"
+#include "platform/engine/ComponentHandle.h"
 
 namespace tp {
 namespace {
@@ -224,6 +225,39 @@ TEST(NodeHandles, ResolveUntilDestroyedAndAfterTheEngineIsGone) {
     EXPECT_EQ(reused.Get(), nullptr);
     EXPECT_TRUE(NodeHandle{}.IsNull());
     EXPECT_FALSE(NodeHandle{}.IsAlive());
+}
+
+TEST(ComponentHandles, ResolveUntilTheComponentOrItsNodeGoes) {
+    Engine engine;
+    Node* n = engine.CreateNode("n");
+    auto* first = n->AddComponent<Recorder>();
+    auto* second = n->AddComponent<Recorder>();
+    ComponentHandle<Recorder> h1(first);
+    ComponentHandle<Recorder> h2(second);
+    EXPECT_EQ(h1.Get(), first);
+    EXPECT_EQ(h2.Get(), second);
+    first->Destroy();
+    engine.Step(0);
+    EXPECT_EQ(h1.Get(), nullptr);
+    EXPECT_EQ(h2.Get(), second);
+    n->AddComponent<Recorder>();  // may take the freed address; the serial tells them apart
+    EXPECT_EQ(h1.Get(), nullptr);
+    n->Destroy();
+    engine.Step(0);
+    EXPECT_FALSE(h2.IsAlive());
+    EXPECT_FALSE(ComponentHandle<Recorder>{}.IsAlive());
+}
+
+TEST(DestroyChildren, EmptiesAListAtTheEndOfTheFrame) {
+    Engine engine;
+    Node* list = engine.CreateNode("list");
+    for (int i = 0; i < 5; ++i) list->AddChild("row");
+    list->DestroyChildren();
+    EXPECT_EQ(list->ChildCount(), 5u);
+    list->AddChild("fresh");  // made after the call: kept
+    engine.Step(0);
+    ASSERT_EQ(list->ChildCount(), 1u);
+    EXPECT_EQ(list->Child(0)->Name(), "fresh");
 }
 
 // A component holding a reference into its own subtree, fixed up on copy.
