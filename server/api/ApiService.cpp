@@ -618,7 +618,7 @@ HttpAnswer ApiService::Purchase(const Payload& payload, bool deal) {
     }
     AccountStore::Purchase purchase{*orderId, account->playerId, kind, offer->productId, offer->chips, offer->credits,
                                     config_.purchaseMakesVip};
-    auto makeAnswer = [&](const Balance& balance, bool vip) {
+    auto makeAnswer = [&](const AccountBalance& balance, bool vip) {
         json record = Head("success", kind, "Purchase Successful", "Your chips have been added.");
         record["response"] = json::array({{{"playerId", account->playerId},
                                            {"chips", Text(balance.chips)},

@@ -25,13 +25,21 @@ struct Account {
     std::int64_t lastBonusAt = 0;  // 0 = never claimed
 };
 
-struct Balance {
+struct AccountBalance {
     std::int64_t chips = 0;
     std::int64_t credits = 0;
 };
 
 // One player's share of a settled game or any other change of balances.
 struct BalanceDelta {
+    std::string playerId;
+    std::int64_t chips = 0;
+    std::int64_t credits = 0;
+};
+
+// A stake already taken from a player into the pot of a game that has not closed; a restart gives it back.
+struct OpenPotEntry {
+    std::string potId;
     std::string playerId;
     std::int64_t chips = 0;
     std::int64_t credits = 0;

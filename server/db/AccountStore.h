@@ -36,17 +36,24 @@ public:
     // Adds the deltas to each player in one transaction; nothing changes when any balance would go negative or a
     // player is unknown.
     virtual bool Settle(const std::vector<BalanceDelta>& deltas, const std::string& reason, std::int64_t now) = 0;
-    std::optional<Balance> Adjust(const std::string& playerId, std::int64_t chips, std::int64_t credits,
+    std::optional<AccountBalance> Adjust(const std::string& playerId, std::int64_t chips, std::int64_t credits,
                                   const std::string& reason, std::int64_t now) {
         if (!Settle({{playerId, chips, credits}}, reason, now)) return std::nullopt;
         return BalanceOf(playerId);
     }
-    virtual std::optional<Balance> BalanceOf(const std::string& playerId) = 0;
+    // A game's balance changes in one transaction. A change that does not close the pot (stakes taken in) is kept
+    // as open pot entries; the closing change (the payout) clears the pot's entries.
+    virtual bool SettleGame(const std::string& potId, const std::vector<BalanceDelta>& deltas, bool closesPot,
+                            std::int64_t now) = 0;
+    virtual std::vector<OpenPotEntry> OpenPots() = 0;
+    // Gives every open pot entry back to its player in one transaction and clears them.
+    virtual bool RefundOpenPots(std::int64_t now) = 0;
+    virtual std::optional<AccountBalance> BalanceOf(const std::string& playerId) = 0;
 
     struct BonusResult {
         bool granted = false;
         std::int64_t secondsLeft = 0;
-        Balance balance;
+        AccountBalance balance;
     };
     // Grants the bonus when `interval` seconds have passed since the last one.
     virtual std::optional<BonusResult> ClaimDailyBonus(const std::string& playerId, std::int64_t now,
@@ -75,7 +82,7 @@ public:
     // transaction; a repeat returns the stored answer.
     virtual std::optional<PurchaseResult> CreditPurchase(
         const Purchase& purchase, std::int64_t now,
-        const std::function<std::string(const Balance&, bool vip)>& makeAnswer) = 0;
+        const std::function<std::string(const AccountBalance&, bool vip)>& makeAnswer) = 0;
 
     virtual bool SetProfile(const std::string& playerId, const std::optional<std::string>& profile,
                             const std::optional<std::string>& tempname) = 0;

@@ -8,7 +8,7 @@ namespace tp::server {
 namespace {
 
 // Append only: a released step never changes.
-constexpr std::array<const char*, 2> STEPS = {
+constexpr std::array<const char*, 3> STEPS = {
     R"sql(
 CREATE TABLE accounts (
   id INTEGER PRIMARY KEY,
@@ -77,6 +77,16 @@ CREATE TABLE open_tables (
   private_code TEXT NOT NULL DEFAULT '',
   players INTEGER NOT NULL DEFAULT 0
 );
+)sql",
+    R"sql(
+CREATE TABLE open_pots (
+  id INTEGER PRIMARY KEY,
+  pot_id TEXT NOT NULL,
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  chips INTEGER NOT NULL,
+  credits INTEGER NOT NULL
+);
+CREATE INDEX open_pots_by_pot ON open_pots (pot_id);
 )sql",
 };
 

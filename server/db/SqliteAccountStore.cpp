@@ -159,11 +159,51 @@ bool SqliteAccountStore::Settle(const std::vector<BalanceDelta>& deltas, const s
     return transaction.Commit();
 }
 
-std::optional<Balance> SqliteAccountStore::BalanceOf(const std::string& playerId) {
+bool SqliteAccountStore::SettleGame(const std::string& potId, const std::vector<BalanceDelta>& deltas,
+                                    bool closesPot, std::int64_t now) {
+    SqliteTransaction transaction(*db_);
+    if (!transaction.Active()) return false;
+    const std::string reason = "game " + potId;
+    for (const auto& delta : deltas) {
+        auto key = AccountKey(delta.playerId);
+        if (!key || !ApplyDelta(*key, delta.chips, delta.credits, reason, now)) return false;
+        if (closesPot) continue;
+        auto held = db_->Prepare("INSERT INTO open_pots (pot_id, account_id, chips, credits) VALUES (?1, ?2, ?3, ?4)");
+        held.Bind(1, potId).Bind(2, *key).Bind(3, -delta.chips).Bind(4, -delta.credits);
+        if (!held.Run()) return false;
+    }
+    if (closesPot) {
+        auto clear = db_->Prepare("DELETE FROM open_pots WHERE pot_id = ?1");
+        clear.Bind(1, potId);
+        if (!clear.Run()) return false;
+    }
+    return transaction.Commit();
+}
+
+std::vector<OpenPotEntry> SqliteAccountStore::OpenPots() {
+    std::vector<OpenPotEntry> entries;
+    auto stmt = db_->Prepare(
+        "SELECT p.pot_id, a.player_id, p.chips, p.credits FROM open_pots p JOIN accounts a ON a.id = p.account_id "
+        "ORDER BY p.id");
+    while (stmt.Step()) entries.push_back({stmt.Text(0), stmt.Text(1), stmt.Int(2), stmt.Int(3)});
+    return entries;
+}
+
+bool SqliteAccountStore::RefundOpenPots(std::int64_t now) {
+    SqliteTransaction transaction(*db_);
+    if (!transaction.Active()) return false;
+    auto read = db_->Prepare("SELECT pot_id, account_id, chips, credits FROM open_pots ORDER BY id");
+    while (read.Step())
+        if (!ApplyDelta(read.Int(1), read.Int(2), read.Int(3), "refund " + read.Text(0), now)) return false;
+    if (read.Failed() || !db_->Exec("DELETE FROM open_pots;")) return false;
+    return transaction.Commit();
+}
+
+std::optional<AccountBalance> SqliteAccountStore::BalanceOf(const std::string& playerId) {
     auto stmt = db_->Prepare("SELECT chips, credits FROM accounts WHERE player_id = ?1");
     stmt.Bind(1, playerId);
     if (!stmt.Step()) return std::nullopt;
-    return Balance{stmt.Int(0), stmt.Int(1)};
+    return AccountBalance{stmt.Int(0), stmt.Int(1)};
 }
 
 std::optional<AccountStore::BonusResult> SqliteAccountStore::ClaimDailyBonus(const std::string& playerId,
@@ -221,7 +261,7 @@ std::optional<AccountStore::BonusResult> SqliteAccountStore::ClaimVideoReward(co
 
 std::optional<AccountStore::PurchaseResult> SqliteAccountStore::CreditPurchase(
     const Purchase& purchase, std::int64_t now,
-    const std::function<std::string(const Balance&, bool vip)>& makeAnswer) {
+    const std::function<std::string(const AccountBalance&, bool vip)>& makeAnswer) {
     SqliteTransaction transaction(*db_);
     if (!transaction.Active()) return std::nullopt;
     auto seen = db_->Prepare(
@@ -239,7 +279,7 @@ std::optional<AccountStore::PurchaseResult> SqliteAccountStore::CreditPurchase(
     }
     auto account = FindByPlayerId(purchase.playerId);
     if (!account) return std::nullopt;
-    std::string answer = makeAnswer(Balance{account->chips, account->credits}, account->vip);
+    std::string answer = makeAnswer(AccountBalance{account->chips, account->credits}, account->vip);
     auto record = db_->Prepare(
         "INSERT INTO purchases (order_id, account_id, kind, package_name, chips, credits, answer, at) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");

@@ -25,7 +25,11 @@ public:
     bool RecordLogin(const std::string& playerId, const std::string& deviceId, const std::string& notificationId,
                      const std::string& name, std::int64_t now) override;
     bool Settle(const std::vector<BalanceDelta>& deltas, const std::string& reason, std::int64_t now) override;
-    std::optional<Balance> BalanceOf(const std::string& playerId) override;
+    bool SettleGame(const std::string& potId, const std::vector<BalanceDelta>& deltas, bool closesPot,
+                    std::int64_t now) override;
+    std::vector<OpenPotEntry> OpenPots() override;
+    bool RefundOpenPots(std::int64_t now) override;
+    std::optional<AccountBalance> BalanceOf(const std::string& playerId) override;
     std::optional<BonusResult> ClaimDailyBonus(const std::string& playerId, std::int64_t now, std::int64_t interval,
                                                std::int64_t chips, std::int64_t credits) override;
     std::optional<BonusResult> ClaimVideoReward(const std::string& playerId, std::int64_t now, std::int64_t day,
@@ -33,7 +37,7 @@ public:
                                                 std::int64_t credits) override;
     std::optional<PurchaseResult> CreditPurchase(
         const Purchase& purchase, std::int64_t now,
-        const std::function<std::string(const Balance&, bool vip)>& makeAnswer) override;
+        const std::function<std::string(const AccountBalance&, bool vip)>& makeAnswer) override;
     bool SetProfile(const std::string& playerId, const std::optional<std::string>& profile,
                     const std::optional<std::string>& tempname) override;
     bool SetVipDetails(const std::string& playerId, const std::string& mobile, const std::string& email) override;

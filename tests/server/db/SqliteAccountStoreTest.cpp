@@ -96,7 +96,7 @@ TEST_F(SqliteAccountStoreTest, PurchaseIsCreditedOncePerOrder) {
     Account b = MakeAccount("b", 10);
     AccountStore::Purchase purchase{"order-1", a.playerId, "purchase_chips", "com.orvantile.pack1", 1000, 0, true};
     int answersMade = 0;
-    auto answer = [&](const Balance& balance, bool vip) {
+    auto answer = [&](const AccountBalance& balance, bool vip) {
         ++answersMade;
         return std::to_string(balance.chips) + (vip ? "v" : "");
     };
@@ -169,6 +169,41 @@ TEST_F(SqliteAccountStoreTest, TablesAreListedAndCleared) {
     EXPECT_EQ(store_->ListTables().size(), 1u);
     ASSERT_TRUE(store_->ClearTables());
     EXPECT_TRUE(store_->ListTables().empty());
+}
+
+}  // namespace
+}  // namespace tp::server
+
+namespace tp::server {
+namespace {
+
+class OpenPotTest : public SqliteAccountStoreTest {};
+
+TEST_F(OpenPotTest, StakesStayOpenUntilTheGameClosesAndARestartRefundsThem) {
+    Account a = MakeAccount("a", 1000, 1);
+    Account b = MakeAccount("b", 1000);
+    // Boots go in without closing the pot.
+    ASSERT_TRUE(store_->SettleGame("g1", {{a.playerId, -100, 0}, {b.playerId, -100, 0}}, false, 1));
+    ASSERT_TRUE(store_->SettleGame("g2", {{a.playerId, -50, -1}}, false, 1));
+    EXPECT_EQ(store_->OpenPots().size(), 3u);
+    // g1 pays out; its entries go, g2's stay.
+    ASSERT_TRUE(store_->SettleGame("g1", {{b.playerId, 200, 0}}, true, 2));
+    auto open = store_->OpenPots();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].potId, "g2");
+    EXPECT_EQ(open[0].chips, 50);
+    EXPECT_EQ(open[0].credits, 1);
+    // An overdraft changes nothing, pots included.
+    EXPECT_FALSE(store_->SettleGame("g3", {{a.playerId, -10000, 0}}, false, 3));
+    EXPECT_EQ(store_->OpenPots().size(), 1u);
+
+    Reopen();
+    ASSERT_EQ(store_->OpenPots().size(), 1u);
+    ASSERT_TRUE(store_->RefundOpenPots(4));
+    EXPECT_TRUE(store_->OpenPots().empty());
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 900);
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->credits, 1);
+    EXPECT_EQ(store_->BalanceOf(b.playerId)->chips, 1100);
 }
 
 }  // namespace
