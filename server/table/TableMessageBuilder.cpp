@@ -62,7 +62,7 @@ nlohmann::json TableMessageBuilder::Entry(const TablePlayer& p) const {
     e["position"] = Str(p.position);
     e["turn"] = One(round.Running() && round.turn == p.position);
     e["dealer"] = One(round.dealer == p.position);
-    e["isBlind"] = Flag(!p.Playing() || !p.seen);
+    e["isBlind"] = Flag(!(p.inGame && p.seen));
     e["maxTimer"] = Seconds(config.maxTimer);
     e["maxBlind"] = Str(config.maxBlind);
     e["forcesideshow"] = Str(p.Credits());
@@ -211,6 +211,7 @@ nlohmann::json TableMessageBuilder::ActiveUsersOnTable() const {
     json entries = json::array();
     for (const auto& seat : seats) {
         if (!seat) continue;
+        // Only players still in the game count as seen: the client offers side shows from these.
         entries.push_back(json{{"playerId", seat->info.playerId},
                                {"position", Str(seat->position)},
                                {"isBlind", Flag(!seat->Playing() || !seat->seen)},
