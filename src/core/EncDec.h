@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CipherResult.h"
+#include "core/PayloadCipher.h"
 #include "platform/engine/Component.h"
 
 #include <string>
@@ -8,39 +8,32 @@
 
 namespace tp {
 
-// The payload cipher of the server traffic: AES-256-CBC with PKCS#7 padding, carried as standard Base64. A
-// companion of the session object, reached as GameManager.security. The key and IV are deployment settings (the
-// ASCII bytes of a 32- and a 16-character text); they are never built in and never logged.
+// The payload cipher of the server traffic as a companion of the session object, reached as
+// GameManager.security. The key and IV are deployment settings; they are never built in and never logged.
 class EncDec : public Component {
 public:
     EncDec() = default;
-    EncDec(std::string key, std::string iv) : ENCKEY(std::move(key)), ENCIV(std::move(iv)) {}
+    EncDec(std::string key, std::string iv) : cipher_(std::move(key), std::move(iv)) {}
 
     std::string_view TypeName() const override { return "EncDec"; }
 
-    void Configure(std::string key, std::string iv) {
-        ENCKEY = std::move(key);
-        ENCIV = std::move(iv);
+    void Configure(std::string key, std::string iv) { cipher_ = PayloadCipher(std::move(key), std::move(iv)); }
+    bool IsConfigured() const { return cipher_.IsConfigured(); }
+    const PayloadCipher& Cipher() const { return cipher_; }
+
+    CipherResult Encrypt(std::string_view plainText) const { return cipher_.Encrypt(plainText); }
+    CipherResult Decrypt(std::string_view cipherText) const { return cipher_.Decrypt(cipherText); }
+
+    static CipherResult AESEncrypt(std::string_view plainText, std::string_view Key, std::string_view IV) {
+        return PayloadCipher::AESEncrypt(plainText, Key, IV);
     }
-    bool IsConfigured() const { return !ENCKEY.empty() && !ENCIV.empty(); }
-
-    CipherResult Encrypt(std::string_view plainText) const { return AESEncrypt(plainText, ENCKEY, ENCIV); }
-    CipherResult Decrypt(std::string_view cipherText) const { return AESDecrypt(cipherText, ENCKEY, ENCIV); }
-
-    // Base64 of the ciphertext of the UTF-8 text. Fails naming "plainText" for an empty text and "Key" for a
-    // missing or unusable key or IV.
-    static CipherResult AESEncrypt(std::string_view plainText, std::string_view Key, std::string_view IV);
-    // The plain text of a Base64 ciphertext (white space ignored). A leading byte-order mark is dropped and bytes
-    // that are not UTF-8 read as U+FFFD. Fails naming "cipherText" for an empty text and "Key" as above, and for
-    // text that is not Base64 or does not decrypt with valid padding.
-    static CipherResult AESDecrypt(std::string_view cipherText, std::string_view Key, std::string_view IV);
-
-    // Replaces every byte sequence that is not UTF-8 with U+FFFD, as a UTF-8 reader does.
-    static std::string ValidUtf8(std::string_view bytes);
+    static CipherResult AESDecrypt(std::string_view cipherText, std::string_view Key, std::string_view IV) {
+        return PayloadCipher::AESDecrypt(cipherText, Key, IV);
+    }
+    static std::string ValidUtf8(std::string_view bytes) { return PayloadCipher::ValidUtf8(bytes); }
 
 private:
-    std::string ENCKEY;
-    std::string ENCIV;
+    PayloadCipher cipher_;
 };
 
 }  // namespace tp

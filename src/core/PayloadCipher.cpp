@@ -1,7 +1,10 @@
-#include "core/EncDec.h"
+#include "core/PayloadCipher.h"
 
 #include "platform/crypto/AesCbc.h"
 #include "platform/crypto/Base64.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace tp {
 
@@ -56,23 +59,25 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string EncDec::ValidUtf8(std::string_view bytes) {
+std::string PayloadCipher::ValidUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
+    std::size_t runStart = 0;  // valid bytes are copied in runs
     for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t n = SequenceLength(bytes, i);
+        std::size_t n = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : SequenceLength(bytes, i);
         if (n == 0) {
+            out.append(bytes.substr(runStart, i - runStart));
             out.append(REPLACEMENT);
-            ++i;
+            runStart = ++i;
         } else {
-            out.append(bytes.substr(i, n));
             i += n;
         }
     }
+    out.append(bytes.substr(runStart));
     return out;
 }
 
-CipherResult EncDec::AESEncrypt(std::string_view plainText, std::string_view Key, std::string_view IV) {
+CipherResult PayloadCipher::AESEncrypt(std::string_view plainText, std::string_view Key, std::string_view IV) {
     if (plainText.empty()) {
         return MissingArgument("plainText");
     }
@@ -86,7 +91,7 @@ CipherResult EncDec::AESEncrypt(std::string_view plainText, std::string_view Key
     return CipherResult::Ok(Base64::Encode(*cipher));
 }
 
-CipherResult EncDec::AESDecrypt(std::string_view cipherText, std::string_view Key, std::string_view IV) {
+CipherResult PayloadCipher::AESDecrypt(std::string_view cipherText, std::string_view Key, std::string_view IV) {
     if (cipherText.empty()) {
         return MissingArgument("cipherText");
     }
@@ -97,13 +102,12 @@ CipherResult EncDec::AESDecrypt(std::string_view cipherText, std::string_view Ke
         return CipherResult::Fail("Key: the key must be 32 bytes and the IV 16 bytes");
     }
     std::string compact;
-    compact.reserve(cipherText.size());
-    for (char c : cipherText) {
-        if (!IsSpace(c)) {
-            compact.push_back(c);
-        }
+    if (std::any_of(cipherText.begin(), cipherText.end(), IsSpace)) {
+        compact.reserve(cipherText.size());
+        std::copy_if(cipherText.begin(), cipherText.end(), std::back_inserter(compact), [](char c) { return !IsSpace(c); });
+        cipherText = compact;
     }
-    auto bytes = Base64::Decode(compact);
+    auto bytes = Base64::Decode(cipherText);
     if (!bytes) {
         return CipherResult::Fail("cipherText is not valid Base64");
     }
