@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/ui/Vec2.h"
+
+namespace tp {
+
+// A material of the picture drawn on its node: the offset of its main texture (in texture widths, wrapping), so
+// a picture can scroll inside its box.
+class TextureMaterial : public CloneableComponent<TextureMaterial> {
+public:
+    Vec2 mainTextureOffset{};
+
+    std::string_view TypeName() const override { return "TextureMaterial"; }
+};
+
+}  // namespace tp
