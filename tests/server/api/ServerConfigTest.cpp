@@ -1,0 +1,74 @@
+#include "server/api/ServerConfig.h"
+
+#include <gtest/gtest.h>
+
+namespace tp::server {
+namespace {
+
+const std::string SECRETS =
+    "[security]\naes_key = \"0123456789abcdef0123456789abcdef\"\naes_iv = \"0123456789abcdef\"\n"
+    "[store]\nhmac_key = \"store-key-0123456789\"\n";
+
+TEST(ServerConfigTest, DefaultsFillWhatTheFileLeavesOut) {
+    auto loaded = ServerConfig::Parse(SECRETS + "[server]\napi_port = 9000\ndatabase = \"data/x.db\"\n", "/srv/tp");
+    ASSERT_TRUE(loaded.config) << loaded.error;
+    const auto& c = *loaded.config;
+    EXPECT_EQ(c.apiPort, 9000);
+    EXPECT_EQ(c.firstTablePort, 9001);
+    EXPECT_EQ(c.database, "/srv/tp/data/x.db");
+    EXPECT_EQ(c.certificate, "/srv/tp/server.crt");
+    EXPECT_EQ(c.assetUrl, "https://127.0.0.1:9000/brisk-images/");
+    EXPECT_EQ(c.dailyIntervalSeconds, 14400);
+    EXPECT_EQ(c.bootAmounts.at("OLC"), std::vector<std::int64_t>{1000});
+    EXPECT_EQ(c.packages.size(), 11u);
+    EXPECT_EQ(c.packages[10].productId, "com.orvantile.pack11");
+    EXPECT_EQ(c.deals.size(), 6u);
+    EXPECT_FALSE(c.slotsSeed);
+}
+
+TEST(ServerConfigTest, ReadsTablesAndOffers) {
+    auto loaded = ServerConfig::Parse(SECRETS + R"(
+[tables.boot_amounts]
+limit = [100, 200]
+[[store.packages]]
+product_id = "com.orvantile.pack1"
+chips = 5
+promo_type = "1"
+[slots]
+seed = 7
+pair = 3
+)",
+                                      "/x");
+    ASSERT_TRUE(loaded.config) << loaded.error;
+    EXPECT_EQ(loaded.config->bootAmounts.at("limit"), (std::vector<std::int64_t>{100, 200}));
+    EXPECT_EQ(loaded.config->bootAmounts.at("nolimit").size(), 4u);
+    ASSERT_EQ(loaded.config->packages.size(), 1u);
+    EXPECT_EQ(loaded.config->packages[0].id, "com.orvantile.pack1");
+    EXPECT_EQ(loaded.config->packages[0].promoType, "1");
+    EXPECT_EQ(loaded.config->slotsSeed, 7u);
+    EXPECT_EQ(loaded.config->slotPair, 3);
+}
+
+TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"not TOML", SECRETS + "[server\n"},
+        {"no key", "[store]\nhmac_key = \"store-key-0123456789\"\n"},
+        {"short key", "[security]\naes_key = \"short\"\naes_iv = \"0123456789abcdef\"\n[store]\nhmac_key = \"store-key-0123456789\"\n"},
+        {"no store key", "[security]\naes_key = \"0123456789abcdef0123456789abcdef\"\naes_iv = \"0123456789abcdef\"\n"},
+        {"port as text", SECRETS + "[server]\napi_port = \"8443\"\n"},
+        {"port too large", SECRETS + "[server]\napi_port = 70000\n"},
+        {"negative chips", SECRETS + "[game]\nstart_chips = -5\n"},
+        {"unknown table type", SECRETS + "[tables.boot_amounts]\npoker = [1]\n"},
+        {"zero boot", SECRETS + "[tables.boot_amounts]\nlimit = [0]\n"},
+        {"offer without product", SECRETS + "[[store.packages]]\nchips = 5\n"},
+    };
+    for (const auto& [what, text] : cases) {
+        auto loaded = ServerConfig::Parse(text, "/x");
+        EXPECT_FALSE(loaded.config) << what;
+        EXPECT_FALSE(loaded.error.empty()) << what;
+        EXPECT_EQ(loaded.error.find("0123456789abcdef0123456789abcdef"), std::string::npos) << what;
+    }
+}
+
+}  // namespace
+}  // namespace tp::server
