@@ -449,3 +449,42 @@ TEST_F(TableGameTest, LateJoinerWhoCannotPayTheBootIsNotDealtIn) {
 
 }  // namespace
 }  // namespace tp::server::testing
+
+namespace tp::server::testing {
+namespace {
+
+struct VariationShow {
+    const char* variation;
+    const char* askerHand;  // p1, who asks for the show
+    const char* otherHand;  // p0
+    const char* winner;
+    const char* winnerHand;
+    std::array<bool, 3> askerJokers;
+};
+
+class VariationShowTest : public TableFixture, public ::testing::WithParamInterface<VariationShow> {};
+
+TEST_P(VariationShowTest, ShowDownRanksByTheVariationAndMarksTheJokers) {
+    const auto& v = GetParam();
+    TableConfig c = TableConfig::ForType("variation_limit", 100);
+    c.botsEnabled = false;
+    Open(c, {H(v.askerHand), H(v.otherHand)});
+    clock.Advance(c.startDelay);
+    ASSERT_TRUE(Act(0, "set_variations", std::string(R"({"var_type":")") + v.variation + "\"}"));
+    ASSERT_TRUE(Act(1, "user_show"));
+    const auto& show = (*Last("p0", "user_show"))["response"];
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(show[0]["cards"][k].contains("var"), v.askerJokers[k]) << k;
+    const auto& card = (*Last("p0", "user_winner_card"))["response"][0];
+    EXPECT_EQ(card["playerId"], v.winner);
+    EXPECT_EQ(card["msg"], v.winnerHand);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variations, VariationShowTest,
+    ::testing::Values(VariationShow{"AK47", "AH 9S 9D", "QH JH 10H", "p1", "Trail", {true, false, false}},
+                      VariationShow{"muflis", "2H 5S 9D", "AH AS AD", "p1", "High Card", {false, false, false}},
+                      VariationShow{"LowJoker", "2S 9H JD", "3C 9D JS", "p0", "Sequence", {true, false, false}},
+                      VariationShow{"HighJoker", "3S 3H 9D", "2C 5D 8S", "p1", "Trail", {false, false, true}}));
+
+}  // namespace
+}  // namespace tp::server::testing
