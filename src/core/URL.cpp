@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/EncDec.h"
 #include "core/GameManager.h"
+#include "platform/engine/Engine.h"
 
 namespace tp {
 
@@ -40,6 +41,8 @@ URL::URL(std::string baseUrl, std::string port, std::string assetUrl)
 }
 
 URL::URL(const AppConfig& config) : URL(config.baseUrl, config.apiPort, config.assetUrl) {}
+
+void URL::Awake() { GetEngine().DontDestroyOnLoad(&GetNode()); }
 
 void URL::Start() { DebugPrint("URL PATH : " + assetBundleUrl_); }
 

@@ -85,6 +85,7 @@ public:
     static std::string GuestName(std::string_view name);
 
 protected:
+    void Awake() override;
     void Start() override;
 
 private:

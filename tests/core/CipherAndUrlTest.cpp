@@ -187,6 +187,17 @@ TEST_F(UrlTest, DebugPrintOnlyWhenDebugging) {
     EXPECT_TRUE(fixture.Logged("URL PATH : https://game.test/brisk-images/"));
 }
 
+TEST_F(UrlTest, SurvivesSceneChanges) {
+    Node* holder = fixture.engine.CreateNode("scene root");
+    Node* child = fixture.engine.CreateNode("URL", holder);
+    URL* url = child->AddComponent<URL>("https://game.test", "8443");
+    fixture.engine.Scenes().RegisterScene("LoginScene", [](Engine&) {});
+    fixture.engine.Scenes().LoadScene("LoginScene");
+    fixture.engine.Step(1.0 / 60);
+    EXPECT_EQ(URL::Instance, url);
+    EXPECT_EQ(fixture.engine.Find("scene root"), nullptr);
+}
+
 TEST_F(UrlTest, FirstInstanceWins) {
     fixture.Create();
     URL* first = URL::Instance;
