@@ -173,8 +173,8 @@ void Table::MaybeStart() {
         timers[static_cast<size_t>(Slot::Start)] != 0) {
         return;
     }
-    Schedule(Slot::Start, gamesPlayed == 0 ? config.startDelay : ClientLag() + config.nextGameDelay,
-             [this] { StartGame(); });
+    // A new table waits startDelay for more players; after a game the clients first show its end.
+    Schedule(Slot::Start, std::max(config.startDelay, ClientLag() + config.nextGameDelay), [this] { StartGame(); });
 }
 
 void Table::StartGame() {

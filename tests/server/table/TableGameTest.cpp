@@ -55,8 +55,11 @@ TEST_F(TableGameTest, ShowPaysTheWinnerAndTheAskerLosesATie) {
     EXPECT_EQ(Chips(1), START_CHIPS - 500);
     EXPECT_EQ(winner["chips"], std::to_string(START_CHIPS + 500));
     EXPECT_EQ(store.SettleCalls(), 1u);  // one settlement per game
-    // The next game starts a few seconds later.
-    NextGame();
+    // The next game starts a second after the clients have shown this one: holds of the deal 3, two chaals 1 each,
+    // show 2, winner card 2, winner 2, game finished 5, counted from the deal at 3 s.
+    clock.Advance(19 + table->Config().nextGameDelay - 3 - 0.1);
+    EXPECT_EQ(table->Phase(), RoundPhase::Waiting);
+    clock.Advance(0.1);
     EXPECT_EQ(table->Phase(), RoundPhase::Betting);
     EXPECT_EQ(table->Round().dealer, 1);
 }
