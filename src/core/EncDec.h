@@ -8,12 +8,16 @@
 
 namespace tp {
 
+class AppConfig;
+
 // The payload cipher of the server traffic as a companion of the session object, reached as
 // GameManager.security. The key and IV are deployment settings; they are never built in and never logged.
 class EncDec : public Component {
 public:
     EncDec() = default;
     EncDec(std::string key, std::string iv) : cipher_(std::move(key), std::move(iv)) {}
+    // The key and IV texts of the deployment settings.
+    explicit EncDec(const AppConfig& config);
 
     std::string_view TypeName() const override { return "EncDec"; }
 

@@ -115,6 +115,8 @@ TEST_F(UrlTest, AddressesFromTheConfiguration) {
                                    "aes_key = \"" + TEST_KEY + "\"\naes_iv = \"" + TEST_IV + "\"\n");
     ASSERT_TRUE(config) << config.error;
     URL fromConfig(*config.config);
+    EncDec configured(*config.config);
+    EXPECT_EQ(*configured.Decrypt(*EncDec(TEST_KEY, TEST_IV).Encrypt("same key")), "same key");
     EXPECT_EQ(fromConfig.BASE_URL(), "https://h.example:9443/");
     EXPECT_EQ(fromConfig.AssetBundleURL(), config.config->assetUrl + "/Android/");
 }
