@@ -50,7 +50,8 @@ void SimulatedGames(benchmark::State& state, const char* type, bool watcher) {
             }
         }
     }
-    state.counters["games/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["games/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["messages/game"] = static_cast<double>(transport.sent) / static_cast<double>(state.iterations());
 }
 
@@ -80,7 +81,8 @@ BENCHMARK_CAPTURE(EvaluateHands, ak47, Variation::AK47);
 
 void SecureShuffle(benchmark::State& state) {
     ShuffledDeckSource deck;
-    for (auto _ : state) benchmark::DoNotOptimize(deck.NextDeck());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(deck.NextDeck());
 }
 
 BENCHMARK(SecureShuffle);

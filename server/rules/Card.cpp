@@ -4,12 +4,14 @@ namespace tp::server {
 namespace {
 
 constexpr std::array<const char*, 4> SUIT_WORDS = {"heart", "spade", "club", "diamond"};
-constexpr std::array<const char*, 13> RANK_WORDS = {"two",   "three", "four", "five",  "six",  "seven", "eight",
-                                                    "nine",  "ten",   "jack", "queen", "king", "ace"};
+constexpr std::array<const char*, 13> RANK_WORDS = {"two",  "three", "four", "five",  "six",  "seven", "eight",
+                                                    "nine", "ten",   "jack", "queen", "king", "ace"};
 
 }  // namespace
 
-const char* Card::SuitWord(Suit suit) { return SUIT_WORDS[static_cast<size_t>(suit)]; }
+const char* Card::SuitWord(Suit suit) {
+    return SUIT_WORDS[static_cast<size_t>(suit)];
+}
 
 const char* Card::RankWord(int rank) {
     if (rank < 2 || rank > ACE) return "";
@@ -47,13 +49,16 @@ std::optional<Card> Card::FromJson(const nlohmann::json& j) {
     return Card{*s, *r};
 }
 
-std::string Card::FaceName() const { return std::string(SuitWord(suit)) + "-" + RankWord(rank); }
+std::string Card::FaceName() const {
+    return std::string(SuitWord(suit)) + "-" + RankWord(rank);
+}
 
 std::vector<Card> FullDeck() {
     std::vector<Card> deck;
     deck.reserve(52);
     for (int s = 0; s < 4; ++s) {
-        for (int r = 2; r <= Card::ACE; ++r) deck.push_back(Card{static_cast<Suit>(s), r});
+        for (int r = 2; r <= Card::ACE; ++r)
+            deck.push_back(Card{static_cast<Suit>(s), r});
     }
     return deck;
 }

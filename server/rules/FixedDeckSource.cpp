@@ -13,7 +13,8 @@ std::vector<Card> FixedDeckSource::NextDeck() {
 
 std::vector<Card> FixedDeckSource::DeckFromHands(const std::vector<Hand>& hands) {
     std::vector<Card> deck;
-    for (const auto& hand : hands) deck.insert(deck.end(), hand.begin(), hand.end());
+    for (const auto& hand : hands)
+        deck.insert(deck.end(), hand.begin(), hand.end());
     for (const auto& card : FullDeck()) {
         if (std::find(deck.begin(), deck.end(), card) == deck.end()) deck.push_back(card);
     }

@@ -13,12 +13,18 @@ int32_t Encode(HandCategory category, int a, int b, int c) {
 
 std::string HandName(HandCategory category) {
     switch (category) {
-        case HandCategory::Trail: return "Trail";
-        case HandCategory::PureSequence: return "Pure Sequence";
-        case HandCategory::Sequence: return "Sequence";
-        case HandCategory::Colour: return "Colour";
-        case HandCategory::Pair: return "Pair";
-        case HandCategory::HighCard: break;
+        case HandCategory::Trail:
+            return "Trail";
+        case HandCategory::PureSequence:
+            return "Pure Sequence";
+        case HandCategory::Sequence:
+            return "Sequence";
+        case HandCategory::Colour:
+            return "Colour";
+        case HandCategory::Pair:
+            return "Pair";
+        case HandCategory::HighCard:
+            break;
     }
     return "High Card";
 }
@@ -29,9 +35,12 @@ int HandEvaluator::SequenceValue(int high, int mid, int low) const {
     if (high == mid + 1 && mid == low + 1) return high * 2;
     if (high == Card::ACE && mid == 3 && low == 2) {
         switch (a23) {
-            case A23Placement::Highest: return 29;
-            case A23Placement::Second: return 27;
-            case A23Placement::Lowest: return 7;
+            case A23Placement::Highest:
+                return 29;
+            case A23Placement::Second:
+                return 27;
+            case A23Placement::Lowest:
+                return 7;
         }
     }
     return 0;
@@ -78,11 +87,13 @@ std::array<bool, 3> HandEvaluator::WildCards(const Hand& hand, Variation variati
             for (const auto& c : hand) {
                 pick = variation == Variation::LowJoker ? std::min(pick, c.rank) : std::max(pick, c.rank);
             }
-            for (size_t i = 0; i < 3; ++i) wild[i] = hand[i].rank == pick;
+            for (size_t i = 0; i < 3; ++i)
+                wild[i] = hand[i].rank == pick;
             break;
         }
         case Variation::None:
-        case Variation::Muflis: break;
+        case Variation::Muflis:
+            break;
     }
     return wild;
 }
@@ -103,7 +114,8 @@ HandValue HandEvaluator::Evaluate(const Hand& hand, Variation variation) const {
         best.strength = Encode(HandCategory::Trail, rank, 0, 0);
     } else {
         size_t w = 0;
-        while (!wild[w]) ++w;
+        while (!wild[w])
+            ++w;
         Hand trial = hand;
         best.strength = -1;
         for (const auto& sub : deck) {

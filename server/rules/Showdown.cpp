@@ -14,8 +14,10 @@ std::vector<size_t> Showdown::BestHands(const std::vector<HandValue>& hands, Var
             continue;
         }
         const int c = HandEvaluator::Compare(hands[i], hands[best.front()], variation);
-        if (c > 0) best = {i};
-        else if (c == 0) best.push_back(i);
+        if (c > 0)
+            best = {i};
+        else if (c == 0)
+            best.push_back(i);
     }
     return best;
 }

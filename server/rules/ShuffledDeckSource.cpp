@@ -12,7 +12,8 @@ uint32_t ShuffledDeckSource::NextWord() {
         if (RAND_bytes(reinterpret_cast<unsigned char*>(buffer), sizeof(buffer)) != 1) {
             // The DRBG failing is rare and fatal to fairness; fall back to the OS entropy source.
             std::random_device device;
-            for (auto& w : buffer) w = device();
+            for (auto& w : buffer)
+                w = device();
         }
         used = 0;
     }

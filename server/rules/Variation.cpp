@@ -4,11 +4,16 @@ namespace tp::server {
 
 std::string VariationName(Variation variation) {
     switch (variation) {
-        case Variation::Muflis: return "muflis";
-        case Variation::AK47: return "AK47";
-        case Variation::LowJoker: return "LowJoker";
-        case Variation::HighJoker: return "HighJoker";
-        case Variation::None: break;
+        case Variation::Muflis:
+            return "muflis";
+        case Variation::AK47:
+            return "AK47";
+        case Variation::LowJoker:
+            return "LowJoker";
+        case Variation::HighJoker:
+            return "HighJoker";
+        case Variation::None:
+            break;
     }
     return "";
 }

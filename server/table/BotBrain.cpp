@@ -7,9 +7,15 @@ int BotBrain::Quality(const HandValue& hand, Variation variation) {
     switch (hand.category) {
         case HandCategory::Trail:
         case HandCategory::PureSequence:
-        case HandCategory::Sequence: q = 4; break;
-        case HandCategory::Colour: q = 3; break;
-        case HandCategory::Pair: q = 2; break;
+        case HandCategory::Sequence:
+            q = 4;
+            break;
+        case HandCategory::Colour:
+            q = 3;
+            break;
+        case HandCategory::Pair:
+            q = 2;
+            break;
         case HandCategory::HighCard: {
             const int top = (hand.strength / 10000) % 100;
             q = top >= 13 ? 1 : 0;
@@ -20,13 +26,17 @@ int BotBrain::Quality(const HandValue& hand, Variation variation) {
     return variation == Variation::Muflis ? 4 - q : q;
 }
 
-bool BotBrain::Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
+bool BotBrain::Chance(double p) {
+    return std::uniform_real_distribution<double>(0, 1)(rng) < p;
+}
 
 double BotBrain::Delay(double minSeconds, double maxSeconds) {
     return std::uniform_real_distribution<double>(minSeconds, maxSeconds)(rng);
 }
 
-size_t BotBrain::Pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(rng); }
+size_t BotBrain::Pick(size_t count) {
+    return std::uniform_int_distribution<size_t>(0, count - 1)(rng);
+}
 
 BotMove BotBrain::Decide(const BotView& view) {
     if (!view.hand) {
@@ -45,10 +55,14 @@ BotMove BotBrain::Decide(const BotView& view) {
         if (q >= 2 && view.canForce && Chance(0.05)) return BotMove::ForceSideShow;
     }
     switch (q) {
-        case 0: return Chance(0.6) ? BotMove::Pack : BotMove::Chaal;
-        case 1: return Chance(0.3) ? BotMove::Pack : BotMove::Chaal;
-        case 2: return BotMove::Chaal;
-        default: return view.canRaise && Chance(0.5) ? BotMove::Raise : BotMove::Chaal;
+        case 0:
+            return Chance(0.6) ? BotMove::Pack : BotMove::Chaal;
+        case 1:
+            return Chance(0.3) ? BotMove::Pack : BotMove::Chaal;
+        case 2:
+            return BotMove::Chaal;
+        default:
+            return view.canRaise && Chance(0.5) ? BotMove::Raise : BotMove::Chaal;
     }
 }
 

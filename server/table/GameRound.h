@@ -22,12 +22,12 @@ struct GameRound {
     int chooser = -1;  // dealer choosing the variation
     int turn = -1;
     double turnStarted = 0;  // when the clients show the turn
-    double deadline = 0;      // when the running turn, side show answer or variation choice times out
-    int64_t stake = 0;  // the current blind-valued stake
+    double deadline = 0;     // when the running turn, side show answer or variation choice times out
+    int64_t stake = 0;       // the current blind-valued stake
     int64_t pot = 0;
     int asker = -1;  // pending side show: asker and asked player
     int asked = -1;
-    double sideShowStarted = 0;  // when the clients show the request
+    double sideShowStarted = 0;     // when the clients show the request
     std::vector<PotEntry> leavers;  // stakes of players who left; already debited
 
     bool Running() const { return phase == RoundPhase::Betting || phase == RoundPhase::SideShow; }

@@ -32,7 +32,8 @@ bool ManualClock::RunNext() {
 
 void ManualClock::Advance(double seconds) {
     const double end = now + seconds;
-    while (!queue.empty() && queue.begin()->first.first <= end) RunNext();
+    while (!queue.empty() && queue.begin()->first.first <= end)
+        RunNext();
     now = end;
 }
 

@@ -22,7 +22,8 @@ bool MemoryBalanceStore::Settle(const GameSettlement& settlement) {
         it->second.credits += change.credits;
         if (it->second.chips < 0 || it->second.credits < 0) return false;
     }
-    for (const auto& [id, balance] : after) accounts[id] = balance;
+    for (const auto& [id, balance] : after)
+        accounts[id] = balance;
     if (settlement.closesPot) {
         open.erase(settlement.potId);
     } else {
@@ -36,7 +37,8 @@ bool MemoryBalanceStore::Settle(const GameSettlement& settlement) {
 
 std::vector<PotEntry> MemoryBalanceStore::OpenPots() const {
     std::vector<PotEntry> all;
-    for (const auto& [id, entries] : open) all.insert(all.end(), entries.begin(), entries.end());
+    for (const auto& [id, entries] : open)
+        all.insert(all.end(), entries.begin(), entries.end());
     return all;
 }
 
@@ -51,8 +53,10 @@ void MemoryBalanceStore::RefundOpenPots() {
 
 int64_t MemoryBalanceStore::TotalChips() const {
     int64_t total = 0;
-    for (const auto& [id, balance] : accounts) total += balance.chips;
-    for (const auto& entry : OpenPots()) total += entry.chips;
+    for (const auto& [id, balance] : accounts)
+        total += balance.chips;
+    for (const auto& entry : OpenPots())
+        total += entry.chips;
     return total;
 }
 

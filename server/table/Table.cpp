@@ -48,7 +48,7 @@ int Table::HumanCount() const {
 }
 
 TableMessageBuilder Table::Builder() const {
-    return TableMessageBuilder(config, seats, round, evaluator, services.timers.Now());
+    return TableMessageBuilder(config, seats, round, services.timers.Now());
 }
 
 std::vector<std::string> Table::Humans(const std::string& except) const {
@@ -73,7 +73,9 @@ void Table::NoteHold(const std::string& kind) {
     clientsBusyUntil = std::max(clientsBusyUntil, services.timers.Now()) + hold;
 }
 
-double Table::ClientLag() const { return std::max(0.0, clientsBusyUntil - services.timers.Now()); }
+double Table::ClientLag() const {
+    return std::max(0.0, clientsBusyUntil - services.timers.Now());
+}
 
 void Table::ToPlayer(const TablePlayer& player, const nlohmann::json& message) {
     if (!player.isBot) services.transport.Send(player.info.playerId, message);
@@ -114,11 +116,14 @@ bool Table::Join(const PlayerInfo& player) {
     auto& p = At(seat);
     p.info = player;
     ToPlayer(p, Builder().GetTableInfo());
-    for (const auto& id : Humans()) services.transport.Send(id, Builder().NewPlayersConnected(id));
+    for (const auto& id : Humans())
+        services.transport.Send(id, Builder().NewPlayersConnected(id));
     return true;
 }
 
-bool Table::SeatBot(const PlayerInfo& bot) { return !maintenance && Seat(bot, true); }
+bool Table::SeatBot(const PlayerInfo& bot) {
+    return !maintenance && Seat(bot, true);
+}
 
 bool Table::Seat(const PlayerInfo& player, bool isBot) {
     if (SeatOf(player.playerId) >= 0) return false;
@@ -136,7 +141,8 @@ bool Table::Seat(const PlayerInfo& player, bool isBot) {
     p.credits = balance->credits;
     seats[static_cast<size_t>(free)] = p;
     ToPlayer(p, Builder().GetTableInfo());
-    for (const auto& id : Humans()) services.transport.Send(id, Builder().NewPlayersConnected(id));
+    for (const auto& id : Humans())
+        services.transport.Send(id, Builder().NewPlayersConnected(id));
     MaybeStart();
     MaybeAddBot();
     return true;
@@ -159,10 +165,13 @@ void Table::AddBot() {
         auto bot = services.bots->Take();
         if (!bot) break;
         auto balance = services.balances.Get(bot->playerId);
-        if (balance && balance->chips >= config.bootAmount * BOT_MIN_BOOTS) chosen = bot;
-        else skipped.push_back(*bot);
+        if (balance && balance->chips >= config.bootAmount * BOT_MIN_BOOTS)
+            chosen = bot;
+        else
+            skipped.push_back(*bot);
     }
-    for (const auto& bot : skipped) services.bots->Return(bot);
+    for (const auto& bot : skipped)
+        services.bots->Return(bot);
     if (chosen && !Seat(*chosen, true)) services.bots->Return(*chosen);
 }
 
@@ -188,8 +197,10 @@ void Table::StartGame() {
             p.credits = balance->credits;
         }
         const bool leaveBot = p.isBot && HumanCount() == 0 && !config.botsStayWithoutHumans;
-        if (!balance || p.balance < config.bootAmount) Leave(s, LeaveKind::OutOfChips);
-        else if (leaveBot) Leave(s, LeaveKind::Leave);
+        if (!balance || p.balance < config.bootAmount)
+            Leave(s, LeaveKind::OutOfChips);
+        else if (leaveBot)
+            Leave(s, LeaveKind::Leave);
     }
     if (SeatedCount() < 2) {
         MaybeAddBot();
@@ -247,6 +258,7 @@ void Table::Deal() {
         p.ClearGame();
         p.inGame = true;
         p.cards = {deck[3 * j], deck[3 * j + 1], deck[3 * j + 2]};
+        p.handValue = evaluator.Evaluate(p.cards, round.variation);  // the variation is chosen before the deal
         p.staked = config.bootAmount;
         p.lastAmount = config.bootAmount;
         round.pot += config.bootAmount;
@@ -296,8 +308,10 @@ void Table::AdvanceFrom(int seat) {
 void Table::TurnTimedOut() {
     if (round.phase != RoundPhase::Betting) return;
     const int seat = round.turn;
-    if (++At(seat).missedTurns >= 2) Leave(seat, LeaveKind::BootedOut);
-    else PackAndContinue(seat);
+    if (++At(seat).missedTurns >= 2)
+        Leave(seat, LeaveKind::BootedOut);
+    else
+        PackAndContinue(seat);
 }
 
 bool Table::TakeStake(TablePlayer& player, int64_t amount) {
@@ -333,8 +347,10 @@ bool Table::Chaal(int seat, int multiplier) {
     round.stake = newStake;
     if (!p.seen) ++p.blindCount;
     ToAll([&] { return Builder().PlayChaal(seat); });
-    if (config.tableAmountLimit > 0 && round.pot >= config.tableAmountLimit) PotLimitShowdown();
-    else AdvanceFrom(seat);
+    if (config.tableAmountLimit > 0 && round.pot >= config.tableAmountLimit)
+        PotLimitShowdown();
+    else
+        AdvanceFrom(seat);
     return true;
 }
 
@@ -351,8 +367,10 @@ void Table::PackAndContinue(int seat) {
     At(seat).packed = true;
     ToAll([&] { return Builder().Pack(seat); });
     ToAll([&] { return Builder().ActiveUsersOnTable(); });
-    if (PlayersIn() == 1) Finish({NextIn(seat)}, false);
-    else AdvanceFrom(seat);
+    if (PlayersIn() == 1)
+        Finish({NextIn(seat)}, false);
+    else
+        AdvanceFrom(seat);
 }
 
 bool Table::Show(int seat) {
@@ -361,8 +379,7 @@ bool Table::Show(int seat) {
     if (!TakeStake(p, TableMessageBuilder::ChaalAmount(p, round.stake, 1))) return false;
     const int other = NextIn(seat);
     ToAll([&] { return Builder().UserShow(seat, other); });
-    const bool askerWins = Showdown::AskerWins(evaluator.Evaluate(p.cards, round.variation),
-                                               evaluator.Evaluate(At(other).cards, round.variation), round.variation);
+    const bool askerWins = Showdown::AskerWins(p.handValue, At(other).handValue, round.variation);
     Finish({askerWins ? seat : other}, true);
     return true;
 }
@@ -388,8 +405,7 @@ bool Table::SideShow(int seat) {
         Schedule(Slot::BotAct, ClientLag() + brain.Delay(config.botMinDelay, config.botMaxDelay), [this, target] {
             if (round.phase != RoundPhase::SideShow || round.asked != target) return;
             const auto& bot = At(target);
-            AnswerSideShow(target, brain.AcceptSideShow(evaluator.Evaluate(bot.cards, round.variation),
-                                                        round.variation));
+            AnswerSideShow(target, brain.AcceptSideShow(bot.handValue, round.variation));
         });
     }
     return true;
@@ -417,8 +433,7 @@ bool Table::AnswerSideShow(int seat, bool accept) {
         }
     }
     if (!others.empty()) services.transport.Broadcast(others, Builder().SideShowAccept(asker, seat, false));
-    const bool askerWins = Showdown::AskerWins(evaluator.Evaluate(At(asker).cards, round.variation),
-                                               evaluator.Evaluate(At(seat).cards, round.variation), round.variation);
+    const bool askerWins = Showdown::AskerWins(At(asker).handValue, At(seat).handValue, round.variation);
     ToAll([&] { return Builder().SideShowWinner(askerWins ? asker : seat); });
     FoldLoser(askerWins ? asker : seat, askerWins ? seat : asker);
     AdvanceFrom(asker);
@@ -439,13 +454,14 @@ bool Table::ForceSideShow(int seat) {
     const std::string forcedId = At(target).info.playerId;
     std::vector<std::string> others;
     for (const auto& id : Humans()) {
-        if (id == p.info.playerId || id == forcedId) ToPlayer(At(SeatOf(id)), Builder().ForceSideShow(seat, target, true));
-        else others.push_back(id);
+        if (id == p.info.playerId || id == forcedId)
+            ToPlayer(At(SeatOf(id)), Builder().ForceSideShow(seat, target, true));
+        else
+            others.push_back(id);
     }
     if (!others.empty()) services.transport.Broadcast(others, Builder().ForceSideShow(seat, target, false));
     if (HumanCount() > 0) NoteHold("force_side_show");
-    const bool forcerWins = Showdown::AskerWins(evaluator.Evaluate(p.cards, round.variation),
-                                                evaluator.Evaluate(At(target).cards, round.variation), round.variation);
+    const bool forcerWins = Showdown::AskerWins(p.handValue, At(target).handValue, round.variation);
     ToAll([&] { return Builder().ForceSideShowWinner(forcerWins ? seat : target); });
     FoldLoser(forcerWins ? seat : target, forcerWins ? target : seat);
     AdvanceFrom(seat);
@@ -465,12 +481,13 @@ void Table::PotLimitShowdown() {
         const int s = (round.dealer + i) % SEAT_COUNT;
         if (seats[static_cast<size_t>(s)] && At(s).Playing()) {
             in.push_back(s);
-            hands.push_back(evaluator.Evaluate(At(s).cards, round.variation));
+            hands.push_back(At(s).handValue);
         }
     }
     ToAll([&] { return Builder().PotLimitOver(in); });
     std::vector<int> winners;
-    for (size_t i : Showdown::BestHands(hands, round.variation)) winners.push_back(in[i]);
+    for (size_t i : Showdown::BestHands(hands, round.variation))
+        winners.push_back(in[i]);
     Finish(winners, true);
 }
 
@@ -501,7 +518,8 @@ void Table::Finish(std::vector<int> winners, bool showdown) {
     if (!services.balances.Settle(settlement)) {
         // The store refused (a balance changed under us): the game is void and the leavers get their stakes back.
         GameSettlement refund{round.potId, {}, true};
-        for (const auto& l : round.leavers) refund.changes.push_back(BalanceChange{l.playerId, l.chips, l.credits});
+        for (const auto& l : round.leavers)
+            refund.changes.push_back(BalanceChange{l.playerId, l.chips, l.credits});
         services.balances.Settle(refund);
         std::fill(deltas.begin(), deltas.end(), 0);
     }
@@ -544,7 +562,8 @@ void Table::SettleOlcRound() {
     for (int s = 0; s < SEAT_COUNT; ++s) {
         if (seats[static_cast<size_t>(s)] && At(s).olcWinnings > 0) ranked.push_back(s);
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [this](int a, int b) { return At(a).olcWinnings > At(b).olcWinnings; });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [this](int a, int b) { return At(a).olcWinnings > At(b).olcWinnings; });
     ranked.resize(std::min(ranked.size(), config.olcPrizes.size()));
     GameSettlement prizes{tableId + "/olc/" + std::to_string(gamesPlayed), {}, true};
     std::vector<std::pair<const TablePlayer*, int64_t>> announced;
@@ -556,7 +575,8 @@ void Table::SettleOlcRound() {
         if (s) s->olcWinnings = 0;
     }
     if (announced.empty() || !services.balances.Settle(prizes)) return;
-    for (size_t i = 0; i < ranked.size(); ++i) At(ranked[i]).balance += config.olcPrizes[i];
+    for (size_t i = 0; i < ranked.size(); ++i)
+        At(ranked[i]).balance += config.olcPrizes[i];
     ToAll([&] { return Builder().OlcWinningAmount(announced); });
 }
 
@@ -591,8 +611,8 @@ void Table::Leave(int seat, LeaveKind kind) {
     const bool inSideShow = round.phase == RoundPhase::SideShow && (round.asker == seat || round.asked == seat);
     if (round.Running() && leaver.inGame && (leaver.staked > 0 || leaver.creditsUsed > 0)) {
         // The stake stays in the pot; it is debited now so that it cannot be spent at another table.
-        GameSettlement debit{round.potId, {BalanceChange{leaver.info.playerId, -leaver.staked, -leaver.creditsUsed}},
-                             false};
+        GameSettlement debit{
+            round.potId, {BalanceChange{leaver.info.playerId, -leaver.staked, -leaver.creditsUsed}}, false};
         if (services.balances.Settle(debit)) {
             round.leavers.push_back(PotEntry{round.potId, leaver.info.playerId, leaver.staked, leaver.creditsUsed});
         } else {
@@ -603,8 +623,10 @@ void Table::Leave(int seat, LeaveKind kind) {
 
     const bool mm = kind == LeaveKind::Maintenance;
     const auto builder = Builder();
-    if (kind == LeaveKind::OutOfChips) ToPlayer(leaver, builder.OutOffChips(leaver, maintenance));
-    else ToPlayer(leaver, builder.LeaveTable(leaver, kind == LeaveKind::BootedOut, mm));
+    if (kind == LeaveKind::OutOfChips)
+        ToPlayer(leaver, builder.OutOffChips(leaver, maintenance));
+    else
+        ToPlayer(leaver, builder.LeaveTable(leaver, kind == LeaveKind::BootedOut, mm));
     ToAll([&] { return builder.LeaveTable(leaver, false, false); });
     if (leaver.isBot && services.bots != nullptr) services.bots->Return(leaver.info);
 
@@ -700,7 +722,7 @@ void Table::ScheduleBotTurn(int seat) {
 BotView Table::ViewFor(int seat) const {
     const auto& p = *seats[static_cast<size_t>(seat)];
     BotView v;
-    if (p.seen) v.hand = evaluator.Evaluate(p.cards, round.variation);  // its own cards, and only once seen
+    if (p.seen) v.hand = p.handValue;  // its own cards, and only once seen
     v.variation = round.variation;
     v.blindCount = p.blindCount;
     v.maxBlind = config.maxBlind;
@@ -722,12 +744,24 @@ void Table::BotAct(int seat) {
             ViewCards(seat);
             Schedule(Slot::BotAct, BOT_SECOND_LOOK, [this, seat] { BotAct(seat); });
             return;
-        case BotMove::Chaal: done = Chaal(seat, 1); break;
-        case BotMove::Raise: done = Chaal(seat, 2); break;
-        case BotMove::Pack: done = Pack(seat); break;
-        case BotMove::Show: done = Show(seat); break;
-        case BotMove::SideShow: done = SideShow(seat); break;
-        case BotMove::ForceSideShow: done = ForceSideShow(seat); break;
+        case BotMove::Chaal:
+            done = Chaal(seat, 1);
+            break;
+        case BotMove::Raise:
+            done = Chaal(seat, 2);
+            break;
+        case BotMove::Pack:
+            done = Pack(seat);
+            break;
+        case BotMove::Show:
+            done = Show(seat);
+            break;
+        case BotMove::SideShow:
+            done = SideShow(seat);
+            break;
+        case BotMove::ForceSideShow:
+            done = ForceSideShow(seat);
+            break;
     }
     if (!done && !Chaal(seat, 1)) Pack(seat);
 }

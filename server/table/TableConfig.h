@@ -12,7 +12,7 @@ namespace tp::server {
 struct TableConfig {
     std::string type = "limit";  // "limit", "nolimit", "variation_limit", "variation_nolimit", "private", "OLC"
     int64_t bootAmount = 100;
-    int64_t chaalAmountLimit = 12800;  // caps the stake (the blind value of a chaal)
+    int64_t chaalAmountLimit = 12800;   // caps the stake (the blind value of a chaal)
     int64_t tableAmountLimit = 102400;  // the pot that ends the game with a show-down
     int maxBlind = 4;
     double maxTimer = 20;

@@ -8,8 +8,8 @@
 
 namespace tp::server {
 
-TableManager::TableManager(TimerService& timers, TableTransport& transport, BalanceStore& balances,
-                           DeckSource& decks, BotPool* bots, ConfigFor configFor)
+TableManager::TableManager(TimerService& timers, TableTransport& transport, BalanceStore& balances, DeckSource& decks,
+                           BotPool* bots, ConfigFor configFor)
     : timers(timers),
       transport(transport),
       balances(balances),
@@ -42,10 +42,12 @@ std::string TableManager::NewCode() {
     unsigned char bytes[6];
     if (RAND_bytes(bytes, sizeof(bytes)) != 1) {
         std::random_device device;
-        for (auto& b : bytes) b = static_cast<unsigned char>(device());
+        for (auto& b : bytes)
+            b = static_cast<unsigned char>(device());
     }
     std::string code;
-    for (unsigned char b : bytes) code.push_back(ALPHABET[b % 32]);
+    for (unsigned char b : bytes)
+        code.push_back(ALPHABET[b % 32]);
     return code;
 }
 
@@ -105,7 +107,8 @@ void TableManager::SwitchTable(const PlayerInfo& player, const Table& from) {
 }
 
 void TableManager::SetMaintenance(bool on) {
-    for (const auto& t : tables) t->SetMaintenance(on);
+    for (const auto& t : tables)
+        t->SetMaintenance(on);
 }
 
 std::vector<PotEntry> TableManager::RunningPots() const {

@@ -6,9 +6,15 @@
 namespace tp::server {
 namespace {
 
-std::string Str(int64_t v) { return std::to_string(v); }
-std::string Flag(bool v) { return v ? "true" : "false"; }
-std::string One(bool v) { return v ? "1" : "0"; }
+std::string Str(int64_t v) {
+    return std::to_string(v);
+}
+std::string Flag(bool v) {
+    return v ? "true" : "false";
+}
+std::string One(bool v) {
+    return v ? "1" : "0";
+}
 
 // Seconds as text without trailing zeros ("20", "3.5").
 std::string Seconds(double s) {
@@ -18,16 +24,18 @@ std::string Seconds(double s) {
     return t;
 }
 
-std::string Limit(int64_t v) { return v > 0 ? Str(v) : ""; }
+std::string Limit(int64_t v) {
+    return v > 0 ? Str(v) : "";
+}
 
 }  // namespace
 
 double TableMessageBuilder::HoldTime(const std::string& kind) {
     static constexpr std::pair<const char*, double> HOLDS[] = {
-        {"start_game", 3},       {"play_chaal", 1},  {"side_show", 2},        {"side_show_winner", 2},
-        {"force_side_show", 4},  {"force_side_show_winner", 2},                {"pot_limit_over", 2},
-        {"user_show", 2},        {"user_winner_card", 2},                      {"user_winner", 2},
-        {"OLC_winning_amount", 2}, {"game_finished", 5}};
+        {"start_game", 3},       {"play_chaal", 1},         {"side_show", 2},
+        {"side_show_winner", 2}, {"force_side_show", 4},    {"force_side_show_winner", 2},
+        {"pot_limit_over", 2},   {"user_show", 2},          {"user_winner_card", 2},
+        {"user_winner", 2},      {"OLC_winning_amount", 2}, {"game_finished", 5}};
     for (const auto& [name, hold] : HOLDS) {
         if (kind == name) return hold;
     }
@@ -76,7 +84,8 @@ nlohmann::json TableMessageBuilder::Cards(const TablePlayer& p, bool marks) cons
     json cards = json::array();
     if (!p.inGame) return cards;
     const auto wild = marks ? HandEvaluator::WildCards(p.cards, round.variation) : std::array<bool, 3>{};
-    for (size_t i = 0; i < 3; ++i) cards.push_back(p.cards[i].ToJson(wild[i]));
+    for (size_t i = 0; i < 3; ++i)
+        cards.push_back(p.cards[i].ToJson(wild[i]));
     return cards;
 }
 
@@ -243,7 +252,7 @@ nlohmann::json TableMessageBuilder::UserWinnerCard(const std::vector<int>& winne
     for (int seat : winners) {
         const auto& p = *seats[static_cast<size_t>(seat)];
         json e = Entry(p);
-        e["msg"] = evaluator.Evaluate(p.cards, round.variation).Name();
+        e["msg"] = p.handValue.Name();
         e.erase("chips");  // the balance moves only with user_winner
         entries.push_back(std::move(e));
     }
@@ -292,9 +301,10 @@ nlohmann::json TableMessageBuilder::SetVariations() const {
 }
 
 nlohmann::json TableMessageBuilder::SendMessage(const TablePlayer& speaker, const std::string& text) const {
-    return Envelope("send_message", json::array({json{{"playerId", speaker.info.playerId},
-                                                      {"messages", text},
-                                                      {"position", Str(speaker.position)}}}));
+    return Envelope(
+        "send_message",
+        json::array(
+            {json{{"playerId", speaker.info.playerId}, {"messages", text}, {"position", Str(speaker.position)}}}));
 }
 
 nlohmann::json TableMessageBuilder::SendItems(const GiftItems& gift) const {
@@ -319,8 +329,7 @@ nlohmann::json TableMessageBuilder::LeaveTable(const TablePlayer& leaver, bool b
 nlohmann::json TableMessageBuilder::OutOffChips(const TablePlayer& player, bool maintenance) const {
     json e = Entry(player);
     if (maintenance) e["MMmode"] = 1;
-    return Envelope("outoff_chips", json::array({e}), "Out of chips",
-                    "You do not have enough chips for this table.");
+    return Envelope("outoff_chips", json::array({e}), "Out of chips", "You do not have enough chips for this table.");
 }
 
 }  // namespace tp::server

@@ -21,9 +21,8 @@ class TableMessageBuilder {
 public:
     using json = nlohmann::json;
 
-    TableMessageBuilder(const TableConfig& config, const Seats& seats, const GameRound& round,
-                        const HandEvaluator& evaluator, double now)
-        : config(config), seats(seats), round(round), evaluator(evaluator), now(now) {}
+    TableMessageBuilder(const TableConfig& config, const Seats& seats, const GameRound& round, double now)
+        : config(config), seats(seats), round(round), now(now) {}
 
     static json Envelope(const std::string& kind, json entries, const std::string& title = "",
                          const std::string& body = "");
@@ -73,7 +72,6 @@ private:
     const TableConfig& config;
     const Seats& seats;
     const GameRound& round;
-    const HandEvaluator& evaluator;
     double now;
 };
 

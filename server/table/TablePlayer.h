@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/rules/Card.h"
+#include "server/rules/HandValue.h"
 #include "server/table/PlayerInfo.h"
 
 #include <array>
@@ -25,6 +26,7 @@ struct TablePlayer {
     bool seen = false;
     bool forced = false;  // was the forced party of a force side show
     Hand cards{};
+    HandValue handValue;  // how the cards play in this game's variation
     int blindCount = 0;
     int64_t staked = 0;
     int64_t creditsUsed = 0;

@@ -15,7 +15,8 @@ public:
     virtual ~TableTransport() = default;
     virtual void Send(const std::string& playerId, const nlohmann::json& message) = 0;
     virtual void Broadcast(const std::vector<std::string>& playerIds, const nlohmann::json& message) {
-        for (const auto& id : playerIds) Send(id, message);
+        for (const auto& id : playerIds)
+            Send(id, message);
     }
 };
 

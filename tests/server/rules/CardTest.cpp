@@ -15,7 +15,8 @@ TEST(CardTest, JsonBothWays) {
     EXPECT_EQ(c.ToJson().dump(), R"({"rank":"queen","type":"diamond"})");
     EXPECT_TRUE(c.ToJson(true).contains("var"));
     EXPECT_EQ(c.FaceName(), "diamond-queen");
-    for (const auto& card : FullDeck()) EXPECT_EQ(Card::FromJson(card.ToJson()), card);
+    for (const auto& card : FullDeck())
+        EXPECT_EQ(Card::FromJson(card.ToJson()), card);
 }
 
 TEST(CardTest, BadJsonIsRefused) {
@@ -27,7 +28,8 @@ TEST(CardTest, BadJsonIsRefused) {
 
 std::set<std::pair<int, int>> Distinct(const std::vector<Card>& deck) {
     std::set<std::pair<int, int>> s;
-    for (const auto& c : deck) s.insert({static_cast<int>(c.suit), c.rank});
+    for (const auto& c : deck)
+        s.insert({static_cast<int>(c.suit), c.rank});
     return s;
 }
 

@@ -85,16 +85,16 @@ TEST_P(OrderTest, BetterBeatsWorse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranking, OrderTest,
-    testing::Values(OrderCase{"2H 2S 2D", "AH KH QH", Variation::None},   // trail over pure sequence
-                    OrderCase{"AH AS AD", "KH KS KD", Variation::None},   // A-A-A highest trail
-                    OrderCase{"2H 3H 4H", "AH KS QD", Variation::None},   // pure sequence over sequence
-                    OrderCase{"AH KS QD", "AC 2S 3D", Variation::None},   // A-K-Q over A-2-3
-                    OrderCase{"AC 2S 3D", "KH QS JD", Variation::None},   // A-2-3 second by default
-                    OrderCase{"2H 3S 4D", "AH KH JH", Variation::None},   // sequence over colour
-                    OrderCase{"AH KH JH", "AS KD JC", Variation::None},   // colour over high card same ranks
-                    OrderCase{"AH KH 3H", "AS QS JS", Variation::None},   // colour: highest first
-                    OrderCase{"KH JH 4H", "KS JS 3S", Variation::None},   // colour: then the last
-                    OrderCase{"2H 5S 7D", "AH AS KD", Variation::Muflis}, // muflis: weakest wins
+    testing::Values(OrderCase{"2H 2S 2D", "AH KH QH", Variation::None},    // trail over pure sequence
+                    OrderCase{"AH AS AD", "KH KS KD", Variation::None},    // A-A-A highest trail
+                    OrderCase{"2H 3H 4H", "AH KS QD", Variation::None},    // pure sequence over sequence
+                    OrderCase{"AH KS QD", "AC 2S 3D", Variation::None},    // A-K-Q over A-2-3
+                    OrderCase{"AC 2S 3D", "KH QS JD", Variation::None},    // A-2-3 second by default
+                    OrderCase{"2H 3S 4D", "AH KH JH", Variation::None},    // sequence over colour
+                    OrderCase{"AH KH JH", "AS KD JC", Variation::None},    // colour over high card same ranks
+                    OrderCase{"AH KH 3H", "AS QS JS", Variation::None},    // colour: highest first
+                    OrderCase{"KH JH 4H", "KS JS 3S", Variation::None},    // colour: then the last
+                    OrderCase{"2H 5S 7D", "AH AS KD", Variation::Muflis},  // muflis: weakest wins
                     OrderCase{"AH AS KD", "AH KS QD", Variation::Muflis},
                     OrderCase{"5H 5S 2D", "4H 4S AD", Variation::None},   // pair rank first
                     OrderCase{"5H 5S 9D", "5C 5D 8D", Variation::None},   // then the odd card

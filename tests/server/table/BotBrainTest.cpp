@@ -28,15 +28,18 @@ TEST(BotBrainTest, StrongHandsStayAndHopelessOnesOftenPack) {
     view.chips = 100000;
     view.playersIn = 3;
     view.hand = e.Evaluate(H("AH AS AD"), Variation::None);
-    for (int i = 0; i < 200; ++i) EXPECT_NE(brain.Decide(view), BotMove::Pack);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_NE(brain.Decide(view), BotMove::Pack);
     view.hand = e.Evaluate(H("2H 5S 9D"), Variation::None);
     int packs = 0;
-    for (int i = 0; i < 200; ++i) packs += brain.Decide(view) == BotMove::Pack;
+    for (int i = 0; i < 200; ++i)
+        packs += brain.Decide(view) == BotMove::Pack;
     EXPECT_GT(packs, 60);
     // In muflis the same weak cards are strong.
     view.variation = Variation::Muflis;
     view.hand = e.Evaluate(H("2H 5S 9D"), Variation::Muflis);
-    for (int i = 0; i < 200; ++i) EXPECT_NE(brain.Decide(view), BotMove::Pack);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_NE(brain.Decide(view), BotMove::Pack);
     // Short of chips, a bot can only pack.
     view.chips = 100;
     EXPECT_EQ(brain.Decide(view), BotMove::Pack);

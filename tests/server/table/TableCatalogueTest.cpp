@@ -15,9 +15,9 @@ namespace {
 
 using json = nlohmann::json;
 
-const std::set<std::string> SEAT_KEYS = {"playerId", "maxBlind", "forceDeduct", "maxTimer", "variation",
-                                         "forcesideshow", "position", "sittingTable", "isActive", "isBlind",
-                                         "dealer", "turn", "name", "tempname", "facebook", "profile"};
+const std::set<std::string> SEAT_KEYS = {
+    "playerId", "maxBlind", "forceDeduct", "maxTimer", "variation", "forcesideshow", "position", "sittingTable",
+    "isActive", "isBlind",  "dealer",      "turn",     "name",      "tempname",      "facebook", "profile"};
 
 struct Expected {
     bool seatUpdate;                   // every entry carries the seat keys
@@ -104,11 +104,14 @@ void CheckMessage(const std::string& to, const json& m, std::set<std::string>& s
             }
         }
         if (expected.seatUpdate) {
-            for (const auto& key : SEAT_KEYS) EXPECT_TRUE(e.contains(key)) << key << " in " << kind;
+            for (const auto& key : SEAT_KEYS)
+                EXPECT_TRUE(e.contains(key)) << key << " in " << kind;
         }
-        for (const auto& key : expected.everyEntry) EXPECT_TRUE(e.contains(key)) << key << " in " << kind;
+        for (const auto& key : expected.everyEntry)
+            EXPECT_TRUE(e.contains(key)) << key << " in " << kind;
         if (i == 0) {
-            for (const auto& key : expected.firstEntry) EXPECT_TRUE(e.contains(key)) << key << " in " << kind;
+            for (const auto& key : expected.firstEntry)
+                EXPECT_TRUE(e.contains(key)) << key << " in " << kind;
         }
     }
 }
@@ -157,8 +160,9 @@ TEST(TableCatalogueTest, EveryMessageCarriesTheKeysAndTypesTheClientReads) {
             ASSERT_GE(me, 0);
             if (!chatted) {
                 chatted = table.HandleEvent("me", "send_message", R"({"playerId":"me","messages":"hi"})") &&
-                          table.HandleEvent("me", "send_items", R"({"type":"nonlocal","firstPerson":"me",)"
-                                                                R"("secondPerson":"me","itemNumber":"3"})");
+                          table.HandleEvent("me", "send_items",
+                                            R"({"type":"nonlocal","firstPerson":"me",)"
+                                            R"("secondPerson":"me","itemNumber":"3"})");
             }
             if (round.phase == RoundPhase::ChoosingVariation && round.chooser == me) {
                 table.HandleEvent("me", "set_variations", R"({"var_type":"LowJoker"})");
@@ -201,9 +205,9 @@ TEST(TableSimulationTest, TenThousandBotGamesConserveChips) {
     for (const char* type : {"limit", "nolimit", "variation_limit", "variation_nolimit"}) {
         TableConfig config = TableConfig::ForType(type, 100);
         config.botsStayWithoutHumans = true;
-        tables.push_back(std::make_unique<Table>(std::string("sim-") + type, config,
-                                                 TableServices{clock, transport, store, deck, nullptr, nullptr,
-                                                               static_cast<uint64_t>(botNumber + 1)}));
+        tables.push_back(std::make_unique<Table>(
+            std::string("sim-") + type, config,
+            TableServices{clock, transport, store, deck, nullptr, nullptr, static_cast<uint64_t>(botNumber + 1)}));
         for (int i = 0; i < SEAT_COUNT; ++i, ++botNumber) {
             PlayerInfo bot{"b" + std::to_string(botNumber), "Bot", "-1", "", false};
             // A few bots are short of chips so that some run out.
@@ -216,7 +220,8 @@ TEST(TableSimulationTest, TenThousandBotGamesConserveChips) {
     while (games < 10000) {
         ASSERT_TRUE(clock.RunNext()) << "tables stalled after " << games << " games";
         games = 0;
-        for (const auto& t : tables) games += t->GamesPlayed();
+        for (const auto& t : tables)
+            games += t->GamesPlayed();
         ASSERT_EQ(store.TotalChips(), total);
     }
     for (int i = 0; i < botNumber; ++i) {

@@ -68,7 +68,8 @@ protected:
         std::vector<std::vector<Card>> decks;
         if (!hands.empty()) decks.push_back(FixedDeckSource::DeckFromHands(hands));
         deck = std::make_unique<FixedDeckSource>(decks);
-        table = std::make_unique<Table>("t1", config, TableServices{clock, transport, store, *deck, &lobby, nullptr, 7});
+        table =
+            std::make_unique<Table>("t1", config, TableServices{clock, transport, store, *deck, &lobby, nullptr, 7});
         for (int i = 0; i < players; ++i) {
             store.SetBalance(Id(i), Balance{START_CHIPS, 5});
             EXPECT_TRUE(table->Join(Info(i)));
@@ -85,7 +86,8 @@ protected:
 
     // Until the next game is dealt (or a variation is being chosen).
     void NextGame() {
-        for (int i = 0; i < 400 && table->Phase() == RoundPhase::Waiting; ++i) clock.Advance(0.25);
+        for (int i = 0; i < 400 && table->Phase() == RoundPhase::Waiting; ++i)
+            clock.Advance(0.25);
     }
     // Up to the time-out of the running turn, side show answer or variation choice.
     void ExpireDeadline() { clock.Advance(table->Round().deadline - clock.Now()); }

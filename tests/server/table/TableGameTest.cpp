@@ -37,8 +37,8 @@ TEST_F(TableGameTest, ShowPaysTheWinnerAndTheAskerLosesATie) {
     EXPECT_EQ((*Last("p1", "view_cards"))["response"][0]["cards"].size(), 3u);
     EXPECT_FALSE((*Last("p0", "view_cards"))["response"][0].contains("cards"));
     EXPECT_EQ((*Last("p1", "view_cards"))["response"][0]["amount"], "200");  // seen pays double
-    ASSERT_TRUE(Chaal(1));  // pays 200
-    ASSERT_TRUE(Chaal(0));  // blind pays the stake 100
+    ASSERT_TRUE(Chaal(1));                                                   // pays 200
+    ASSERT_TRUE(Chaal(0));                                                   // blind pays the stake 100
     const size_t mark = transport.sent.size();
     ASSERT_TRUE(Act(1, "user_show"));  // 200 more
     EXPECT_THAT(Kinds("p0", mark),
@@ -117,8 +117,8 @@ TEST_F(TableGameTest, ForceSideShowCostsCreditsAndAChaal) {
     ASSERT_TRUE(Act(2, "view_cards"));
     const size_t mark = transport.sent.size();
     ASSERT_TRUE(Act(2, "force_side_show"));
-    EXPECT_THAT(Kinds("p0", mark), ElementsAre("force_side_show", "force_side_show_winner", "pack",
-                                               "active_users_on_table", "user_turn"));
+    EXPECT_THAT(Kinds("p0", mark),
+                ElementsAre("force_side_show", "force_side_show_winner", "pack", "active_users_on_table", "user_turn"));
     const auto& forced = (*Last("p1", "force_side_show"))["response"];
     EXPECT_EQ(forced[0]["playerId"], "p2");
     EXPECT_EQ(forced[0]["forcesideshow"], "4");
@@ -156,8 +156,7 @@ TEST_F(TableGameTest, TurnTimeOutPacksAndTwoMissesBootThePlayerOut) {
     Open(Config());
     StartGame();
     // The turn is shown after the deal's three-second hold on the clients, and lasts maxTimer from there.
-    EXPECT_DOUBLE_EQ(table->Round().deadline - clock.Now(),
-                     3 + table->Config().maxTimer + table->Config().timerGrace);
+    EXPECT_DOUBLE_EQ(table->Round().deadline - clock.Now(), 3 + table->Config().maxTimer + table->Config().timerGrace);
     clock.Advance(table->Round().deadline - clock.Now() - 0.1);
     EXPECT_EQ(TurnSeat(), 1);
     clock.Advance(0.1);
@@ -224,11 +223,13 @@ TEST_F(TableGameTest, RestartRefundsTheRunningPot) {
     ASSERT_TRUE(Act(1, "leave_table"));
     auto pot = table->RunningPot();
     int64_t inPot = 0;
-    for (const auto& e : pot) inPot += e.chips;
+    for (const auto& e : pot)
+        inPot += e.chips;
     EXPECT_EQ(inPot, table->Round().pot);
     table.reset();  // the server stops mid-game
     store.RefundOpenPots();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Chips(i), START_CHIPS);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Chips(i), START_CHIPS);
 }
 
 TEST_F(TableGameTest, SwitchHandsThePlayerToTheLobby) {
@@ -301,8 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadEvent{"ForceToBlind", 2, "force_side_show", ""},
                       BadEvent{"AnswerWithoutRequest", 1, "side_show_accept", ""},
                       BadEvent{"VariationOnPlainTable", 2, "set_variations", R"({"var_type":"AK47"})"},
-                      BadEvent{"PackOutOfTurn", 1, "pack", ""},
-                      BadEvent{"UnknownEvent", 2, "deal_me_aces", ""},
+                      BadEvent{"PackOutOfTurn", 1, "pack", ""}, BadEvent{"UnknownEvent", 2, "deal_me_aces", ""},
                       BadEvent{"StrangerChaal", 9, "play_chaal", R"({"multiplier":"1"})"},
                       BadEvent{"ChatAsSomeoneElse", 2, "send_message", R"({"playerId":"p0","messages":"hi"})"},
                       BadEvent{"GiftToNobody", 2, "send_items",
@@ -476,7 +476,8 @@ TEST_P(VariationShowTest, ShowDownRanksByTheVariationAndMarksTheJokers) {
     ASSERT_TRUE(Act(0, "set_variations", std::string(R"({"var_type":")") + v.variation + "\"}"));
     ASSERT_TRUE(Act(1, "user_show"));
     const auto& show = (*Last("p0", "user_show"))["response"];
-    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(show[0]["cards"][k].contains("var"), v.askerJokers[k]) << k;
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(show[0]["cards"][k].contains("var"), v.askerJokers[k]) << k;
     const auto& card = (*Last("p0", "user_winner_card"))["response"][0];
     EXPECT_EQ(card["playerId"], v.winner);
     EXPECT_EQ(card["msg"], v.winnerHand);

@@ -7,12 +7,14 @@ namespace {
 
 class TableManagerTest : public ::testing::Test {
 protected:
-    TableManagerTest() : manager(clock, transport, store, deck, nullptr, [](const std::string& type, int64_t boot) {
-        TableConfig c = TableConfig::ForType(type, boot);
-        c.botsEnabled = false;
-        return c;
-    }) {
-        for (int i = 0; i < 7; ++i) store.SetBalance("p" + std::to_string(i), Balance{10000, 0});
+    TableManagerTest()
+        : manager(clock, transport, store, deck, nullptr, [](const std::string& type, int64_t boot) {
+              TableConfig c = TableConfig::ForType(type, boot);
+              c.botsEnabled = false;
+              return c;
+          }) {
+        for (int i = 0; i < 7; ++i)
+            store.SetBalance("p" + std::to_string(i), Balance{10000, 0});
     }
     PlayerInfo Info(int i) { return PlayerInfo{"p" + std::to_string(i), "P", "-1", "", false}; }
 
@@ -25,7 +27,8 @@ protected:
 
 TEST_F(TableManagerTest, FillsATableBeforeOpeningTheNextOfTheSameKind) {
     Table& first = manager.FindTable("limit", 100);
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(manager.FindTable("limit", 100).Join(Info(i)));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(manager.FindTable("limit", 100).Join(Info(i)));
     Table& next = manager.FindTable("limit", 100);
     EXPECT_NE(&next, &first);
     EXPECT_NE(&manager.FindTable("limit", 500), &next);

@@ -104,7 +104,8 @@ TEST_F(TableBotTest, BotsFillEmptySeatsPlayAndLeaveWithTheLastHuman) {
     }
     EXPECT_GE(table->GamesPlayed(), 5u);
     ASSERT_TRUE(Act(0, "leave_table"));
-    for (int i = 0; i < 200 && table->SeatedCount() > 0; ++i) clock.RunNext();
+    for (int i = 0; i < 200 && table->SeatedCount() > 0; ++i)
+        clock.RunNext();
     EXPECT_EQ(table->SeatedCount(), 0);
     EXPECT_TRUE(pool.Take().has_value());
 }
