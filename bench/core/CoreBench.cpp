@@ -10,17 +10,19 @@
 namespace {
 
 const std::string KEY = "bench-key-0123456789abcdefghijkl";  // 32 ASCII characters, benchmark only
-const std::string IV = "bench-iv-0123456";                    // 16
+const std::string IV = "bench-iv-0123456";                   // 16
 
 // A table message of `entries` full entries (every one of the 47 keys, three cards each).
 std::string TableMessage(int entries) {
     nlohmann::json response = nlohmann::json::array();
     for (int i = 0; i < entries; ++i) {
         nlohmann::json entry = nlohmann::json::object();
-        std::apply([&](const auto&... field) { ((entry[field.name] = std::string(field.name) + std::to_string(i)), ...); },
-                   tp::TableResponseDataResponse::Fields());
+        std::apply(
+            [&](const auto&... field) { ((entry[field.name] = std::string(field.name) + std::to_string(i)), ...); },
+            tp::TableResponseDataResponse::Fields());
         entry["MMmode"] = 0;
-        entry["cards"] = {{{"rank", "A"}, {"type", "spade"}}, {{"rank", "K"}, {"type", "heart"}},
+        entry["cards"] = {{{"rank", "A"}, {"type", "spade"}},
+                          {{"rank", "K"}, {"type", "heart"}},
                           {{"rank", "2"}, {"type", "club"}, {"var", "1"}}};
         response.push_back(entry);
     }

@@ -13,8 +13,7 @@ struct ChaatJSON : JsonRecord<ChaatJSON> {
     std::string messages;
 
     static auto Fields() {
-        return std::make_tuple(Field("playerId", &ChaatJSON::playerId),
-                               Field("messages", &ChaatJSON::messages));
+        return std::make_tuple(Field("playerId", &ChaatJSON::playerId), Field("messages", &ChaatJSON::messages));
     }
 };
 

@@ -22,17 +22,15 @@ struct DealsDataResponse : JsonRecord<DealsDataResponse> {
     std::string forcesideshow;
 
     static auto Fields() {
-        return std::make_tuple(Field("_id", &DealsDataResponse::_id),
-                               Field("package_id", &DealsDataResponse::package_id),
-                               Field("package_name", &DealsDataResponse::package_name),
-                               Field("chips", &DealsDataResponse::chips),
-                               Field("chips_ios", &DealsDataResponse::chips_ios),
-                               Field("productid_ios", &DealsDataResponse::productid_ios),
-                               Field("productid_android", &DealsDataResponse::productid_android),
-                               Field("discount", &DealsDataResponse::discount),
-                               Field("discount_ios", &DealsDataResponse::discount_ios),
-                               Field("promoType", &DealsDataResponse::promoType),
-                               Field("forcesideshow", &DealsDataResponse::forcesideshow));
+        return std::make_tuple(
+            Field("_id", &DealsDataResponse::_id), Field("package_id", &DealsDataResponse::package_id),
+            Field("package_name", &DealsDataResponse::package_name), Field("chips", &DealsDataResponse::chips),
+            Field("chips_ios", &DealsDataResponse::chips_ios),
+            Field("productid_ios", &DealsDataResponse::productid_ios),
+            Field("productid_android", &DealsDataResponse::productid_android),
+            Field("discount", &DealsDataResponse::discount), Field("discount_ios", &DealsDataResponse::discount_ios),
+            Field("promoType", &DealsDataResponse::promoType),
+            Field("forcesideshow", &DealsDataResponse::forcesideshow));
     }
 };
 

@@ -14,7 +14,8 @@ struct DownloadImageData : JsonRecord<DownloadImageData>, AnswerHead {
     std::vector<DownloadImageResponse> response;
 
     static auto Fields() {
-        return std::tuple_cat(AnswerHead::HeadFields(), std::make_tuple(Field("response", &DownloadImageData::response)));
+        return std::tuple_cat(AnswerHead::HeadFields(),
+                              std::make_tuple(Field("response", &DownloadImageData::response)));
     }
 };
 

@@ -135,8 +135,9 @@ void GameManager::LanguageConverter(Text* text, const std::string& hindi, const 
     if (text == nullptr) {
         return;
     }
-    int language = services_.settings ? services_.settings->GetInt(SettingsKeys::LANGUAGE, SettingsKeys::LANGUAGE_DEFAULT)
-                                      : SettingsKeys::LANGUAGE_DEFAULT;
+    int language = services_.settings
+                       ? services_.settings->GetInt(SettingsKeys::LANGUAGE, SettingsKeys::LANGUAGE_DEFAULT)
+                       : SettingsKeys::LANGUAGE_DEFAULT;
     if (language == SettingsKeys::LANGUAGE_HINDI) {
         text->font = text->SupportsRichText() ? hindiFont : defaulthindiFont;
         text->SetText(hindi);
@@ -212,9 +213,13 @@ void GameManager::SetPanelOpen(bool open, const char* sound) {
     }
 }
 
-void GameManager::OpenSettingCanvas() { SetPanelOpen(true, "click"); }
+void GameManager::OpenSettingCanvas() {
+    SetPanelOpen(true, "click");
+}
 
-void GameManager::CloseSettingCanvas() { SetPanelOpen(false, "close-popup"); }
+void GameManager::CloseSettingCanvas() {
+    SetPanelOpen(false, "close-popup");
+}
 
 // --- multi-login check
 
@@ -323,7 +328,9 @@ void GameManager::AfterPermissionPrompt(bool accepted) {
     }
 }
 
-void GameManager::onNotificationOpened(const PushNotification& notification) { ShowToast(notification.body, false); }
+void GameManager::onNotificationOpened(const PushNotification& notification) {
+    ShowToast(notification.body, false);
+}
 
 void GameManager::getNotificationToken() {
     if (services_.push != nullptr) {
@@ -334,8 +341,7 @@ void GameManager::getNotificationToken() {
 // --- avatar pictures
 
 bool GameManager::HasPictureSignature(std::string_view bytes) {
-    return bytes.substr(0, PNG_SIGNATURE.size()) == PNG_SIGNATURE ||
-           bytes.substr(0, JFIF_START.size()) == JFIF_START;
+    return bytes.substr(0, PNG_SIGNATURE.size()) == PNG_SIGNATURE || bytes.substr(0, JFIF_START.size()) == JFIF_START;
 }
 
 std::optional<std::string> GameManager::AvatarImageKey(const std::string& name) {

@@ -54,9 +54,9 @@ public:
     std::string_view TypeName() const override { return "GameManager"; }
 
     // --- fields, in declaration order
-    std::string versionNumber;   // scene data
-    std::string pushAppID;       // scene data
-    bool isDebuging = false;     // scene data
+    std::string versionNumber;  // scene data
+    std::string pushAppID;      // scene data
+    bool isDebuging = false;    // scene data
     std::string host;
     std::string port;
     std::string tbid;
@@ -65,9 +65,9 @@ public:
     bool isSocketConnectedToServer = false;
     double internetSpeed = 0.0;
     bool isConnectedToInternet = false;
-    std::string hindiFont = "hindi";           // rich-text labels
-    std::string englishFont = "english";       // rich-text labels
-    std::string defaulthindiFont = "hindi";    // plain-text labels
+    std::string hindiFont = "hindi";             // rich-text labels
+    std::string englishFont = "english";         // rich-text labels
+    std::string defaulthindiFont = "hindi";      // plain-text labels
     std::string defaultenglishFont = "english";  // plain-text labels
     std::string localPlayerName;
     std::string id;

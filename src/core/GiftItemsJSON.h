@@ -15,8 +15,7 @@ struct GiftItemsJSON : JsonRecord<GiftItemsJSON> {
     std::string itemNumber;
 
     static auto Fields() {
-        return std::make_tuple(Field("type", &GiftItemsJSON::type),
-                               Field("firstPerson", &GiftItemsJSON::firstPerson),
+        return std::make_tuple(Field("type", &GiftItemsJSON::type), Field("firstPerson", &GiftItemsJSON::firstPerson),
                                Field("secondPerson", &GiftItemsJSON::secondPerson),
                                Field("itemNumber", &GiftItemsJSON::itemNumber));
     }

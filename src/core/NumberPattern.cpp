@@ -12,13 +12,15 @@ namespace {
 struct ParsedPattern {
     std::string prefix;
     std::string suffix;
-    int minInteger = 0;    // integer digits always shown
-    int minFraction = 0;   // fraction digits always shown
-    int maxFraction = 0;   // fraction digits shown at most
+    int minInteger = 0;   // integer digits always shown
+    int minFraction = 0;  // fraction digits always shown
+    int maxFraction = 0;  // fraction digits shown at most
     bool grouping = false;
 };
 
-bool IsDigitPlace(char c) { return c == '0' || c == '#'; }
+bool IsDigitPlace(char c) {
+    return c == '0' || c == '#';
+}
 
 ParsedPattern Parse(std::string_view pattern) {
     ParsedPattern p;
@@ -149,8 +151,7 @@ std::string NumberPattern::Group(std::string_view digits, const std::vector<int>
     return out;
 }
 
-std::string NumberPattern::Format(double value, std::string_view pattern, const NumberCulture& culture,
-                                  int precision) {
+std::string NumberPattern::Format(double value, std::string_view pattern, const NumberCulture& culture, int precision) {
     ParsedPattern p = Parse(pattern);
     std::string integer;
     std::string fraction;
@@ -158,8 +159,8 @@ std::string NumberPattern::Format(double value, std::string_view pattern, const 
     while (static_cast<int>(fraction.size()) > p.minFraction && !fraction.empty() && fraction.back() == '0') {
         fraction.pop_back();
     }
-    bool nonZero = integer.find_first_not_of('0') != std::string::npos ||
-                   fraction.find_first_not_of('0') != std::string::npos;
+    bool nonZero =
+        integer.find_first_not_of('0') != std::string::npos || fraction.find_first_not_of('0') != std::string::npos;
     while (static_cast<int>(integer.size()) < p.minInteger) {
         integer.insert(integer.begin(), '0');
     }

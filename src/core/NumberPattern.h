@@ -21,8 +21,7 @@ public:
                               int precision = DOUBLE_PRECISION);
 
     // Inserts `separator` into a run of decimal digits by the group sizes of a culture.
-    static std::string Group(std::string_view digits, const std::vector<int>& groupSizes,
-                             std::string_view separator);
+    static std::string Group(std::string_view digits, const std::vector<int>& groupSizes, std::string_view separator);
 };
 
 }  // namespace tp

@@ -17,7 +17,9 @@ CipherResult MissingArgument(const char* name) {
     return CipherResult::Fail(std::string("Value cannot be null or empty. Parameter name: ") + name);
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // Length of the UTF-8 sequence starting at `i`, or 0 when it is not a valid one (overlong forms, surrogates and
 // values above U+10FFFF included).
@@ -104,7 +106,8 @@ CipherResult PayloadCipher::AESDecrypt(std::string_view cipherText, std::string_
     std::string compact;
     if (std::any_of(cipherText.begin(), cipherText.end(), IsSpace)) {
         compact.reserve(cipherText.size());
-        std::copy_if(cipherText.begin(), cipherText.end(), std::back_inserter(compact), [](char c) { return !IsSpace(c); });
+        std::copy_if(cipherText.begin(), cipherText.end(), std::back_inserter(compact),
+                     [](char c) { return !IsSpace(c); });
         cipherText = compact;
     }
     auto bytes = Base64::Decode(cipherText);

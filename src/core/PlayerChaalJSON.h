@@ -11,9 +11,7 @@ namespace tp {
 struct PlayerChaalJSON : JsonRecord<PlayerChaalJSON> {
     std::string multiplier;
 
-    static auto Fields() {
-        return std::make_tuple(Field("multiplier", &PlayerChaalJSON::multiplier));
-    }
+    static auto Fields() { return std::make_tuple(Field("multiplier", &PlayerChaalJSON::multiplier)); }
 };
 
 }  // namespace tp

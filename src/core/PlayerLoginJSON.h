@@ -15,8 +15,7 @@ struct PlayerLoginJSON : JsonRecord<PlayerLoginJSON> {
     std::string tblBootedAmount;
 
     static auto Fields() {
-        return std::make_tuple(Field("tbid", &PlayerLoginJSON::tbid),
-                               Field("playerId", &PlayerLoginJSON::playerId),
+        return std::make_tuple(Field("tbid", &PlayerLoginJSON::tbid), Field("playerId", &PlayerLoginJSON::playerId),
                                Field("type", &PlayerLoginJSON::type),
                                Field("tblBootedAmount", &PlayerLoginJSON::tblBootedAmount));
     }

@@ -59,11 +59,17 @@ std::optional<N> ParseWhole(std::string_view text) {
 
 }  // namespace
 
-std::string RecordMapper::Dump(const nlohmann::ordered_json& value) { return DumpCompact(value); }
+std::string RecordMapper::Dump(const nlohmann::ordered_json& value) {
+    return DumpCompact(value);
+}
 
-std::string RecordMapper::Dump(const nlohmann::json& value) { return DumpCompact(value); }
+std::string RecordMapper::Dump(const nlohmann::json& value) {
+    return DumpCompact(value);
+}
 
-std::optional<std::int64_t> RecordMapper::ParseInt64(std::string_view text) { return ParseWhole<std::int64_t>(text); }
+std::optional<std::int64_t> RecordMapper::ParseInt64(std::string_view text) {
+    return ParseWhole<std::int64_t>(text);
+}
 
 std::optional<double> RecordMapper::ParseDouble(std::string_view text) {
     auto value = ParseWhole<double>(text);
@@ -75,56 +81,57 @@ std::optional<double> RecordMapper::ParseDouble(std::string_view text) {
 
 std::string RecordMapper::ReadString(const nlohmann::json& value) {
     switch (value.type()) {
-    case nlohmann::json::value_t::string:
-        return value.get_ref<const std::string&>();
-    case nlohmann::json::value_t::number_integer:
-        return std::to_string(value.get<std::int64_t>());
-    case nlohmann::json::value_t::number_unsigned:
-        return std::to_string(value.get<std::uint64_t>());
-    case nlohmann::json::value_t::number_float:
-    case nlohmann::json::value_t::boolean:
-        return DumpCompact(value);
-    default:
-        return {};
+        case nlohmann::json::value_t::string:
+            return value.get_ref<const std::string&>();
+        case nlohmann::json::value_t::number_integer:
+            return std::to_string(value.get<std::int64_t>());
+        case nlohmann::json::value_t::number_unsigned:
+            return std::to_string(value.get<std::uint64_t>());
+        case nlohmann::json::value_t::number_float:
+        case nlohmann::json::value_t::boolean:
+            return DumpCompact(value);
+        default:
+            return {};
     }
 }
 
 bool RecordMapper::ReadBool(const nlohmann::json& value) {
     switch (value.type()) {
-    case nlohmann::json::value_t::boolean:
-        return value.get<bool>();
-    case nlohmann::json::value_t::string:
-        return EqualsNoCase(TrimSpace(value.get_ref<const std::string&>()), "true");
-    case nlohmann::json::value_t::number_integer:
-        return value.get<std::int64_t>() != 0;
-    case nlohmann::json::value_t::number_unsigned:
-        return value.get<std::uint64_t>() != 0;
-    default:
-        return false;
+        case nlohmann::json::value_t::boolean:
+            return value.get<bool>();
+        case nlohmann::json::value_t::string:
+            return EqualsNoCase(TrimSpace(value.get_ref<const std::string&>()), "true");
+        case nlohmann::json::value_t::number_integer:
+            return value.get<std::int64_t>() != 0;
+        case nlohmann::json::value_t::number_unsigned:
+            return value.get<std::uint64_t>() != 0;
+        default:
+            return false;
     }
 }
 
 std::int64_t RecordMapper::ReadInt64(const nlohmann::json& value) {
     switch (value.type()) {
-    case nlohmann::json::value_t::number_integer:
-        return value.get<std::int64_t>();
-    case nlohmann::json::value_t::number_unsigned: {
-        auto u = value.get<std::uint64_t>();
-        return u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? static_cast<std::int64_t>(u)
-                                                                                          : 0;
-    }
-    case nlohmann::json::value_t::number_float: {
-        // Out of range (or not finite) is no amount at all; converting it would be undefined.
-        double d = value.get<double>();
-        constexpr double LIMIT = 9223372036854775808.0;  // 2^63
-        return std::isfinite(d) && d > -LIMIT && d < LIMIT ? static_cast<std::int64_t>(d) : 0;
-    }
-    case nlohmann::json::value_t::string:
-        return ParseInt64(value.get_ref<const std::string&>()).value_or(0);
-    case nlohmann::json::value_t::boolean:
-        return value.get<bool>() ? 1 : 0;
-    default:
-        return 0;
+        case nlohmann::json::value_t::number_integer:
+            return value.get<std::int64_t>();
+        case nlohmann::json::value_t::number_unsigned: {
+            auto u = value.get<std::uint64_t>();
+            return u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                       ? static_cast<std::int64_t>(u)
+                       : 0;
+        }
+        case nlohmann::json::value_t::number_float: {
+            // Out of range (or not finite) is no amount at all; converting it would be undefined.
+            double d = value.get<double>();
+            constexpr double LIMIT = 9223372036854775808.0;  // 2^63
+            return std::isfinite(d) && d > -LIMIT && d < LIMIT ? static_cast<std::int64_t>(d) : 0;
+        }
+        case nlohmann::json::value_t::string:
+            return ParseInt64(value.get_ref<const std::string&>()).value_or(0);
+        case nlohmann::json::value_t::boolean:
+            return value.get<bool>() ? 1 : 0;
+        default:
+            return 0;
     }
 }
 

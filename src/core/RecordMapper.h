@@ -32,7 +32,9 @@ constexpr RecordField<T, M> Field(const char* name, M T::*member) {
 
 // A record lists its fields, in declaration order, from a class-wide Fields().
 template <class T>
-concept MappedRecord = requires { T::Fields(); };
+concept MappedRecord = requires {
+    T::Fields();
+};
 
 // Maps JSON onto plain records by exact key name and back. Absent keys leave the empty value; a value of another
 // JSON type than the field's is converted where the meaning is plain (a number sent as text, a flag sent as
@@ -73,9 +75,8 @@ public:
     template <MappedRecord T>
     static nlohmann::ordered_json ToObject(const T& record) {
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
-        std::apply([&](const auto&... field) { (Write(out[field.name], record.*(field.member)), ...); },
-                   T::Fields());
-        if constexpr (requires(nlohmann::ordered_json& o) { record.WriteExtra(o); }) {
+        std::apply([&](const auto&... field) { (Write(out[field.name], record.*(field.member)), ...); }, T::Fields());
+        if constexpr (requires(nlohmann::ordered_json & o) { record.WriteExtra(o); }) {
             record.WriteExtra(out);
         }
         return out;

@@ -80,8 +80,9 @@ bool RequestEnvelope::PostPurchase(std::string_view api, std::string_view player
         return false;
     }
     ApiTransport::Fields fields = {{"playerData", *playerData}, {"order_id", std::string(orderId)}};
-    transport_->PostForm(url_->CALLAPI(api), fields,
-                         Complete(std::string(api), std::move(onError), MapTo<TableResponseData>(api, std::move(onAnswer))));
+    transport_->PostForm(
+        url_->CALLAPI(api), fields,
+        Complete(std::string(api), std::move(onError), MapTo<TableResponseData>(api, std::move(onAnswer))));
     return true;
 }
 

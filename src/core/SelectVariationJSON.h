@@ -11,9 +11,7 @@ namespace tp {
 struct SelectVariationJSON : JsonRecord<SelectVariationJSON> {
     std::string var_type;
 
-    static auto Fields() {
-        return std::make_tuple(Field("var_type", &SelectVariationJSON::var_type));
-    }
+    static auto Fields() { return std::make_tuple(Field("var_type", &SelectVariationJSON::var_type)); }
 };
 
 }  // namespace tp

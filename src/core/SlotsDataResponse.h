@@ -16,11 +16,10 @@ struct SlotsDataResponse : JsonRecord<SlotsDataResponse> {
     std::string slotPair;
 
     static auto Fields() {
-        return std::make_tuple(Field("slotTrail", &SlotsDataResponse::slotTrail),
-                               Field("slotPureSeq", &SlotsDataResponse::slotPureSeq),
-                               Field("slotSeq", &SlotsDataResponse::slotSeq),
-                               Field("slotColor", &SlotsDataResponse::slotColor),
-                               Field("slotPair", &SlotsDataResponse::slotPair));
+        return std::make_tuple(
+            Field("slotTrail", &SlotsDataResponse::slotTrail), Field("slotPureSeq", &SlotsDataResponse::slotPureSeq),
+            Field("slotSeq", &SlotsDataResponse::slotSeq), Field("slotColor", &SlotsDataResponse::slotColor),
+            Field("slotPair", &SlotsDataResponse::slotPair));
     }
 };
 

@@ -18,10 +18,8 @@ struct SocketDataResponse : JsonRecord<SocketDataResponse> {
     std::string url;
 
     static auto Fields() {
-        return std::make_tuple(Field("tbid", &SocketDataResponse::tbid),
-                               Field("host", &SocketDataResponse::host),
-                               Field("port", &SocketDataResponse::port),
-                               Field("proto", &SocketDataResponse::proto),
+        return std::make_tuple(Field("tbid", &SocketDataResponse::tbid), Field("host", &SocketDataResponse::host),
+                               Field("port", &SocketDataResponse::port), Field("proto", &SocketDataResponse::proto),
                                Field("type", &SocketDataResponse::type),
                                Field("tblBootedAmount", &SocketDataResponse::tblBootedAmount),
                                Field("url", &SocketDataResponse::url));

@@ -15,8 +15,7 @@ struct StoreData : JsonRecord<StoreData> {
     StoreDataResponse Payload;
 
     static auto Fields() {
-        return std::make_tuple(Field("Store", &StoreData::Store),
-                               Field("TransactionID", &StoreData::TransactionID),
+        return std::make_tuple(Field("Store", &StoreData::Store), Field("TransactionID", &StoreData::TransactionID),
                                Field("Payload", &StoreData::Payload));
     }
 };

@@ -18,13 +18,12 @@ struct StoreDataResponse : JsonRecord<StoreDataResponse> {
     std::string signature;
 
     static auto Fields() {
-        return std::make_tuple(Field("orderId", &StoreDataResponse::orderId),
-                               Field("packageName", &StoreDataResponse::packageName),
-                               Field("productId", &StoreDataResponse::productId),
-                               Field("purchaseTime", &StoreDataResponse::purchaseTime),
-                               Field("purchaseState", &StoreDataResponse::purchaseState),
-                               Field("purchaseToken", &StoreDataResponse::purchaseToken),
-                               Field("signature", &StoreDataResponse::signature));
+        return std::make_tuple(
+            Field("orderId", &StoreDataResponse::orderId), Field("packageName", &StoreDataResponse::packageName),
+            Field("productId", &StoreDataResponse::productId), Field("purchaseTime", &StoreDataResponse::purchaseTime),
+            Field("purchaseState", &StoreDataResponse::purchaseState),
+            Field("purchaseToken", &StoreDataResponse::purchaseToken),
+            Field("signature", &StoreDataResponse::signature));
     }
 };
 

@@ -14,7 +14,8 @@ struct TableResponseData : JsonRecord<TableResponseData>, AnswerHead {
     std::vector<TableResponseDataResponse> response;
 
     static auto Fields() {
-        return std::tuple_cat(AnswerHead::HeadFields(), std::make_tuple(Field("response", &TableResponseData::response)));
+        return std::tuple_cat(AnswerHead::HeadFields(),
+                              std::make_tuple(Field("response", &TableResponseData::response)));
     }
 };
 

@@ -8,9 +8,9 @@ namespace {
 
 // Field names in declaration order, built once from the field list.
 const std::array<std::string_view, 47>& FieldNames() {
-    static const auto names = std::apply(
-        [](const auto&... field) { return std::array<std::string_view, sizeof...(field)>{field.name...}; },
-        TableResponseDataResponse::Fields());
+    static const auto names =
+        std::apply([](const auto&... field) { return std::array<std::string_view, sizeof...(field)>{field.name...}; },
+                   TableResponseDataResponse::Fields());
     return names;
 }
 

@@ -9,7 +9,9 @@ namespace tp {
 
 namespace {
 
-bool IsTrimSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsTrimSpace(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsTrimSpace(static_cast<unsigned char>(s.front()))) {
@@ -42,14 +44,19 @@ URL::URL(std::string baseUrl, std::string port, std::string assetUrl)
 
 URL::URL(const AppConfig& config) : URL(config.baseUrl, config.apiPort, config.assetUrl) {}
 
-void URL::Awake() { GetEngine().DontDestroyOnLoad(&GetNode()); }
+void URL::Awake() {
+    GetEngine().DontDestroyOnLoad(&GetNode());
+}
 
-void URL::Start() { DebugPrint("URL PATH : " + assetBundleUrl_); }
+void URL::Start() {
+    DebugPrint("URL PATH : " + assetBundleUrl_);
+}
 
-std::string URL::BASE_URL() const { return BASEURL + ":" + PORT + "/"; }
+std::string URL::BASE_URL() const {
+    return BASEURL + ":" + PORT + "/";
+}
 
-std::optional<std::string> URL::CALLAPI(std::string_view api, std::string_view response,
-                                        const EncDec& security) const {
+std::optional<std::string> URL::CALLAPI(std::string_view api, std::string_view response, const EncDec& security) const {
     if (response.empty()) {
         return CALLAPI(api);
     }
@@ -73,9 +80,13 @@ std::optional<std::string> URL::CALLAPI(std::string_view api, std::string_view r
     return CALLAPI(api, response, *session->security);
 }
 
-std::string URL::CALLAPI(std::string_view api) const { return BASE_URL() + std::string(api); }
+std::string URL::CALLAPI(std::string_view api) const {
+    return BASE_URL() + std::string(api);
+}
 
-std::string URL::AssetBundleURL() const { return assetBundleUrl_ + "/" + std::string(DEVICE_TYPE); }
+std::string URL::AssetBundleURL() const {
+    return assetBundleUrl_ + "/" + std::string(DEVICE_TYPE);
+}
 
 void URL::DebugPrint(std::string_view message) {
     if (GameManager* session = GameManager::Instance; session != nullptr && session->isDebuging) {

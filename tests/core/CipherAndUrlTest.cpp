@@ -63,9 +63,9 @@ TEST(EncDecTest, BadAnswersFailWithoutCrashing) {
     auto good = *cipher.Encrypt("hello world");
     const std::string bad[] = {
         "not base64!",
-        "AAA",                         // badly padded
-        "AAAAAAAAAAAAAAAAAAAAAA==",    // 16 bytes that do not unpad
-        "AAAA",                        // not a whole block
+        "AAA",                       // badly padded
+        "AAAAAAAAAAAAAAAAAAAAAA==",  // 16 bytes that do not unpad
+        "AAAA",                      // not a whole block
         good.substr(0, good.size() - 4),
     };
     for (const auto& text : bad) {
@@ -93,9 +93,9 @@ TEST(EncDecTest, WhiteSpaceIsIgnoredAndByteOrderMarkDropped) {
 
 TEST(EncDecTest, ValidUtf8KeepsGoodSequences) {
     EXPECT_EQ(EncDec::ValidUtf8("\xF0\x9F\x82\xA1 ok"), "\xF0\x9F\x82\xA1 ok");
-    EXPECT_EQ(EncDec::ValidUtf8("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // overlong
+    EXPECT_EQ(EncDec::ValidUtf8("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // overlong
     EXPECT_EQ(EncDec::ValidUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
-    EXPECT_EQ(EncDec::ValidUtf8("\xE0\xA4"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // cut short
+    EXPECT_EQ(EncDec::ValidUtf8("\xE0\xA4"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // cut short
 }
 
 class UrlTest : public ::testing::Test {
@@ -111,8 +111,10 @@ TEST_F(UrlTest, AddressesFromTheConfiguration) {
     EXPECT_EQ(url.AssetBundleURL(), "https://game.test/brisk-images//Android/");
     EXPECT_EQ(URL::API("tableList"), "tableList");
 
-    auto config = AppConfig::Parse("base_url = \"https://h.example\"\napi_port = \"9443\"\n"
-                                   "aes_key = \"" + TEST_KEY + "\"\naes_iv = \"" + TEST_IV + "\"\n");
+    auto config = AppConfig::Parse(
+        "base_url = \"https://h.example\"\napi_port = \"9443\"\n"
+        "aes_key = \"" +
+        TEST_KEY + "\"\naes_iv = \"" + TEST_IV + "\"\n");
     ASSERT_TRUE(config) << config.error;
     URL fromConfig(*config.config);
     EncDec configured(*config.config);
@@ -154,9 +156,14 @@ TEST_F(UrlTest, GuestAndSocialNames) {
         const char* name;
         const char* text;
     };
-    const Case guest[] = {{"  a1b2c3  ", "KRV_a1b"}, {"ab", "KRV_ab"}, {"   ", ""}, {"", ""},
-                          {"a b c", "KRV_a b"},      {"a  bc", "KRV_a"},
-                          {"\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D", "KRV_\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8"}};
+    const Case guest[] = {
+        {"  a1b2c3  ", "KRV_a1b"},
+        {"ab", "KRV_ab"},
+        {"   ", ""},
+        {"", ""},
+        {"a b c", "KRV_a b"},
+        {"a  bc", "KRV_a"},
+        {"\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D", "KRV_\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8"}};
     for (const auto& c : guest) {
         EXPECT_EQ(URL::TrimName(c.name), c.text) << c.name;
     }

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 namespace tp {
 namespace {
@@ -31,7 +31,8 @@ protected:
 
     std::vector<std::string> ToastTexts() const {
         std::vector<std::string> out;
-        for (const auto& t : fixture.toasts.ShownToasts()) out.push_back(t.text);
+        for (const auto& t : fixture.toasts.ShownToasts())
+            out.push_back(t.text);
         return out;
     }
 
@@ -127,8 +128,8 @@ TEST_F(GameManagerTest, KickOutNeedsAnEarlierMatchInThisRun) {
     EXPECT_FALSE(session.canDeviceCheck);
     EXPECT_EQ(loginScenesBuilt, 1);
     EXPECT_EQ(fixture.settings->GetFloat(SettingsKeys::FACEBOOK, -1.0f), 0.0f);
-    EXPECT_EQ(ToastTexts(), (std::vector<std::string>{
-                                "Sorry! You've been kicked out.As you've logged in from another device"}));
+    EXPECT_EQ(ToastTexts(),
+              (std::vector<std::string>{"Sorry! You've been kicked out.As you've logged in from another device"}));
 
     fixture.engine.RunFor(5.0);
     AnswerDevice(4, "device-B");  // disarmed: no second kick-out
@@ -226,7 +227,8 @@ TEST_F(GameManagerTest, DialogsRunTheirCallbacks) {
     fixture.engine.Step(FRAME);
     EXPECT_EQ(ok, 1);
 
-    session.OnDialogConfirm("Quit?", "Sure", "Yes", "No", [&] { ++yes; }, [&] { ++no; });
+    session.OnDialogConfirm(
+        "Quit?", "Sure", "Yes", "No", [&] { ++yes; }, [&] { ++no; });
     EXPECT_EQ(fixture.dialogs.Current()->buttons, (std::vector<std::string>{"Yes", "No"}));
     fixture.dialogs.Press(1);
     fixture.engine.Step(FRAME);
@@ -344,9 +346,11 @@ protected:
 
 TEST_F(AvatarTest, FileMapping) {
     GameManager& session = Session();
-    const std::pair<const char*, const char*> cases[] = {
-        {"1", "profile_image_22.png"}, {"22", "profile_image_1.png"}, {"23", "profile_image_0.png"},
-        {"0", "profile_image_23.png"}, {" 5 ", "profile_image_18.png"}};
+    const std::pair<const char*, const char*> cases[] = {{"1", "profile_image_22.png"},
+                                                         {"22", "profile_image_1.png"},
+                                                         {"23", "profile_image_0.png"},
+                                                         {"0", "profile_image_23.png"},
+                                                         {" 5 ", "profile_image_18.png"}};
     for (auto [number, file] : cases) {
         EXPECT_EQ(session.ImageName(number), root / file) << number;
     }

@@ -196,11 +196,13 @@ TEST(RecordsTest, TableEntryMapsAllFortySevenKeys) {
     TableResponseDataResponse filled;
     std::size_t count = 0;
     nlohmann::json obj = nlohmann::json::object();
-    std::apply([&](const auto&... field) { ((obj[field.name] = (++count, std::string(field.name) == "MMmode"
-                                                                              ? nlohmann::json(1)
-                                                                              : nlohmann::json(field.name))),
-                                            ...); },
-               TableResponseDataResponse::Fields());
+    std::apply(
+        [&](const auto&... field) {
+            ((obj[field.name] =
+                  (++count, std::string(field.name) == "MMmode" ? nlohmann::json(1) : nlohmann::json(field.name))),
+             ...);
+        },
+        TableResponseDataResponse::Fields());
     obj["cards"] = nlohmann::json::array({{{"rank", "3"}, {"type", "club"}}});
     EXPECT_EQ(count, 47u);
     auto entry = RecordMapper::FromObject<TableResponseDataResponse>(obj);

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 namespace tp {
 namespace {
@@ -56,8 +56,8 @@ TEST_F(RequestEnvelopeTest, PayloadIsCompactInKeyOrder) {
 TEST_F(RequestEnvelopeTest, GetCarriesTheEncryptedPayloadAndMapsTheAnswer) {
     std::optional<PlayerData> seen;
     std::string payload = RequestEnvelope::Payload({{"playerId", "p1"}});
-    ASSERT_TRUE(session->Api().Call<PlayerData>(URL::DAILY_REWARD_API, payload,
-                                                [&](const PlayerData& d) { seen = d; }));
+    ASSERT_TRUE(
+        session->Api().Call<PlayerData>(URL::DAILY_REWARD_API, payload, [&](const PlayerData& d) { seen = d; }));
     ASSERT_EQ(fixture.transport.sent.size(), 1u);
     const auto& sent = fixture.transport.sent[0];
     EXPECT_FALSE(sent.isPost);
@@ -76,8 +76,8 @@ TEST_F(RequestEnvelopeTest, EmptyPayloadSendsTheBareAddress) {
 }
 
 TEST_F(RequestEnvelopeTest, BadAnswersEndTheHandlerWithALogLine) {
-    const std::string bodies[] = {"", "%%%not base64%%%", "AAA", "AAAAAAAAAAAAAAAAAAAAAA==",
-                                  Encrypted("not json"), Encrypted("[1,2,3]")};
+    const std::string bodies[] = {
+        "", "%%%not base64%%%", "AAA", "AAAAAAAAAAAAAAAAAAAAAA==", Encrypted("not json"), Encrypted("[1,2,3]")};
     int answered = 0;
     for (std::size_t i = 0; i < std::size(bodies); ++i) {
         session->Api().Call<PlayerData>(URL::VERSION_CHECK, "", [&](const PlayerData&) { ++answered; });

@@ -19,7 +19,7 @@
 namespace {
 
 const std::string KEY = "fuzz-key-0123456789abcdefghijklm";  // 32 ASCII characters, fuzzing only
-const std::string IV = "fuzz-iv-01234567";                    // 16
+const std::string IV = "fuzz-iv-01234567";                   // 16
 
 void MapEverything(std::string_view text) {
     (void)tp::PlayerData::CreateFromJSON(text);
@@ -31,7 +31,8 @@ void MapEverything(std::string_view text) {
     if (auto table = tp::TableResponseData::CreateFromJSON(text)) {
         for (const auto& entry : table->response) {
             (void)entry.Has("MMmode");
-            for (const auto& card : entry.cards) (void)card.CardName();
+            for (const auto& card : entry.cards)
+                (void)card.CardName();
         }
         (void)table->ToJSON();
     }
@@ -53,26 +54,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tp::PayloadCipher cipher(KEY, IV);
     std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 3) {
-    case 0: {  // an answer body as it comes from the network
-        if (auto plain = cipher.Decrypt(rest)) MapEverything(*plain);
-        break;
-    }
-    case 1: {  // a decrypted answer
-        MapEverything(rest);
-        break;
-    }
-    default: {  // any text must come back through the cipher unchanged once it is valid UTF-8
-        if (rest.empty()) break;
-        auto encrypted = cipher.Encrypt(rest);
-        if (!encrypted) std::abort();
-        auto decrypted = cipher.Decrypt(*encrypted);
-        if (!decrypted) std::abort();
-        std::string expected = tp::PayloadCipher::ValidUtf8(rest);
-        if (expected.rfind("\xEF\xBB\xBF", 0) == 0) expected.erase(0, 3);
-        if (*decrypted != expected) std::abort();
-        MapEverything(*decrypted);
-        break;
-    }
+        case 0: {  // an answer body as it comes from the network
+            if (auto plain = cipher.Decrypt(rest)) MapEverything(*plain);
+            break;
+        }
+        case 1: {  // a decrypted answer
+            MapEverything(rest);
+            break;
+        }
+        default: {  // any text must come back through the cipher unchanged once it is valid UTF-8
+            if (rest.empty()) break;
+            auto encrypted = cipher.Encrypt(rest);
+            if (!encrypted) std::abort();
+            auto decrypted = cipher.Decrypt(*encrypted);
+            if (!decrypted) std::abort();
+            std::string expected = tp::PayloadCipher::ValidUtf8(rest);
+            if (expected.rfind("\xEF\xBB\xBF", 0) == 0) expected.erase(0, 3);
+            if (*decrypted != expected) std::abort();
+            MapEverything(*decrypted);
+            break;
+        }
     }
     return 0;
 }
