@@ -106,6 +106,12 @@ void TableManager::SwitchTable(const PlayerInfo& player, const Table& from) {
     FindTable(from.Config().type, from.Config().bootAmount, &from).Join(player);
 }
 
+size_t TableManager::CloseEmptyTables() {
+    const size_t before = tables.size();
+    std::erase_if(tables, [](const auto& t) { return t->SeatedCount() == 0 && t->Phase() == RoundPhase::Waiting; });
+    return before - tables.size();
+}
+
 void TableManager::SetMaintenance(bool on) {
     for (const auto& t : tables)
         t->SetMaintenance(on);

@@ -35,6 +35,9 @@ public:
 
     void SwitchTable(const PlayerInfo& player, const Table& from) override;
     void SetMaintenance(bool on);
+    // Closes tables nobody sits at. Call it from the server loop, never from inside a table's own event.
+    size_t CloseEmptyTables();
+    size_t TableCount() const { return tables.size(); }
     std::vector<PotEntry> RunningPots() const;
 
 private:

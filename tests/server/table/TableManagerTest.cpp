@@ -110,3 +110,23 @@ TEST_F(TableManagerPlayTest, RefusesForeignIdsBadBodiesAndUnknownAccounts) {
 
 }  // namespace
 }  // namespace tp::server::testing
+
+namespace tp::server::testing {
+namespace {
+
+TEST_F(TableManagerTest, EmptyTablesAreClosed) {
+    Table& used = manager.FindTable("limit", 100);
+    ASSERT_TRUE(used.Join(Info(0)));
+    manager.OpenPrivate(1000);
+    manager.FindTable("nolimit", 100);
+    EXPECT_EQ(manager.TableCount(), 3u);
+    EXPECT_EQ(manager.CloseEmptyTables(), 2u);
+    EXPECT_EQ(manager.TableOf("p0"), &used);
+    ASSERT_TRUE(used.HandleEvent("p0", "leave_table", ""));
+    clock.Advance(60);  // nothing left to fire on the closed tables
+    EXPECT_EQ(manager.CloseEmptyTables(), 1u);
+    clock.Advance(60);
+}
+
+}  // namespace
+}  // namespace tp::server::testing
