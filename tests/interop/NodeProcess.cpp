@@ -41,7 +41,7 @@ NodeProcess::NodeProcess(const std::string& script, const std::vector<std::strin
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
 
-    std::vector<std::string> argv = {"node", Folder() + "/" + script};
+    std::vector<std::string> argv = {"node", script.front() == '/' ? script : Folder() + "/" + script};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());

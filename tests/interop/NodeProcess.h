@@ -11,7 +11,7 @@ namespace tp::test {
 // the process is ended with the object.
 class NodeProcess {
 public:
-    // script is a file of tests/interop; the child's stdout and stderr are both collected.
+    // script is a file of tests/interop, or an absolute path; the child's stdout and stderr are both collected.
     NodeProcess(const std::string& script, const std::vector<std::string>& args);
     ~NodeProcess();
     NodeProcess(const NodeProcess&) = delete;

@@ -1,0 +1,389 @@
+// Our Socket.IO server against the npm socket.io server, doing the same work on loopback over TLS, driven by the
+// same load client: events per second over one connection, and one 2 KB event broadcast to 1,000 connections.
+// The last entry reports our throughput divided by the npm server's.
+
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/net/SocketIoPacket.h"
+#include "server/net/SocketIoHandler.h"
+#include "server/net/SocketIoRooms.h"
+#include "server/net/SocketIoServer.h"
+#include "server/net/SocketIoSession.h"
+#include "tests/interop/NodeProcess.h"
+#include "tests/server/net/SocketIoTestTls.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <thread>
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
+constexpr int EVENTS_PER_BATCH = 10000;
+constexpr int BROADCAST_CONNECTIONS = 1000;
+
+enum class Target { Ours, Npm };
+
+// Counts frames of one kind across connections and wakes the waiting benchmark thread.
+struct Tally {
+    void Add() {
+        if (++count >= target) {
+            std::lock_guard lock(mutex);
+            cv.notify_all();
+        }
+    }
+    bool Wait(int expected, std::chrono::seconds limit = 60s) {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, limit, [&] { return count.load() >= expected; });
+    }
+    void Reset(int expected) {
+        count = 0;
+        target = expected;
+    }
+    std::atomic<int> count{0};
+    std::atomic<int> target{1};
+    std::mutex mutex;
+    std::condition_variable cv;
+};
+
+// One joined WebSocket of the load generator. Set-up is synchronous; afterwards it reads on the pool's threads.
+class LoadConnection : public std::enable_shared_from_this<LoadConnection> {
+public:
+    LoadConnection(asio::io_context& ioc, ssl::context& tls) : ws_(asio::make_strand(ioc), tls) {}
+
+    bool Join(std::uint16_t port) {
+        boost::system::error_code ec;
+        beast::get_lowest_layer(ws_).socket().connect({asio::ip::make_address("127.0.0.1"), port}, ec);
+        if (ec) return false;
+        SSL_set_tlsext_host_name(ws_.next_layer().native_handle(), "localhost");
+        ws_.next_layer().handshake(ssl::stream_base::client, ec);
+        if (!ec) ws_.handshake("localhost:" + std::to_string(port), "/socket.io/?EIO=4&transport=websocket", ec);
+        beast::flat_buffer buffer;
+        if (!ec) ws_.read(buffer, ec);
+        if (!ec) ws_.write(asio::buffer(std::string("40")), ec);
+        buffer.clear();
+        if (!ec) ws_.read(buffer, ec);
+        if (ec || beast::buffers_to_string(buffer.data()).rfind("40{", 0) != 0) return false;
+        ws_.text(true);
+        return true;
+    }
+
+    void StartReading(Tally* done, Tally* news) {
+        done_ = done;
+        news_ = news;
+        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->Read(); });
+    }
+
+    // Queues the frame count times, written back to back.
+    void SendMany(std::shared_ptr<const std::string> frame, int count) {
+        asio::post(ws_.get_executor(), [self = shared_from_this(), frame, count] {
+            for (int i = 0; i < count; ++i) self->writes_.push_back(frame);
+            if (!self->writing_) self->WriteNext();
+        });
+    }
+
+    // The same frames, pre-built as masked client frames and written to TLS in large chunks, so the load
+    // generator is not what limits the rate. Used only while nothing else writes on this connection.
+    void SendBatch(std::shared_ptr<const std::string> wire) {
+        asio::post(ws_.get_executor(), [self = shared_from_this(), wire] {
+            asio::async_write(self->ws_.next_layer(), asio::buffer(*wire),
+                              [wire](boost::system::error_code, std::size_t) {});
+        });
+    }
+
+    // One text frame as a client sends it, with a zero mask key.
+    static std::string MaskedFrame(const std::string& payload) {
+        std::string frame;
+        frame += static_cast<char>(0x81);
+        if (payload.size() < 126) {
+            frame += static_cast<char>(0x80 | payload.size());
+        } else {
+            frame += static_cast<char>(0x80 | 126);
+            frame += static_cast<char>((payload.size() >> 8) & 0xff);
+            frame += static_cast<char>(payload.size() & 0xff);
+        }
+        frame.append(4, '\0');
+        return frame + payload;
+    }
+
+    void Close() {
+        asio::post(ws_.get_executor(), [self = shared_from_this()] { beast::get_lowest_layer(self->ws_).close(); });
+    }
+
+    std::function<void(const std::string&)> onOther;
+
+private:
+    void Read() {
+        ws_.async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+            if (ec) return;
+            auto frame = beast::buffers_to_string(self->buffer_.data());
+            self->buffer_.consume(self->buffer_.size());
+            if (frame == "2") self->SendMany(std::make_shared<const std::string>("3"), 1);
+            else if (frame == R"(42["done"])") self->done_->Add();
+            else if (frame.rfind(R"(42["news")", 0) == 0) self->news_->Add();
+            else if (self->onOther) self->onOther(frame);
+            self->Read();
+        });
+    }
+
+    void WriteNext() {
+        if (writes_.empty()) {
+            writing_ = false;
+            return;
+        }
+        writing_ = true;
+        ws_.async_write(asio::buffer(*writes_.front()), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+            if (ec) return;
+            self->writes_.pop_front();
+            self->WriteNext();
+        });
+    }
+
+    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws_;
+    beast::flat_buffer buffer_;
+    std::deque<std::shared_ptr<const std::string>> writes_;
+    bool writing_ = false;
+    Tally* done_ = nullptr;
+    Tally* news_ = nullptr;
+};
+
+// The handler of our server: the same work as bench_server.js.
+struct BenchHandler : tp::server::SocketIoHandler {
+    void OnConnect(const std::shared_ptr<tp::server::SocketIoSession>& session) override {
+        rooms->Join(session, "all");
+        ++joined;
+    }
+    void OnEvent(const std::shared_ptr<tp::server::SocketIoSession>& session, const std::string& name,
+                 const nlohmann::json&) override {
+        if (name == "ev") {
+            auto& count = counts[session.get()];
+            if (++count == EVENTS_PER_BATCH) {
+                count = 0;
+                session->Emit("done");
+            }
+        } else if (name == "go") {
+            rooms->Broadcast("all", "news", news);
+        }
+    }
+    void OnDisconnect(const std::shared_ptr<tp::server::SocketIoSession>& session) override {
+        counts.erase(session.get());
+        --joined;
+    }
+    tp::server::SocketIoRooms* rooms = nullptr;
+    std::map<const tp::server::SocketIoSession*, int> counts;
+    nlohmann::json news{{"text", std::string(2048, 'x')}};
+    std::atomic<int> joined{0};
+};
+
+class World {
+public:
+    static World& Get() {
+        static World world;
+        return world;
+    }
+
+    std::uint16_t Port(Target target) const { return target == Target::Ours ? oursPort_ : npmPort_; }
+
+    std::shared_ptr<LoadConnection> Open(Target target) {
+        auto connection = std::make_shared<LoadConnection>(loadIoc_, clientTls_);
+        if (!connection->Join(Port(target))) return nullptr;
+        connection->StartReading(&done_, &news_);
+        return connection;
+    }
+
+    // The 1,000 receivers of a target, opened once and kept for every run of the broadcast benchmark.
+    const std::vector<std::shared_ptr<LoadConnection>>& Crowd(Target target) {
+        auto& crowd = crowds_[target];
+        if (crowd.empty()) {
+            for (int i = 0; i < BROADCAST_CONNECTIONS; ++i) {
+                auto connection = Open(target);
+                if (!connection) break;
+                crowd.push_back(connection);
+            }
+            WaitUntilJoined(target, static_cast<int>(crowd.size()) + openSingles_[target]);
+        }
+        return crowd;
+    }
+
+    Tally& Done() { return done_; }
+    Tally& News() { return news_; }
+    void NoteSingle(Target target) { ++openSingles_[target]; }
+    std::map<std::string, double>& Results() { return results_; }
+
+private:
+    World() {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+
+        folder_ = tls_.WriteFiles("tp-socketio-bench-" + std::to_string(getpid()));
+        clientTls_.add_certificate_authority(asio::buffer(tls_.CaPem()));
+        clientTls_.set_verify_mode(ssl::verify_peer);
+        for (int i = 0; i < 8; ++i) loadThreads_.emplace_back([this] { loadIoc_.run(); });
+
+        tp::server::SocketIoServerSettings settings;
+        settings.certificateChainPem = tls_.CertificatePem();
+        settings.privateKeyPem = tls_.PrivateKeyPem();
+        settings.maxConnectionsPerAddress = 2 * BROADCAST_CONNECTIONS;
+        settings.maxFramesPerWindow = 100000000;
+        settings.threads = 4;
+        ours_ = std::make_unique<tp::server::SocketIoServer>(queue_, handler_, settings);
+        handler_.rooms = &ours_->Rooms();
+        oursPort_ = ours_->Start("127.0.0.1", 0);
+        mainLoop_ = std::thread([this] {
+            while (!stop_) {
+                if (queue_.Drain() == 0) std::this_thread::sleep_for(20us);
+            }
+        });
+
+        npm_ = std::make_unique<tp::test::NodeProcess>(
+            std::string(TP_SOURCE_DIR) + "/bench/socketio/bench_server.js",
+            std::vector<std::string>{folder_.string(), std::to_string(EVENTS_PER_BATCH)});
+        for (int i = 0; i < 1000 && npmPort_ == 0; ++i) {
+            auto line = npm_->LineStartingWith("PORT ");
+            if (!line.empty()) npmPort_ = static_cast<std::uint16_t>(std::stoi(line.substr(5)));
+            else std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    ~World() {
+        for (auto& [target, crowd] : crowds_) {
+            for (auto& connection : crowd) connection->Close();
+        }
+        crowds_.clear();
+        npm_.reset();
+        ours_.reset();
+        stop_ = true;
+        mainLoop_.join();
+        work_.reset();
+        loadIoc_.stop();
+        for (auto& thread : loadThreads_) thread.join();
+        std::filesystem::remove_all(folder_);
+    }
+
+    void WaitUntilJoined(Target target, int expected) {
+        if (target == Target::Ours) {
+            for (int i = 0; i < 3000 && handler_.joined.load() < expected; ++i) std::this_thread::sleep_for(10ms);
+            return;
+        }
+        // The npm server tells its count on request.
+        std::atomic<int> count{0};
+        auto& probe = crowds_[target].front();
+        probe->onOther = [&count](const std::string& frame) {
+            auto data = nlohmann::json::parse(frame.substr(2), nullptr, false);
+            if (data.is_array() && data.size() == 2 && data[0] == "joined") count = data[1].value("count", 0);
+        };
+        for (int i = 0; i < 300 && count.load() < expected; ++i) {
+            probe->SendMany(std::make_shared<const std::string>(R"(42["joined?"])"), 1);
+            std::this_thread::sleep_for(20ms);
+        }
+        probe->onOther = nullptr;
+    }
+
+    tp::test::SocketIoTestTls tls_;
+    std::filesystem::path folder_;
+    asio::io_context loadIoc_;
+    asio::executor_work_guard<asio::io_context::executor_type> work_ = asio::make_work_guard(loadIoc_);
+    ssl::context clientTls_{ssl::context::tls_client};
+    std::vector<std::thread> loadThreads_;
+    tp::MainThreadQueue queue_;
+    BenchHandler handler_;
+    std::unique_ptr<tp::server::SocketIoServer> ours_;
+    std::uint16_t oursPort_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread mainLoop_;
+    std::unique_ptr<tp::test::NodeProcess> npm_;
+    std::uint16_t npmPort_ = 0;
+    std::map<Target, std::vector<std::shared_ptr<LoadConnection>>> crowds_;
+    std::map<Target, int> openSingles_;
+    Tally done_;
+    Tally news_;
+    std::map<std::string, double> results_;
+};
+
+const char* Name(Target target) { return target == Target::Ours ? "ours" : "npm"; }
+
+void EventsOverOneConnection(benchmark::State& state, Target target) {
+    auto& world = World::Get();
+    auto connection = world.Open(target);
+    if (!connection) return state.SkipWithError("could not connect");
+    world.NoteSingle(target);
+    auto frame = LoadConnection::MaskedFrame(tp::SocketIoPacket::EncodeEvent("ev", {{"seat", 3}, {"amount", 250}}));
+    std::string batch;
+    for (int i = 0; i < EVENTS_PER_BATCH; ++i) batch += frame;
+    auto wire = std::make_shared<const std::string>(std::move(batch));
+    std::int64_t events = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        world.Done().Reset(1);
+        connection->SendBatch(wire);
+        if (!world.Done().Wait(1)) return state.SkipWithError("no answer");
+        events += EVENTS_PER_BATCH;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    world.Results()[std::string("events/") + Name(target)] = events / seconds;
+    state.counters["events_per_s"] = benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
+    connection->Close();
+}
+
+void BroadcastTo1000(benchmark::State& state, Target target) {
+    auto& world = World::Get();
+    const auto& crowd = world.Crowd(target);
+    if (crowd.size() < BROADCAST_CONNECTIONS) return state.SkipWithError("could not open 1000 connections");
+    auto go = std::make_shared<const std::string>(R"(42["go"])");
+    std::int64_t deliveries = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        world.News().Reset(BROADCAST_CONNECTIONS);
+        crowd.front()->SendMany(go, 1);
+        if (!world.News().Wait(BROADCAST_CONNECTIONS)) return state.SkipWithError("broadcast incomplete");
+        deliveries += BROADCAST_CONNECTIONS;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    world.Results()[std::string("broadcast/") + Name(target)] = deliveries / seconds;
+    state.counters["deliveries_per_s"] =
+        benchmark::Counter(static_cast<double>(deliveries), benchmark::Counter::kIsRate);
+}
+
+// Ours divided by npm for each measure (goal: at least 3).
+void Ratio(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    auto& results = World::Get().Results();
+    for (const char* measure : {"events", "broadcast"}) {
+        auto ours = results[std::string(measure) + "/ours"];
+        auto npm = results[std::string(measure) + "/npm"];
+        if (npm > 0) state.counters[std::string(measure) + "_ours_over_npm"] = ours / npm;
+    }
+}
+
+BENCHMARK_CAPTURE(EventsOverOneConnection, ours, Target::Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EventsOverOneConnection, npm, Target::Npm)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BroadcastTo1000, ours, Target::Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BroadcastTo1000, npm, Target::Npm)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Ratio)->Iterations(1);
+
+}  // namespace
