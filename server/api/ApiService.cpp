@@ -119,26 +119,41 @@ ApiService::ApiService(const ServerConfig& config, Services services)
     auto get = [](HttpAnswer (ApiService::*method)(const Payload&), bool payload) {
         return Endpoint{"GET", payload, [method](ApiService& self, const Payload& p) { return (self.*method)(p); }};
     };
+    // Endpoints that act for a player: the "playerId" must name a known account that is not blocked.
+    auto forPlayer = [](const char* verb, auto call) {
+        return Endpoint{verb, std::string_view(verb) == "GET", [call](ApiService& self, const Payload& p) {
+                            HttpAnswer refusal;
+                            auto account = self.Player(p, refusal);
+                            return account ? call(self, p, *account) : refusal;
+                        }};
+    };
+    auto player = [&](HttpAnswer (ApiService::*method)(const Payload&, const Account&)) {
+        return forPlayer("GET", [method](ApiService& self, const Payload& p, const Account& a) { return (self.*method)(p, a); });
+    };
     endpoints_ = {
         {"getVersion", get(&ApiService::GetVersion, false)},
         {"getMmode", get(&ApiService::GetMmode, false)},
         {"onUserLogin", get(&ApiService::OnUserLogin, true)},
-        {"dealsListing", get(&ApiService::DealsListing, true)},
-        {"dailyReward", get(&ApiService::DailyReward, true)},
+        {"dealsListing", player(&ApiService::DealsListing)},
+        {"dailyReward", player(&ApiService::DailyReward)},
         {"tapBonus", get(&ApiService::TapBonus, false)},
-        {"findTable", get(&ApiService::FindTable, true)},
-        {"private_table_code", get(&ApiService::PrivateTableCode, true)},
-        {"tableList", get(&ApiService::TableList, true)},
-        {"purchase_chips", {"POST", false, [](ApiService& s, const Payload& p) { return s.Purchase(p, false); }}},
-        {"purchase_deal_chips", {"POST", false, [](ApiService& s, const Payload& p) { return s.Purchase(p, true); }}},
+        {"findTable", player(&ApiService::FindTable)},
+        {"private_table_code", player(&ApiService::PrivateTableCode)},
+        {"tableList", player(&ApiService::TableList)},
+        {"purchase_chips", forPlayer("POST", [](ApiService& s, const Payload& p, const Account& a) {
+             return s.Purchase(p, a, false);
+         })},
+        {"purchase_deal_chips", forPlayer("POST", [](ApiService& s, const Payload& p, const Account& a) {
+             return s.Purchase(p, a, true);
+         })},
         {"getGameImages", get(&ApiService::GetGameImages, false)},
         {"packageListing", get(&ApiService::PackageListing, false)},
-        {"videoSeenReward", get(&ApiService::VideoSeenReward, true)},
+        {"videoSeenReward", player(&ApiService::VideoSeenReward)},
         {"getPromotionalImage", get(&ApiService::GetPromotionalImage, false)},
-        {"getSlots", get(&ApiService::GetSlots, true)},
-        {"nameSelector", get(&ApiService::NameSelector, true)},
-        {"checkUserMultiLogin", get(&ApiService::CheckUserMultiLogin, true)},
-        {"updatevipdetails", get(&ApiService::UpdateVipDetails, true)},
+        {"getSlots", player(&ApiService::GetSlots)},
+        {"nameSelector", player(&ApiService::NameSelector)},
+        {"checkUserMultiLogin", player(&ApiService::CheckUserMultiLogin)},
+        {"updatevipdetails", player(&ApiService::UpdateVipDetails)},
         {"getYoutubeUrl", get(&ApiService::GetYoutubeUrl, false)},
     };
 }
@@ -365,18 +380,13 @@ HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::CheckUserMultiLogin(const Payload& payload) {
-    HttpAnswer refusal;
-    auto account = Player(payload, refusal);
-    if (!account) return refusal;
+HttpAnswer ApiService::CheckUserMultiLogin(const Payload& payload, const Account& account) {
     json record = Head("success");
-    record["response"] = {{"deviceId", account->deviceId}};
+    record["response"] = {{"deviceId", account.deviceId}};
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::TableList(const Payload& payload) {
-    HttpAnswer refusal;
-    if (!Player(payload, refusal)) return refusal;
+HttpAnswer ApiService::TableList(const Payload& payload, const Account& account) {
     json list = json::array();
     for (const auto& type : ServerConfig::TableTypes()) {
         auto it = config_.bootAmounts.find(type);
@@ -399,10 +409,7 @@ json SocketResponse(const TableAddress& table) {
 
 }  // namespace
 
-HttpAnswer ApiService::FindTable(const Payload& payload) {
-    HttpAnswer refusal;
-    auto account = Player(payload, refusal);
-    if (!account) return refusal;
+HttpAnswer ApiService::FindTable(const Payload& payload, const Account& account) {
     auto type = payload.Required("type");
     auto bootText = payload.Required("bootAmount");
     auto boot = bootText ? ParseAmount(*bootText) : std::nullopt;
@@ -412,34 +419,28 @@ HttpAnswer ApiService::FindTable(const Payload& payload) {
         std::find(amounts->second.begin(), amounts->second.end(), *boot) == amounts->second.end())
         return Refuse("This table is not available.");
     if (MaintenanceSecondsLeft() > 0) return Refuse("The servers are under maintenance. Please try again later.");
-    if (account->chips < *boot) return Refuse("You do not have enough chips for this table.");
-    auto table = services_.tables.FindTable(account->playerId, *type, *boot);
+    if (account.chips < *boot) return Refuse("You do not have enough chips for this table.");
+    auto table = services_.tables.FindTable(account.playerId, *type, *boot);
     if (!table) return Refuse("No table is free right now. Please try again.");
     json record = Head("success");
     record["response"] = SocketResponse(*table);
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::PrivateTableCode(const Payload& payload) {
-    HttpAnswer refusal;
-    auto account = Player(payload, refusal);
-    if (!account) return refusal;
+HttpAnswer ApiService::PrivateTableCode(const Payload& payload, const Account& account) {
     auto code = payload.Required("code");
     if (!code) return Refuse("Please enter code...");
     if (MaintenanceSecondsLeft() > 0) return Refuse("The servers are under maintenance. Please try again later.");
-    auto table = services_.tables.JoinPrivate(account->playerId, *code);
+    auto table = services_.tables.JoinPrivate(account.playerId, *code);
     if (!table) return Refuse("No private table has this code, or it is full.");
-    if (account->chips < table->bootAmount) return Refuse("You do not have enough chips for this table.");
+    if (account.chips < table->bootAmount) return Refuse("You do not have enough chips for this table.");
     json record = Head("success");
     record["response"] = SocketResponse(*table);
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::DailyReward(const Payload& payload) {
-    HttpAnswer refusal;
-    auto account = Player(payload, refusal);
-    if (!account) return refusal;
-    auto result = services_.accounts.ClaimDailyBonus(account->playerId, services_.clock.NowSeconds(),
+HttpAnswer ApiService::DailyReward(const Payload& payload, const Account& account) {
+    auto result = services_.accounts.ClaimDailyBonus(account.playerId, services_.clock.NowSeconds(),
                                                      config_.dailyIntervalSeconds, config_.dailyChips,
                                                      config_.dailyCredits);
     if (!result) return Refuse(TRY_AGAIN);
@@ -456,12 +457,9 @@ HttpAnswer ApiService::DailyReward(const Payload& payload) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::VideoSeenReward(const Payload& payload) {
-    HttpAnswer refusal;
-    auto account = Player(payload, refusal);
-    if (!account) return refusal;
+HttpAnswer ApiService::VideoSeenReward(const Payload& payload, const Account& account) {
     std::int64_t now = services_.clock.NowSeconds();
-    auto result = services_.accounts.ClaimVideoReward(account->playerId, now, now / 86400, config_.videoDailyCap,
+    auto result = services_.accounts.ClaimVideoReward(account.playerId, now, now / 86400, config_.videoDailyCap,
                                                       config_.videoChips, config_.videoCredits);
     if (!result) return Refuse(TRY_AGAIN);
     if (!result->granted) return Refuse("You have collected every video reward for today. Come back tomorrow!");
@@ -491,26 +489,23 @@ HttpAnswer ApiService::GetGameImages(const Payload&) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::GetSlots(const Payload& payload) {
-    HttpAnswer refusal;
-    auto account = Player(payload, refusal);
-    if (!account) return refusal;
+HttpAnswer ApiService::GetSlots(const Payload& payload, const Account& account) {
     auto amountText = payload.Required("amount");
     auto bet = amountText ? ParseAmount(*amountText) : std::nullopt;
     auto refuse = [&](const std::string& body) {
         json record = Head("error", "", "", body);
-        record["response"] = {{"chips", Text(account->chips)}, {"cards", json::array()}, {"winAmount", "0"},
+        record["response"] = {{"chips", Text(account.chips)}, {"cards", json::array()}, {"winAmount", "0"},
                               {"rank", ""}};
         return Answer(record.dump());
     };
     if (!bet || *bet < config_.slotsMinBet || *bet > config_.maxSlotChaalAmount)
         return refuse("This bet is not allowed.");
-    if (account->chips < *bet) return refuse("You do not have enough chips for this bet.");
+    if (account.chips < *bet) return refuse("You do not have enough chips for this bet.");
     SlotsMachine::Spin spin = slots_.Deal();
     if (spin.multiplier > 0 && *bet > std::numeric_limits<std::int64_t>::max() / spin.multiplier)
         return refuse("This bet is not allowed.");
     std::int64_t win = *bet * spin.multiplier;
-    auto balance = services_.accounts.Adjust(account->playerId, win - *bet, 0, "getSlots", services_.clock.NowSeconds());
+    auto balance = services_.accounts.Adjust(account.playerId, win - *bet, 0, "getSlots", services_.clock.NowSeconds());
     if (!balance) return refuse(TRY_AGAIN);
     json cards = json::array();
     for (const auto& card : spin.cards) cards.push_back(SlotsMachine::CardText(card));
@@ -522,10 +517,7 @@ HttpAnswer ApiService::GetSlots(const Payload& payload) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::NameSelector(const Payload& payload) {
-    HttpAnswer refusal;
-    auto account = Player(payload, refusal);
-    if (!account) return refusal;
+HttpAnswer ApiService::NameSelector(const Payload& payload, const Account& account) {
     auto profile = payload.Get("profile");
     auto tempname = payload.Get("tempname");
     if (profile) {
@@ -535,25 +527,22 @@ HttpAnswer ApiService::NameSelector(const Payload& payload) {
     }
     if (tempname && (tempname->empty() || tempname->size() > 64 || !IsValidUtf8(*tempname)))
         return Refuse("This name is not allowed.");
-    if (!services_.accounts.SetProfile(account->playerId, profile, tempname)) return Refuse(TRY_AGAIN);
-    account = services_.accounts.FindByPlayerId(account->playerId);
-    if (!account) return Refuse(TRY_AGAIN);
+    if (!services_.accounts.SetProfile(account.playerId, profile, tempname)) return Refuse(TRY_AGAIN);
+    auto updated = services_.accounts.FindByPlayerId(account.playerId);
+    if (!updated) return Refuse(TRY_AGAIN);
     json record = Head("success");
-    record["response"] = {{"tempname", account->tempname}, {"profile", account->profile}};
+    record["response"] = {{"tempname", updated->tempname}, {"profile", updated->profile}};
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::UpdateVipDetails(const Payload& payload) {
-    HttpAnswer refusal;
-    auto account = Player(payload, refusal);
-    if (!account) return refusal;
+HttpAnswer ApiService::UpdateVipDetails(const Payload& payload, const Account& account) {
     auto mobile = payload.Required("mobile");
     auto email = payload.Required("email");
     if (!mobile || !email || mobile->size() > 32 || email->size() > 128 || !IsValidUtf8(*mobile) ||
         !IsValidUtf8(*email))
         return Refuse("*Fields can not be empty.");
-    if (!account->vip) return Refuse("Only VIP members can send their details.");
-    if (!services_.accounts.SetVipDetails(account->playerId, *mobile, *email)) return Refuse(TRY_AGAIN);
+    if (!account.vip) return Refuse("Only VIP members can send their details.");
+    if (!services_.accounts.SetVipDetails(account.playerId, *mobile, *email)) return Refuse(TRY_AGAIN);
     json record = Head("success");
     record["response"] = json::array();
     return Answer(record.dump());
@@ -586,24 +575,18 @@ HttpAnswer ApiService::PackageListing(const Payload&) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::DealsListing(const Payload& payload) {
-    HttpAnswer refusal;
-    auto account = Player(payload, refusal);
-    if (!account) return refusal;
+HttpAnswer ApiService::DealsListing(const Payload& payload, const Account& account) {
     std::vector<StoreOffer> deals;
     for (const auto& deal : config_.deals)
-        if (deal.vip == account->vip) deals.push_back(deal);
+        if (deal.vip == account.vip) deals.push_back(deal);
     if (deals.empty()) return Refuse("No deal right now.");
     json record = Head("success");
     record["response"] = OfferList(deals);
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::Purchase(const Payload& payload, bool deal) {
+HttpAnswer ApiService::Purchase(const Payload& payload, const Account& account, bool deal) {
     const std::string kind = deal ? "purchase_deal_chips" : "purchase_chips";
-    HttpAnswer refusal;
-    auto account = Player(payload, refusal);
-    if (!account) return refusal;
     auto productId = payload.Required("package_name");
     const auto& offers = deal ? config_.deals : config_.packages;
     const StoreOffer* offer = nullptr;
@@ -616,11 +599,11 @@ HttpAnswer ApiService::Purchase(const Payload& payload, bool deal) {
         Log(kind + ": refused, the receipt does not verify");
         return Refuse("The store could not confirm this purchase.", "Purchase Failed");
     }
-    AccountStore::Purchase purchase{*orderId, account->playerId, kind, offer->productId, offer->chips, offer->credits,
+    AccountStore::Purchase purchase{*orderId, account.playerId, kind, offer->productId, offer->chips, offer->credits,
                                     config_.purchaseMakesVip};
     auto makeAnswer = [&](const AccountBalance& balance, bool vip) {
         json record = Head("success", kind, "Purchase Successful", "Your chips have been added.");
-        record["response"] = json::array({{{"playerId", account->playerId},
+        record["response"] = json::array({{{"playerId", account.playerId},
                                            {"chips", Text(balance.chips)},
                                            {"reward", Text(offer->chips)},
                                            {"forcesideshow", Text(balance.credits)},
@@ -630,7 +613,7 @@ HttpAnswer ApiService::Purchase(const Payload& payload, bool deal) {
     };
     auto result = services_.accounts.CreditPurchase(purchase, services_.clock.NowSeconds(), makeAnswer);
     if (!result) return Refuse(TRY_AGAIN, "Purchase Failed");
-    if (result->playerId != account->playerId)
+    if (result->playerId != account.playerId)
         return Refuse("This order belongs to another account.", "Purchase Failed");
     if (!result->credited) Log(kind + ": repeated order, nothing credited");
     return Answer(result->answer);

@@ -206,6 +206,17 @@ std::optional<AccountBalance> SqliteAccountStore::BalanceOf(const std::string& p
     return AccountBalance{stmt.Int(0), stmt.Int(1)};
 }
 
+std::optional<AccountStore::BonusResult> SqliteAccountStore::FinishBonus(SqliteTransaction& transaction,
+                                                                        const std::string& playerId,
+                                                                        BonusResult result) {
+    auto balance = BalanceOf(playerId);
+    if (!balance) return std::nullopt;
+    result.balance = *balance;
+    // A refused claim changed nothing; the transaction simply ends.
+    if (result.granted && !transaction.Commit()) return std::nullopt;
+    return result;
+}
+
 std::optional<AccountStore::BonusResult> SqliteAccountStore::ClaimDailyBonus(const std::string& playerId,
                                                                             std::int64_t now, std::int64_t interval,
                                                                             std::int64_t chips,
@@ -225,11 +236,7 @@ std::optional<AccountStore::BonusResult> SqliteAccountStore::ClaimDailyBonus(con
         if (!mark.Run() || !ApplyDelta(key, chips, credits, "dailyReward", now)) return std::nullopt;
         result.granted = true;
     }
-    auto balance = BalanceOf(playerId);
-    if (!balance) return std::nullopt;
-    result.balance = *balance;
-    if (result.granted && !transaction.Commit()) return std::nullopt;
-    return result;
+    return FinishBonus(transaction, playerId, result);
 }
 
 std::optional<AccountStore::BonusResult> SqliteAccountStore::ClaimVideoReward(const std::string& playerId,
@@ -252,11 +259,7 @@ std::optional<AccountStore::BonusResult> SqliteAccountStore::ClaimVideoReward(co
         if (!mark.Run() || !ApplyDelta(*key, chips, credits, "videoSeenReward", now)) return std::nullopt;
         result.granted = true;
     }
-    auto balance = BalanceOf(playerId);
-    if (!balance) return std::nullopt;
-    result.balance = *balance;
-    if (result.granted && !transaction.Commit()) return std::nullopt;
-    return result;
+    return FinishBonus(transaction, playerId, result);
 }
 
 std::optional<AccountStore::PurchaseResult> SqliteAccountStore::CreditPurchase(

@@ -9,6 +9,7 @@
 namespace tp::server {
 
 class SqliteDatabase;
+class SqliteTransaction;
 
 // The accounts, rewards, purchases, settings and open-table snapshot in one SQLite file.
 class SqliteAccountStore : public AccountStore, public TableRegistry {
@@ -57,6 +58,8 @@ private:
     bool ApplyDelta(std::int64_t accountId, std::int64_t chips, std::int64_t credits, const std::string& reason,
                     std::int64_t now);
     std::optional<std::int64_t> AccountKey(const std::string& playerId);
+    std::optional<BonusResult> FinishBonus(SqliteTransaction& transaction, const std::string& playerId,
+                                           BonusResult result);
 
     std::unique_ptr<SqliteDatabase> db_;
 };

@@ -12,7 +12,16 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) {
     }
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::~SqliteStatement() {
+    if (!inUse_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    // Reset at once: a statement left mid-read would hold its snapshot open.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    *inUse_ = false;
+}
 
 SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
     if (stmt_ && sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) failed_ = true;
@@ -81,11 +90,27 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, st
     return db;
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
+SqliteDatabase::~SqliteDatabase() {
+    for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.stmt);
+    sqlite3_close(db_);
+}
 
 bool SqliteDatabase::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-SqliteStatement SqliteDatabase::Prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
+SqliteStatement SqliteDatabase::Prepare(std::string_view sql) {
+    auto it = cache_.find(std::string(sql));
+    if (it == cache_.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return SqliteStatement(db_, sql);  // reports the failure the usual way
+        }
+        it = cache_.emplace(std::string(sql), Cached{stmt, false}).first;
+    }
+    if (it->second.inUse) return SqliteStatement(db_, sql);
+    it->second.inUse = true;
+    return SqliteStatement(it->second.stmt, &it->second.inUse);
+}
 
 std::int64_t SqliteDatabase::Changes() const { return sqlite3_changes(db_); }
 

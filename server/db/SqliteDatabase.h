@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,7 +37,12 @@ public:
     bool IsNull(int column) const;
 
 private:
+    friend class SqliteDatabase;
+    // A statement borrowed from the connection's cache; given back (reset) when this handle ends.
+    SqliteStatement(sqlite3_stmt* stmt, bool* inUse) : stmt_(stmt), inUse_(inUse) {}
+
     sqlite3_stmt* stmt_ = nullptr;
+    bool* inUse_ = nullptr;
     bool failed_ = false;
 };
 
@@ -50,6 +56,7 @@ public:
 
     // For fixed statements only (schema, pragmas); never for anything built from input.
     bool Exec(const char* sql);
+    // Compiled once per connection and reused; a statement still in use when asked for again is compiled anew.
     SqliteStatement Prepare(std::string_view sql);
     std::int64_t Changes() const;
     std::string LastError() const;
@@ -63,7 +70,12 @@ public:
 
 private:
     explicit SqliteDatabase(sqlite3* db) : db_(db) {}
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
     sqlite3* db_;
+    std::unordered_map<std::string, Cached> cache_;
 };
 
 // Rolls back unless committed; one per balance change.
