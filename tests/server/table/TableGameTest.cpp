@@ -492,3 +492,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tp::server::testing
+
+namespace tp::server::testing {
+namespace {
+
+TEST_F(TableGameTest, A23PlacementIsATableSetting) {
+    for (auto placement : {A23Placement::Second, A23Placement::Lowest}) {
+        TableConfig c = Config();
+        c.a23 = placement;
+        Open(c, {H("AC 2S 3D"), H("2H 3C 4S")});
+        StartGame();
+        ASSERT_TRUE(Act(1, "user_show"));
+        EXPECT_EQ((*Last("p0", "user_winner"))["response"][0]["playerId"],
+                  placement == A23Placement::Second ? "p1" : "p0");
+    }
+}
+
+TEST_F(TableGameTest, APartyLeavingAPendingSideShowEndsItAndPlayGoesOn) {
+    for (int leaver : {1, 2}) {  // the asked player, then the asker
+        SCOPED_TRACE(leaver);
+        Open(Config(), {}, 3);
+        StartGame();
+        ASSERT_TRUE(Act(1, "view_cards"));
+        ASSERT_TRUE(Chaal(1));
+        ASSERT_TRUE(Act(2, "view_cards"));
+        ASSERT_TRUE(Act(2, "side_show"));
+        ASSERT_TRUE(Act(leaver, "leave_table"));
+        EXPECT_EQ(table->Phase(), RoundPhase::Betting);
+        EXPECT_EQ(TurnSeat(), 0);
+        EXPECT_FALSE(Act(leaver == 1 ? 2 : 1, "side_show_accept"));
+        ExpireDeadline();  // p0 times out and packs: the one left wins
+        const int winner = leaver == 1 ? 2 : 1;
+        EXPECT_EQ((*Last("p0", "user_winner"))["response"][0]["playerId"], Id(winner));
+        EXPECT_TRUE(store.OpenPots().empty());
+        EXPECT_EQ(store.TotalChips(), 3 * START_CHIPS);
+    }
+}
+
+}  // namespace
+}  // namespace tp::server::testing
