@@ -35,17 +35,26 @@ void BM_Frame(benchmark::State& state) {
         for (int p = 0; p < 4; ++p) {
             Node* panel = root->AddChild("Panel" + std::to_string(p));
             nodes.push_back(panel);
-            for (int w = 0; w < 48; ++w) nodes.push_back(panel->AddChild("Widget" + std::to_string(w)));
+            for (int w = 0; w < 48; ++w)
+                nodes.push_back(panel->AddChild("Widget" + std::to_string(w)));
         }
     }
-    while (nodes.size() < 2000) nodes.push_back(engine.CreateNode("Extra"));
-    for (Node* n : nodes) n->AddComponent<Spinner>();
+    while (nodes.size() < 2000)
+        nodes.push_back(engine.CreateNode("Extra"));
+    for (Node* n : nodes)
+        n->AddComponent<Spinner>();
     for (int i = 0; i < 300; ++i) {
         Node& n = *nodes[static_cast<std::size_t>(i * 6 + 5)];
         switch (i % 3) {
-            case 0: LocalMoveTo(n, {100, 50, 0}, 1.0 + i * 0.01).SetLoops(-1, LoopType::Yoyo); break;
-            case 1: ScaleTo(n, 1.5f, 0.7).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo); break;
-            default: ShakePosition(n, 2.0, 3.0f).SetLoops(-1); break;
+            case 0:
+                LocalMoveTo(n, {100, 50, 0}, 1.0 + i * 0.01).SetLoops(-1, LoopType::Yoyo);
+                break;
+            case 1:
+                ScaleTo(n, 1.5f, 0.7).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo);
+                break;
+            default:
+                ShakePosition(n, 2.0, 3.0f).SetLoops(-1);
+                break;
         }
     }
     for (int i = 0; i < 50; ++i) {
@@ -54,7 +63,8 @@ void BM_Frame(benchmark::State& state) {
     }
     engine.RunFor(0.5, 60);  // past the starts
 
-    for (auto _ : state) engine.Step(1.0 / 60.0);
+    for (auto _ : state)
+        engine.Step(1.0 / 60.0);
     state.counters["nodes"] = static_cast<double>(engine.NodeCount());
     state.counters["tweens"] = static_cast<double>(TweenManager::Of(engine).ActiveCount());
     state.counters["routines"] = static_cast<double>(engine.Routines().Count());
@@ -66,7 +76,8 @@ void BM_TweenChurn(benchmark::State& state) {
     Engine engine;
     Node* n = engine.CreateNode("n");
     for (auto _ : state) {
-        for (int i = 0; i < 20; ++i) ScaleTo(*n, 1.1f, 0.05);
+        for (int i = 0; i < 20; ++i)
+            ScaleTo(*n, 1.1f, 0.05);
         engine.Step(0.1);
     }
 }

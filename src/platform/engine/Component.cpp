@@ -12,9 +12,15 @@ bool Component::IsDestroyRequested() const {
     return destroyRequested_ || destroyed_ || (node_ != nullptr && node_->IsBeingDestroyed());
 }
 
-const Clock& Component::GetClock() const { return engine_->GetClock(); }
-SceneManager& Component::GetSceneManager() const { return engine_->Scenes(); }
-MainThreadQueue& Component::GetQueue() const { return engine_->Queue(); }
+const Clock& Component::GetClock() const {
+    return engine_->GetClock();
+}
+SceneManager& Component::GetSceneManager() const {
+    return engine_->Scenes();
+}
+MainThreadQueue& Component::GetQueue() const {
+    return engine_->Queue();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -48,7 +54,9 @@ bool Component::IsInvoking(std::string_view name) const {
     return engine_ != nullptr && timedCallCount_ > 0 && engine_->timedCalls_.IsPending(this, name);
 }
 
-bool Component::IsInvoking() const { return timedCallCount_ > 0; }
+bool Component::IsInvoking() const {
+    return timedCallCount_ > 0;
+}
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
     if (engine_ == nullptr) return {};

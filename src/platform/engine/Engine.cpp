@@ -17,11 +17,7 @@ void NullOut(std::vector<T*>& list, T* item) {
 }
 }  // namespace
 
-Engine::Engine()
-    : registry_(std::make_shared<NodeRegistry>()),
-      scenes_(*this),
-      timedCalls_(*this),
-      routines_(*this) {
+Engine::Engine() : registry_(std::make_shared<NodeRegistry>()), scenes_(*this), timedCalls_(*this), routines_(*this) {
     root_.reset(new Node(*this, ""));
     root_->isRoot_ = true;
 }
@@ -30,7 +26,8 @@ Engine::~Engine() {
     tearingDown_ = true;
     // Hooks run as on a scene change, so instances clear themselves and owners hear OnDestroy.
     for (int pass = 0; pass < 4 && !root_->children_.empty(); ++pass) {
-        for (auto& child : root_->children_) Destroy(child.get());
+        for (auto& child : root_->children_)
+            Destroy(child.get());
         ProcessDestruction();
     }
     routines_.StopEverything();
@@ -76,7 +73,7 @@ void Engine::Step(double realSeconds) {
     timedCalls_.Tick();
     routines_.Tick();
 
-    for (std::size_t i = 0; i < systems_.size(); ++i) {
+    for (std::size_t i = 0; i < systems_.size(); ++i) {  // NOLINT(modernize-loop-convert): hooks may append
         EngineSystem* sys = systems_[i].second.get();
         Guard("system", [sys] { sys->Tick(); });
     }
@@ -94,7 +91,8 @@ void Engine::RunFor(double seconds, double fps) {
     if (!(fps > 0.0)) return;
     const auto frames = static_cast<long long>(std::llround(seconds * fps));
     const double dt = 1.0 / fps;
-    for (long long i = 0; i < frames; ++i) Step(dt);
+    for (long long i = 0; i < frames; ++i)
+        Step(dt);
 }
 
 bool Engine::RunUntil(const std::function<bool()>& predicate, double maxSeconds, double fps) {
@@ -127,7 +125,7 @@ void Engine::RunStarts() {
 
 void Engine::WalkUpdate(Node& node, bool late) {
     if (!node.activeInHierarchy_ || node.destroyRequested_) return;
-    for (std::size_t i = 0; i < node.components_.size(); ++i) {
+    for (std::size_t i = 0; i < node.components_.size(); ++i) {  // NOLINT(modernize-loop-convert): hooks may append
         Component* c = node.components_[i].get();
         if (!c->live_ || !c->started_ || c->destroyRequested_) continue;
         if (late) {
@@ -136,7 +134,8 @@ void Engine::WalkUpdate(Node& node, bool late) {
             Guard("Update", [c] { c->Update(); });
         }
     }
-    for (std::size_t i = 0; i < node.children_.size(); ++i) WalkUpdate(*node.children_[i], late);
+    for (std::size_t i = 0; i < node.children_.size(); ++i)  // NOLINT(modernize-loop-convert): hooks may append
+        WalkUpdate(*node.children_[i], late);
 }
 
 void Engine::EndWalk() {
@@ -145,7 +144,9 @@ void Engine::EndWalk() {
 
 // ---------------------------------------------------------------- component state
 
-void Engine::NotifyAttached(Component& c) { Refresh(c); }
+void Engine::NotifyAttached(Component& c) {
+    Refresh(c);
+}
 
 void Engine::Refresh(Component& c) {
     if (c.destroyed_ || c.node_ == nullptr) return;
@@ -225,13 +226,15 @@ void Engine::PropagateActive(Node& node) {
             if (v == n.activeInHierarchy_) return;
             n.activeInHierarchy_ = v;
             changed.push_back(&n);
-            for (auto& child : n.children_) Visit(*child, v);
+            for (auto& child : n.children_)
+                Visit(*child, v);
         }
     };
     const bool parentActive = node.parent_ == nullptr || node.parent_->activeInHierarchy_;
     Walker{changed}.Visit(node, parentActive);
     for (Node* n : changed)
-        for (std::size_t i = 0; i < n->components_.size(); ++i) Refresh(*n->components_[i]);
+        for (std::size_t i = 0; i < n->components_.size(); ++i)  // NOLINT(modernize-loop-convert): hooks may append
+            Refresh(*n->components_[i]);
     EndWalk();
 }
 
@@ -244,11 +247,12 @@ void Engine::SetApplicationPaused(bool paused) {
 
 void Engine::WalkPause(Node& node, bool paused) {
     if (!node.activeInHierarchy_) return;
-    for (std::size_t i = 0; i < node.components_.size(); ++i) {
+    for (std::size_t i = 0; i < node.components_.size(); ++i) {  // NOLINT(modernize-loop-convert): hooks may append
         Component* c = node.components_[i].get();
         if (c->live_) Guard("OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
     }
-    for (std::size_t i = 0; i < node.children_.size(); ++i) WalkPause(*node.children_[i], paused);
+    for (std::size_t i = 0; i < node.children_.size(); ++i)  // NOLINT(modernize-loop-convert): hooks may append
+        WalkPause(*node.children_[i], paused);
 }
 
 // ---------------------------------------------------------------- nodes
@@ -286,7 +290,8 @@ Node* Engine::CloneSubtree(const Node& original, Node* parent, CloneMap& map, st
         }
         made.push_back(copy->AttachComponent(std::move(clone)));
     }
-    for (std::size_t i = 0; i < childCount; ++i) CloneSubtree(*original.children_[i], copy, map, made);
+    for (std::size_t i = 0; i < childCount; ++i)
+        CloneSubtree(*original.children_[i], copy, map, made);
     return copy;
 }
 
@@ -296,7 +301,8 @@ Node* Engine::Instantiate(const Node& original, Node* parent) {
     std::vector<Component*> made;
     Node* copy = CloneSubtree(original, parent ? parent : root_.get(), map, made);
     map.Seal();
-    for (Component* c : made) Guard("OnCloned", [c, &map] { c->OnCloned(map); });
+    for (Component* c : made)
+        Guard("OnCloned", [c, &map] { c->OnCloned(map); });
     return copy;
 }
 
@@ -343,7 +349,8 @@ void Engine::ProcessDestruction() {
 void Engine::CollectForDestroy(Node& node, std::vector<Component*>& out) {
     for (auto& c : node.components_)
         if (!c->destroyed_) out.push_back(c.get());
-    for (auto& child : node.children_) CollectForDestroy(*child, out);
+    for (auto& child : node.children_)
+        CollectForDestroy(*child, out);
 }
 
 void Engine::DestroyComponentNow(Component& c) {
@@ -357,8 +364,8 @@ void Engine::DestroyComponentNow(Component& c) {
     if (c.awoken_) Guard("OnDestroy", [&c] { c.OnDestroy(); });
     Forget(c);
     Node& node = *c.node_;
-    auto it = std::find_if(node.components_.begin(), node.components_.end(),
-                           [&c](const auto& p) { return p.get() == &c; });
+    auto it =
+        std::find_if(node.components_.begin(), node.components_.end(), [&c](const auto& p) { return p.get() == &c; });
     if (it != node.components_.end()) {
         std::unique_ptr<Component> owned = std::move(*it);
         node.components_.erase(it);
@@ -392,7 +399,9 @@ void Engine::DestroyScene() {
 
 // ---------------------------------------------------------------- structure changes
 
-void Engine::QueueMove(PendingMove move) { pendingMoves_.push_back(std::move(move)); }
+void Engine::QueueMove(PendingMove move) {
+    pendingMoves_.push_back(std::move(move));
+}
 
 void Engine::ApplyMoves() {
     while (!pendingMoves_.empty()) {
@@ -414,9 +423,13 @@ void Engine::ApplyMoves() {
 
 // ---------------------------------------------------------------- queries
 
-std::size_t Engine::TopLevelCount() const { return root_->children_.size(); }
+std::size_t Engine::TopLevelCount() const {
+    return root_->children_.size();
+}
 
-Node* Engine::TopLevel(std::size_t index) const { return root_->Child(index); }
+Node* Engine::TopLevel(std::size_t index) const {
+    return root_->Child(index);
+}
 
 Node* Engine::Find(std::string_view name) const {
     for (auto& child : root_->children_)
@@ -443,10 +456,13 @@ Node* Engine::FindWithTag(std::string_view tag, bool includeInactive) const {
 
 std::vector<Node*> Engine::FindAllWithTag(std::string_view tag, bool includeInactive) const {
     std::vector<Node*> out;
-    for (auto& child : root_->children_) child->FindAllWithTag(tag, out, includeInactive);
+    for (auto& child : root_->children_)
+        child->FindAllWithTag(tag, out, includeInactive);
     return out;
 }
 
-std::size_t Engine::NodeCount() const { return registry_->LiveCount() - 1; }
+std::size_t Engine::NodeCount() const {
+    return registry_->LiveCount() - 1;
+}
 
 }  // namespace tp

@@ -89,7 +89,8 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (std::size_t i = 0; i < TopLevelCount(); ++i) TopLevel(i)->CollectInChildren<T>(out, includeInactive);
+        for (std::size_t i = 0; i < TopLevelCount(); ++i)
+            TopLevel(i)->CollectInChildren<T>(out, includeInactive);
         return out;
     }
     std::size_t NodeCount() const;

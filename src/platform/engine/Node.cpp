@@ -17,7 +17,9 @@ Vec3 RotateZ(Vec3 v, float degrees) {
     const float s = std::sin(rad);
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
-float SafeDivide(float v, float by) { return by == 0.0f ? 0.0f : v / by; }
+float SafeDivide(float v, float by) {
+    return by == 0.0f ? 0.0f : v / by;
+}
 }  // namespace
 
 Node::Node(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
@@ -31,7 +33,9 @@ Node::~Node() {
     engine_->registry_->Release(slot_);
 }
 
-NodeHandle Node::Handle() const { return engine_->registry_->HandleOf(slot_); }
+NodeHandle Node::Handle() const {
+    return engine_->registry_->HandleOf(slot_);
+}
 
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -40,13 +44,15 @@ void Node::SetActive(bool active) {
     if (want != activeInHierarchy_) engine_->PropagateActive(*this);
 }
 
-Node* Node::Parent() const { return parent_ != nullptr && !parent_->isRoot_ ? parent_ : nullptr; }
+Node* Node::Parent() const {
+    return parent_ != nullptr && !parent_->isRoot_ ? parent_ : nullptr;
+}
 
 void Node::SetParent(Node* parent, bool keepWorldPosition) {
     if (isRoot_) return;
     if (engine_->IsWalking()) {
-        engine_->QueueMove({Handle(), parent ? parent->Handle() : NodeHandle{}, parent == nullptr,
-                            keepWorldPosition, false, 0});
+        engine_->QueueMove(
+            {Handle(), parent ? parent->Handle() : NodeHandle{}, parent == nullptr, keepWorldPosition, false, 0});
         return;
     }
     ApplySetParent(parent ? parent : engine_->root_.get(), keepWorldPosition);
@@ -84,7 +90,9 @@ std::unique_ptr<Node> Node::DetachFromParent() {
     return self;
 }
 
-Node* Node::AddChild(std::string name) { return engine_->CreateNode(std::move(name), this); }
+Node* Node::AddChild(std::string name) {
+    return engine_->CreateNode(std::move(name), this);
+}
 
 std::size_t Node::SiblingIndex() const {
     if (parent_ == nullptr) return 0;
@@ -121,11 +129,13 @@ bool Node::IsDescendantOf(const Node* ancestor) const {
 
 std::string Node::Path() const {
     std::vector<const Node*> chain;
-    for (const Node* n = this; n != nullptr && !n->isRoot_; n = n->parent_) chain.push_back(n);
+    for (const Node* n = this; n != nullptr && !n->isRoot_; n = n->parent_)
+        chain.push_back(n);
     std::string out;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    std::reverse(chain.begin(), chain.end());
+    for (const Node* n : chain) {
         if (!out.empty()) out += '/';
-        out += (*it)->name_;
+        out += n->name_;
     }
     return out;
 }
@@ -172,7 +182,8 @@ std::vector<Node*> Node::FindAllWithTag(std::string_view tag, bool includeInacti
 void Node::FindAllWithTag(std::string_view tag, std::vector<Node*>& out, bool includeInactive) {
     if (!includeInactive && !activeInHierarchy_) return;
     if (tag_ == tag && !isRoot_) out.push_back(this);
-    for (auto& child : children_) child->FindAllWithTag(tag, out, includeInactive);
+    for (auto& child : children_)
+        child->FindAllWithTag(tag, out, includeInactive);
 }
 
 Vec3 Node::TransformPoint(Vec3 local) const {
@@ -219,10 +230,13 @@ Component* Node::AttachComponent(std::unique_ptr<Component> component) {
     return raw;
 }
 
-void Node::Destroy() { engine_->Destroy(this); }
+void Node::Destroy() {
+    engine_->Destroy(this);
+}
 
 void Node::DestroyChildren() {
-    for (auto& child : children_) engine_->Destroy(child.get());
+    for (auto& child : children_)
+        engine_->Destroy(child.get());
 }
 
 }  // namespace tp

@@ -127,7 +127,8 @@ public:
         if (!includeInactive && !activeInHierarchy_) return;
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
-        for (const auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
+        for (const auto& child : children_)
+            child->CollectInChildren<T>(out, includeInactive);
     }
     // This node, then its ancestors.
     template <class T>

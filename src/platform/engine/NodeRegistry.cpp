@@ -27,7 +27,7 @@ void NodeRegistry::Release(std::uint32_t index) {
 }
 
 NodeHandle NodeRegistry::HandleOf(std::uint32_t index) {
-    return NodeHandle(shared_from_this(), index, slots_[index].generation);
+    return {shared_from_this(), index, slots_[index].generation};
 }
 
 }  // namespace tp

@@ -63,7 +63,9 @@ RoutineWait WaitForSecondsRealtime(double seconds) {
     return w;
 }
 
-RoutineWait NextFrame() { return RoutineWait{}; }
+RoutineWait NextFrame() {
+    return RoutineWait{};
+}
 
 RoutineWait WaitUntil(std::function<bool()> predicate) {
     RoutineWait w;
@@ -96,7 +98,9 @@ RoutineWait WaitFor(std::shared_ptr<const AsyncOperation> operation) {
 
 // ---------------------------------------------------------------- scheduler
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     if (!routine.Valid() || routine.Done()) return {};
@@ -125,9 +129,15 @@ void RoutineScheduler::OnSuspend(RoutineTask& task, RoutineWait wait) {
     task.wait = std::move(wait);
     task.suspendFrame = clock.FrameCount();
     switch (task.wait.kind) {
-        case RoutineWait::Kind::Seconds: task.due = clock.Time() + task.wait.seconds; break;
-        case RoutineWait::Kind::RealSeconds: task.due = clock.RealtimeSinceStartup() + task.wait.seconds; break;
-        default: task.due = 0.0; break;
+        case RoutineWait::Kind::Seconds:
+            task.due = clock.Time() + task.wait.seconds;
+            break;
+        case RoutineWait::Kind::RealSeconds:
+            task.due = clock.RealtimeSinceStartup() + task.wait.seconds;
+            break;
+        default:
+            task.due = 0.0;
+            break;
     }
 }
 
@@ -137,12 +147,18 @@ bool RoutineScheduler::IsDue(const RoutineTask& task) const {
     if (clock.FrameCount() <= task.suspendFrame) return false;
     if (task.owner != nullptr && task.owner->IsDestroyRequested()) return false;
     switch (task.wait.kind) {
-        case RoutineWait::Kind::NextFrame: return true;
-        case RoutineWait::Kind::Seconds: return clock.Time() + TIME_EPSILON >= task.due;
-        case RoutineWait::Kind::RealSeconds: return clock.RealtimeSinceStartup() + TIME_EPSILON >= task.due;
-        case RoutineWait::Kind::Until: return !task.wait.predicate || task.wait.predicate();
-        case RoutineWait::Kind::While: return !task.wait.predicate || !task.wait.predicate();
-        case RoutineWait::Kind::Operation: return task.wait.operation == nullptr || task.wait.operation->IsDone();
+        case RoutineWait::Kind::NextFrame:
+            return true;
+        case RoutineWait::Kind::Seconds:
+            return clock.Time() + TIME_EPSILON >= task.due;
+        case RoutineWait::Kind::RealSeconds:
+            return clock.RealtimeSinceStartup() + TIME_EPSILON >= task.due;
+        case RoutineWait::Kind::Until:
+            return !task.wait.predicate || task.wait.predicate();
+        case RoutineWait::Kind::While:
+            return !task.wait.predicate || !task.wait.predicate();
+        case RoutineWait::Kind::Operation:
+            return task.wait.operation == nullptr || task.wait.operation->IsDone();
     }
     return true;
 }
@@ -175,7 +191,7 @@ void RoutineScheduler::End(RoutineTask& task) {
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
     if (!handle) return;
-    for (std::size_t i = 0; i < tasks_.size(); ++i)
+    for (std::size_t i = 0; i < tasks_.size(); ++i)  // NOLINT(modernize-loop-convert): hooks may append
         if (tasks_[i]->id == handle.id) {
             End(*tasks_[i]);
             return;
@@ -184,7 +200,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 
 void RoutineScheduler::StopAll(Component* owner) {
     ++ticking_;
-    for (std::size_t i = 0; i < tasks_.size(); ++i)
+    for (std::size_t i = 0; i < tasks_.size(); ++i)  // NOLINT(modernize-loop-convert): hooks may append
         if (tasks_[i]->owner == owner && tasks_[i]->root.Valid()) End(*tasks_[i]);
     --ticking_;
     if (ticking_ == 0 && needsCompact_) Compact();
@@ -192,7 +208,8 @@ void RoutineScheduler::StopAll(Component* owner) {
 
 void RoutineScheduler::StopEverything() {
     ++ticking_;
-    for (std::size_t i = 0; i < tasks_.size(); ++i) End(*tasks_[i]);
+    for (std::size_t i = 0; i < tasks_.size(); ++i)  // NOLINT(modernize-loop-convert): hooks may append
+        End(*tasks_[i]);
     --ticking_;
     if (ticking_ == 0) Compact();
 }
@@ -212,7 +229,7 @@ std::size_t RoutineScheduler::Count() const {
 
 void RoutineScheduler::Tick() {
     ++ticking_;
-    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {  // NOLINT(modernize-loop-convert): hooks may append
         RoutineTask& task = *tasks_[i];
         bool due = false;
         bool failed = true;

@@ -4,9 +4,13 @@
 
 namespace tp {
 
-void SceneManager::RegisterScene(std::string name, Builder builder) { builders_[std::move(name)] = std::move(builder); }
+void SceneManager::RegisterScene(std::string name, Builder builder) {
+    builders_[std::move(name)] = std::move(builder);
+}
 
-bool SceneManager::HasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+bool SceneManager::HasScene(std::string_view name) const {
+    return builders_.find(name) != builders_.end();
+}
 
 void SceneManager::LoadScene(std::string name) {
     if (!HasScene(name)) {
@@ -39,7 +43,8 @@ void SceneManager::ApplyPending() {
         engine_.Guard("scene builder", [&] { builder(engine_); });
     }
     auto observers = observers_;
-    for (auto& [id, observer] : observers) engine_.Guard("scene observer", [&] { observer(name); });
+    for (auto& [id, observer] : observers)
+        engine_.Guard("scene observer", [&] { observer(name); });
 }
 
 }  // namespace tp

@@ -18,8 +18,7 @@ class TimedCallScheduler {
 public:
     explicit TimedCallScheduler(Engine& engine) : engine_(engine) {}
 
-    void Add(Component* owner, std::string name, double delay, double period, bool repeating,
-             std::function<void()> fn);
+    void Add(Component* owner, std::string name, double delay, double period, bool repeating, std::function<void()> fn);
     void Cancel(Component* owner, std::string_view name);
     void CancelAll(Component* owner);
     bool IsPending(const Component* owner, std::string_view name) const;

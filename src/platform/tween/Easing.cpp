@@ -27,14 +27,22 @@ float Evaluate(Ease ease, float t, float s) {
     if (t <= 0.0f) return 0.0f;
     if (t >= 1.0f) return 1.0f;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return -t * (t - 2.0f);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
-        case Ease::InSine: return 1.0f - std::cos(t * PI / 2.0f);
-        case Ease::OutSine: return std::sin(t * PI / 2.0f);
-        case Ease::InOutSine: return -0.5f * (std::cos(PI * t) - 1.0f);
-        case Ease::InCubic: return t * t * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return -t * (t - 2.0f);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
+        case Ease::InSine:
+            return 1.0f - std::cos(t * PI / 2.0f);
+        case Ease::OutSine:
+            return std::sin(t * PI / 2.0f);
+        case Ease::InOutSine:
+            return -0.5f * (std::cos(PI * t) - 1.0f);
+        case Ease::InCubic:
+            return t * t * t;
         case Ease::OutCubic: {
             const float u = t - 1.0f;
             return u * u * u + 1.0f;
@@ -44,7 +52,8 @@ float Evaluate(Ease ease, float t, float s) {
             const float u = 2.0f * t - 2.0f;
             return 0.5f * u * u * u + 1.0f;
         }
-        case Ease::InQuint: return t * t * t * t * t;
+        case Ease::InQuint:
+            return t * t * t * t * t;
         case Ease::OutQuint: {
             const float u = t - 1.0f;
             return u * u * u * u * u + 1.0f;
@@ -54,7 +63,8 @@ float Evaluate(Ease ease, float t, float s) {
             const float u = 2.0f * t - 2.0f;
             return 0.5f * u * u * u * u * u + 1.0f;
         }
-        case Ease::InBack: return t * t * ((s + 1.0f) * t - s);
+        case Ease::InBack:
+            return t * t * ((s + 1.0f) * t - s);
         case Ease::OutBack: {
             const float u = t - 1.0f;
             return u * u * ((s + 1.0f) * u + s) + 1.0f;
@@ -66,8 +76,10 @@ float Evaluate(Ease ease, float t, float s) {
             u -= 2.0f;
             return 0.5f * (u * u * ((s2 + 1.0f) * u + s2) + 2.0f);
         }
-        case Ease::InBounce: return 1.0f - OutBounce(1.0f - t);
-        case Ease::OutBounce: return OutBounce(t);
+        case Ease::InBounce:
+            return 1.0f - OutBounce(1.0f - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
         case Ease::InOutBounce:
             return t < 0.5f ? 0.5f * (1.0f - OutBounce(1.0f - 2.0f * t)) : 0.5f * OutBounce(2.0f * t - 1.0f) + 0.5f;
         case Ease::OutElastic: {

@@ -7,12 +7,17 @@ namespace tp {
 
 OffsetTween::OffsetTween(TweenManager& manager, Getter getter, Setter setter, std::vector<Vec3> offsets,
                          double duration, bool snapping)
-    : Tween(manager, duration), getter_(std::move(getter)), setter_(std::move(setter)),
-      offsets_(std::move(offsets)), snapping_(snapping) {
+    : Tween(manager, duration),
+      getter_(std::move(getter)),
+      setter_(std::move(setter)),
+      offsets_(std::move(offsets)),
+      snapping_(snapping) {
     if (offsets_.empty()) offsets_.push_back(Vec3::Zero());
 }
 
-void OffsetTween::Startup() { base_ = getter_ ? getter_() : Vec3::Zero(); }
+void OffsetTween::Startup() {
+    base_ = getter_ ? getter_() : Vec3::Zero();
+}
 
 void OffsetTween::Apply(float eased, int /*loop*/) {
     const std::size_t segments = offsets_.size() - 1;

@@ -4,10 +4,14 @@
 
 namespace tp {
 
-PathTween::PathTween(TweenManager& manager, Getter getter, Setter setter, std::vector<Vec3> waypoints,
-                     double duration, PathType type, int samplesPerSegment)
-    : Tween(manager, duration), getter_(std::move(getter)), setter_(std::move(setter)),
-      waypoints_(std::move(waypoints)), type_(type), samplesPerSegment_(std::max(1, samplesPerSegment)) {}
+PathTween::PathTween(TweenManager& manager, Getter getter, Setter setter, std::vector<Vec3> waypoints, double duration,
+                     PathType type, int samplesPerSegment)
+    : Tween(manager, duration),
+      getter_(std::move(getter)),
+      setter_(std::move(setter)),
+      waypoints_(std::move(waypoints)),
+      type_(type),
+      samplesPerSegment_(std::max(1, samplesPerSegment)) {}
 
 Vec3 PathTween::CatmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float u) {
     const float u2 = u * u;

@@ -6,7 +6,9 @@
 
 namespace tp {
 
-Sequence::Sequence(TweenManager& manager) : Tween(manager, 0.0) { Tween::SetEase(Ease::Linear); }
+Sequence::Sequence(TweenManager& manager) : Tween(manager, 0.0) {
+    Tween::SetEase(Ease::Linear);
+}
 
 Sequence::~Sequence() = default;
 
@@ -18,8 +20,8 @@ bool Sequence::CanEdit(const char* what) const {
 
 void Sequence::PlaceItem(Item item) {
     // Stable by start time: equal starts keep the order they were added in.
-    auto at = std::upper_bound(items_.begin(), items_.end(), item.start,
-                               [](double s, const Item& i) { return s < i.start; });
+    auto at =
+        std::upper_bound(items_.begin(), items_.end(), item.start, [](double s, const Item& i) { return s < i.start; });
     lastStart_ = item.start;
     duration_ = std::max(duration_, item.End());
     items_.insert(at, std::move(item));
@@ -42,9 +44,15 @@ Sequence& Sequence::Place(double at, Tween& tween) {
     return *this;
 }
 
-Sequence& Sequence::Append(Tween& tween) { return Place(duration_, tween); }
-Sequence& Sequence::Join(Tween& tween) { return Place(lastStart_, tween); }
-Sequence& Sequence::Insert(double at, Tween& tween) { return Place(at, tween); }
+Sequence& Sequence::Append(Tween& tween) {
+    return Place(duration_, tween);
+}
+Sequence& Sequence::Join(Tween& tween) {
+    return Place(lastStart_, tween);
+}
+Sequence& Sequence::Insert(double at, Tween& tween) {
+    return Place(at, tween);
+}
 
 Sequence& Sequence::AppendInterval(double seconds) {
     if (CanEdit("AppendInterval")) duration_ += std::max(0.0, seconds);
@@ -54,13 +62,16 @@ Sequence& Sequence::AppendInterval(double seconds) {
 Sequence& Sequence::PrependInterval(double seconds) {
     if (!CanEdit("PrependInterval")) return *this;
     seconds = std::max(0.0, seconds);
-    for (Item& item : items_) item.start += seconds;
+    for (Item& item : items_)
+        item.start += seconds;
     duration_ += seconds;
     lastStart_ += seconds;
     return *this;
 }
 
-Sequence& Sequence::AppendCallback(Callback fn) { return InsertCallback(duration_, std::move(fn)); }
+Sequence& Sequence::AppendCallback(Callback fn) {
+    return InsertCallback(duration_, std::move(fn));
+}
 
 Sequence& Sequence::InsertCallback(double at, Callback fn) {
     if (CanEdit("add a callback")) PlaceItem({std::max(0.0, at), nullptr, std::move(fn)});

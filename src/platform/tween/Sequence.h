@@ -37,17 +37,50 @@ public:
     double Duration() const override { return duration_; }
     std::size_t ItemCount() const { return items_.size(); }
 
-    Sequence& SetEase(Ease ease, float overshoot = DEFAULT_OVERSHOOT) { Tween::SetEase(ease, overshoot); return *this; }
-    Sequence& SetLoops(int loops, LoopType type = LoopType::Restart) { Tween::SetLoops(loops, type); return *this; }
-    Sequence& SetDelay(double seconds) { Tween::SetDelay(seconds); return *this; }
-    Sequence& SetUnscaledTime(bool unscaled = true) { Tween::SetUnscaledTime(unscaled); return *this; }
-    Sequence& SetTarget(const Node& node) { Tween::SetTarget(node); return *this; }
-    Sequence& SetId(const void* key) { Tween::SetId(key); return *this; }
-    Sequence& OnStart(Callback fn) { Tween::OnStart(std::move(fn)); return *this; }
-    Sequence& OnUpdate(Callback fn) { Tween::OnUpdate(std::move(fn)); return *this; }
-    Sequence& OnComplete(Callback fn) { Tween::OnComplete(std::move(fn)); return *this; }
-    Sequence& OnStepComplete(Callback fn) { Tween::OnStepComplete(std::move(fn)); return *this; }
-    Sequence& OnKill(Callback fn) { Tween::OnKill(std::move(fn)); return *this; }
+    Sequence& SetEase(Ease ease, float overshoot = DEFAULT_OVERSHOOT) {
+        Tween::SetEase(ease, overshoot);
+        return *this;
+    }
+    Sequence& SetLoops(int loops, LoopType type = LoopType::Restart) {
+        Tween::SetLoops(loops, type);
+        return *this;
+    }
+    Sequence& SetDelay(double seconds) {
+        Tween::SetDelay(seconds);
+        return *this;
+    }
+    Sequence& SetUnscaledTime(bool unscaled = true) {
+        Tween::SetUnscaledTime(unscaled);
+        return *this;
+    }
+    Sequence& SetTarget(const Node& node) {
+        Tween::SetTarget(node);
+        return *this;
+    }
+    Sequence& SetId(const void* key) {
+        Tween::SetId(key);
+        return *this;
+    }
+    Sequence& OnStart(Callback fn) {
+        Tween::OnStart(std::move(fn));
+        return *this;
+    }
+    Sequence& OnUpdate(Callback fn) {
+        Tween::OnUpdate(std::move(fn));
+        return *this;
+    }
+    Sequence& OnComplete(Callback fn) {
+        Tween::OnComplete(std::move(fn));
+        return *this;
+    }
+    Sequence& OnStepComplete(Callback fn) {
+        Tween::OnStepComplete(std::move(fn));
+        return *this;
+    }
+    Sequence& OnKill(Callback fn) {
+        Tween::OnKill(std::move(fn));
+        return *this;
+    }
 
 protected:
     void Apply(float, int) override {}

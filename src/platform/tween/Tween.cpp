@@ -10,7 +10,9 @@ namespace tp {
 
 Tween::Tween(TweenManager& manager, double duration) : manager_(manager), duration_(std::max(0.0, duration)) {}
 
-Tween::~Tween() { manager_.Unregister(id_); }
+Tween::~Tween() {
+    manager_.Unregister(id_);
+}
 
 Tween& Tween::SetEase(Ease ease, float overshoot) {
     ease_ = ease;
@@ -65,7 +67,9 @@ Tween& Tween::OnKill(Callback fn) {
     return *this;
 }
 
-TweenHandle Tween::Handle() const { return manager_.HandleFor(id_); }
+TweenHandle Tween::Handle() const {
+    return manager_.HandleFor(id_);
+}
 
 double Tween::TotalDuration() const {
     if (loops_ < 0) return std::numeric_limits<double>::infinity();
@@ -92,7 +96,9 @@ float Tween::EasedProgress(double loopTime, bool backwards) const {
     return Evaluate(ease_, t, overshoot_);
 }
 
-void Tween::ApplyAt(double loopTime, int loop, bool backwards) { Apply(EasedProgress(loopTime, backwards), loop); }
+void Tween::ApplyAt(double loopTime, int loop, bool backwards) {
+    Apply(EasedProgress(loopTime, backwards), loop);
+}
 
 void Tween::GoTo(double time) {
     if (killed_) return;

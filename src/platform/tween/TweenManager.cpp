@@ -25,10 +25,12 @@ Tween* TweenManager::Find(std::uint64_t id) const {
     return it == byId_.end() ? nullptr : it->second;
 }
 
-TweenHandle TweenManager::HandleFor(std::uint64_t id) const { return TweenHandle(alive_, id); }
+TweenHandle TweenManager::HandleFor(std::uint64_t id) const {
+    return TweenHandle(alive_, id);
+}
 
 std::unique_ptr<Tween> TweenManager::Adopt(Tween& tween) {
-    for (auto it = tweens_.rbegin(); it != tweens_.rend(); ++it) {
+    for (auto it = tweens_.rbegin(); it != tweens_.rend(); ++it) {  // NOLINT(modernize-loop-convert): newest last
         if (it->get() != &tween || tween.killed_) continue;
         // The slot stays (empty) until the next compaction, so a tick in progress keeps its place.
         std::unique_ptr<Tween> owned = std::move(*it);
@@ -42,7 +44,7 @@ void TweenManager::Tick() {
     const Clock& clock = engine_.GetClock();
     const std::uint64_t frame = clock.FrameCount();
     ++ticking_;
-    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {  // NOLINT(modernize-loop-convert): hooks may append
         Tween* t = tweens_[i].get();
         if (t == nullptr || t->killed_ || t->paused_) continue;
         double dt = t->unscaled_ ? clock.UnscaledDeltaTime() : clock.DeltaTime();
@@ -60,8 +62,7 @@ void TweenManager::Compact() {
     needsCompact_ = false;
     // Moved out first: a destructor may make new tweens.
     std::vector<std::unique_ptr<Tween>> dead;
-    auto keep =
-        std::stable_partition(tweens_.begin(), tweens_.end(), [](const auto& t) { return t && !t->killed_; });
+    auto keep = std::stable_partition(tweens_.begin(), tweens_.end(), [](const auto& t) { return t && !t->killed_; });
     std::move(keep, tweens_.end(), std::back_inserter(dead));
     tweens_.erase(keep, tweens_.end());
 }
@@ -70,7 +71,7 @@ template <class Match>
 int TweenManager::KillMatching(Match match, bool complete) {
     int n = 0;
     ++ticking_;
-    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {  // NOLINT(modernize-loop-convert): hooks may append
         Tween* t = tweens_[i].get();
         if (t != nullptr && !t->killed_ && match(*t)) {
             t->Kill(complete);

@@ -8,7 +8,9 @@ namespace tp {
 
 namespace {
 
-TweenManager& Manager(Node& node) { return TweenManager::Of(node.GetEngine()); }
+TweenManager& Manager(Node& node) {
+    return TweenManager::Of(node.GetEngine());
+}
 
 template <class T, class G, class S>
 Tween& MakeValue(Node& node, G getter, S setter, T to, double duration, bool relative = false) {
@@ -71,8 +73,7 @@ Tween& RotateTo(Node& node, Vec3 to, double duration) {
 Tween& RotateBy(Node& node, Vec3 by, double duration) {
     Node* n = &node;
     return MakeValue<Vec3>(
-        node, [n] { return n->LocalRotation(); }, [n](const Vec3& v) { n->SetLocalRotation(v); }, by, duration,
-        true);
+        node, [n] { return n->LocalRotation(); }, [n](const Vec3& v) { n->SetLocalRotation(v); }, by, duration, true);
 }
 
 Tween& TweenFloat(Node& target, std::function<float()> getter, std::function<void(float)> setter, float to,
@@ -140,8 +141,8 @@ std::vector<Vec3> PunchOffsets(Vec3 punch, double duration, int vibrato, float e
 
 Tween& ShakePosition(Node& node, double duration, float strength, int vibrato, float randomness, bool snapping,
                      bool fadeOut) {
-    auto offsets = ShakeOffsets(Manager(node).Random(), duration, Vec3(strength, strength, 0.0f), vibrato,
-                                randomness, fadeOut, true);
+    auto offsets = ShakeOffsets(Manager(node).Random(), duration, Vec3(strength, strength, 0.0f), vibrato, randomness,
+                                fadeOut, true);
     return MakeOffsets(node, LocalPosition(node), SetLocalPosition(node), std::move(offsets), duration, snapping);
 }
 
@@ -153,18 +154,19 @@ Tween& ShakePosition(Node& node, double duration, Vec3 strength, int vibrato, fl
 
 Tween& ShakeRotation(Node& node, double duration, float strength, int vibrato, float randomness, bool fadeOut) {
     // About z: the x component of a planar shake, moved onto z.
-    auto offsets = ShakeOffsets(Manager(node).Random(), duration, Vec3(strength, 0.0f, 0.0f), vibrato, randomness,
-                                fadeOut, true);
-    for (Vec3& o : offsets) o = Vec3(0.0f, 0.0f, o.x);
+    auto offsets =
+        ShakeOffsets(Manager(node).Random(), duration, Vec3(strength, 0.0f, 0.0f), vibrato, randomness, fadeOut, true);
+    for (Vec3& o : offsets)
+        o = Vec3(0.0f, 0.0f, o.x);
     Node* n = &node;
     return MakeOffsets(
-        node, [n] { return n->LocalRotation(); }, [n](const Vec3& v) { n->SetLocalRotation(v); },
-        std::move(offsets), duration, false);
+        node, [n] { return n->LocalRotation(); }, [n](const Vec3& v) { n->SetLocalRotation(v); }, std::move(offsets),
+        duration, false);
 }
 
 Tween& ShakeScale(Node& node, double duration, float strength, int vibrato, float randomness, bool fadeOut) {
-    auto offsets = ShakeOffsets(Manager(node).Random(), duration, Vec3(strength, strength, 0.0f), vibrato,
-                                randomness, fadeOut, true);
+    auto offsets = ShakeOffsets(Manager(node).Random(), duration, Vec3(strength, strength, 0.0f), vibrato, randomness,
+                                fadeOut, true);
     return MakeOffsets(node, LocalScale(node), SetLocalScale(node), std::move(offsets), duration, false);
 }
 
@@ -191,13 +193,21 @@ Tween& PathMove(Node& node, std::vector<Vec3> waypoints, double duration, PathTy
         .SetTarget(node);
 }
 
-Sequence& MakeSequence(Engine& engine) { return TweenManager::Of(engine).Create<Sequence>(); }
+Sequence& MakeSequence(Engine& engine) {
+    return TweenManager::Of(engine).Create<Sequence>();
+}
 
-Sequence& MakeSequence(Node& node) { return MakeSequence(node.GetEngine()).SetTarget(node); }
+Sequence& MakeSequence(Node& node) {
+    return MakeSequence(node.GetEngine()).SetTarget(node);
+}
 
-int KillTweens(Node& node, bool complete) { return Manager(node).KillTweensOf(node, complete); }
+int KillTweens(Node& node, bool complete) {
+    return Manager(node).KillTweensOf(node, complete);
+}
 
-bool IsTweening(Node& node) { return Manager(node).IsTweening(node); }
+bool IsTweening(Node& node) {
+    return Manager(node).IsTweening(node);
+}
 
 int KillTweensWithId(Engine& engine, const void* key, bool complete) {
     return TweenManager::Of(engine).KillWithId(key, complete);

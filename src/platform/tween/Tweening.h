@@ -52,8 +52,8 @@ Tween& ShakePosition(Node& node, double duration, float strength = 1.0f, int vib
                      bool snapping = false, bool fadeOut = true);
 Tween& ShakePosition(Node& node, double duration, Vec3 strength, int vibrato = 10, float randomness = 90.0f,
                      bool snapping = false, bool fadeOut = true);
-Tween& ShakeRotation(Node& node, double duration, float strength = 90.0f, int vibrato = 10,
-                     float randomness = 90.0f, bool fadeOut = true);
+Tween& ShakeRotation(Node& node, double duration, float strength = 90.0f, int vibrato = 10, float randomness = 90.0f,
+                     bool fadeOut = true);
 Tween& ShakeScale(Node& node, double duration, float strength = 1.0f, int vibrato = 10, float randomness = 90.0f,
                   bool fadeOut = true);
 Tween& ShakeScale(Node& node, double duration, Vec3 strength, int vibrato = 10, float randomness = 90.0f,

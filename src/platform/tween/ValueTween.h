@@ -18,7 +18,10 @@ public:
     using Setter = std::function<void(const T&)>;
 
     ValueTween(TweenManager& manager, Getter getter, Setter setter, T to, double duration, bool relative = false)
-        : Tween(manager, duration), getter_(std::move(getter)), setter_(std::move(setter)), to_(to),
+        : Tween(manager, duration),
+          getter_(std::move(getter)),
+          setter_(std::move(setter)),
+          to_(to),
           relative_(relative) {}
 
     // Starts from this value instead of reading the getter.

@@ -39,7 +39,8 @@ TEST(FrameOrder, StepsRunInTheDocumentedOrder) {
     Log log;
     Engine engine;
     engine.System<LoggingSystem>().log = &log;
-    engine.Scenes().RegisterScene("Next", [&](Engine& e) { e.CreateNode("fresh")->AddComponent<Recorder>(log, "fresh"); });
+    engine.Scenes().RegisterScene("Next",
+                                  [&](Engine& e) { e.CreateNode("fresh")->AddComponent<Recorder>(log, "fresh"); });
     engine.Scenes().AddObserver([&](const std::string& name) { log.Add("scene " + name); });
 
     Node* node = engine.CreateNode("n");
@@ -57,8 +58,7 @@ TEST(FrameOrder, StepsRunInTheDocumentedOrder) {
     engine.Scenes().LoadScene("Next");
     engine.Step(1.0 / 60);
     // A node marked for destruction no longer updates; the timer and routine stopped with the component.
-    EXPECT_EQ(log.Joined(),
-              "system r.OnDisable r.OnDestroy fresh.Awake fresh.OnEnable scene Next");
+    EXPECT_EQ(log.Joined(), "system r.OnDisable r.OnDestroy fresh.Awake fresh.OnEnable scene Next");
     (void)rec;
 
     log.Clear();
@@ -99,7 +99,8 @@ TEST(FrameOrder, ParentsUpdateBeforeChildrenAndComponentsInOrder) {
     engine.CreateNode("c")->AddComponent<Recorder>(log, "c1");
     engine.Step(0.1);
     log.Clear();
-    for (auto* r : engine.FindObjectsOfType<Recorder>()) r->recordUpdates = true;
+    for (auto* r : engine.FindObjectsOfType<Recorder>())
+        r->recordUpdates = true;
     engine.Step(0.1);
     EXPECT_EQ(log.Joined(),
               "a1.Update a2.Update b1.Update c1.Update a1.LateUpdate a2.LateUpdate b1.LateUpdate c1.LateUpdate");

@@ -20,7 +20,8 @@ protected:
     Node* c = root->AddChild("c");
 
     void SetUp() override {
-        for (Node* n : {root, a, b, c}) n->AddComponent<Recorder>(log, n->Name());
+        for (Node* n : {root, a, b, c})
+            n->AddComponent<Recorder>(log, n->Name());
         log.Clear();
     }
 };
@@ -46,7 +47,8 @@ TEST_F(NodeTree, SetActiveFiresHooksOnlyWhereTheHierarchyStateChanges) {
 
     root->SetActive(false);
     EXPECT_EQ(log.Joined(), "root.OnDisable a.OnDisable b.OnDisable c.OnDisable");
-    for (Node* n : {root, a, b, c}) EXPECT_FALSE(n->ActiveInHierarchy());
+    for (Node* n : {root, a, b, c})
+        EXPECT_FALSE(n->ActiveInHierarchy());
 }
 
 TEST_F(NodeTree, HooksSeeTheWholeSubtreeInItsNewState) {
@@ -184,7 +186,8 @@ TEST_F(NodeTree, DestructionIsDeferredToTheEndOfTheFrame) {
     auto* k = c->AddComponent<Killer>();
     engine.Step(0.1);  // Killer starts
     k->victim = a;
-    for (auto* r : engine.FindObjectsOfType<Recorder>()) r->recordUpdates = false;
+    for (auto* r : engine.FindObjectsOfType<Recorder>())
+        r->recordUpdates = false;
     log.Clear();
     engine.Step(0.1);
     EXPECT_TRUE(k->victimStillThere);
@@ -251,7 +254,8 @@ TEST(ComponentHandles, ResolveUntilTheComponentOrItsNodeGoes) {
 TEST(DestroyChildren, EmptiesAListAtTheEndOfTheFrame) {
     Engine engine;
     Node* list = engine.CreateNode("list");
-    for (int i = 0; i < 5; ++i) list->AddChild("row");
+    for (int i = 0; i < 5; ++i)
+        list->AddChild("row");
     list->DestroyChildren();
     EXPECT_EQ(list->ChildCount(), 5u);
     list->AddChild("fresh");  // made after the call: kept

@@ -32,7 +32,8 @@ public:
     }
     Routine Frames(int n) {
         Mark();
-        for (int i = 0; i < n; ++i) co_await NextFrame();
+        for (int i = 0; i < n; ++i)
+            co_await NextFrame();
         Mark();
     }
     Routine Until(std::shared_ptr<bool> flag) {
@@ -96,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"RealSecondsIgnoreTheTimeScale", 0.5, [](Runner& r) { return r.Realtime(1.0); }, nullptr, {1, 11}},
         WaitCase{"RealSecondsRunAtTimeScaleZero", 0.0, [](Runner& r) { return r.Realtime(0.3); }, nullptr, {1, 4}},
         WaitCase{"ThreeFrames", 1.0, [](Runner& r) { return r.Frames(3); }, nullptr, {1, 4}},
-        WaitCase{"UntilPredicateTurnsTrue", 1.0,
+        WaitCase{"UntilPredicateTurnsTrue",
+                 1.0,
                  [](Runner& r) {
                      *flag = false;
                      return r.Until(flag);
@@ -105,13 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
                      if (f == 5) *flag = true;
                  },
                  {1, 5}},
-        WaitCase{"UntilAlreadyTrueStillWaitsAFrame", 1.0,
+        WaitCase{"UntilAlreadyTrueStillWaitsAFrame",
+                 1.0,
                  [](Runner& r) {
                      *flag = true;
                      return r.Until(flag);
                  },
-                 nullptr, {1, 2}},
-        WaitCase{"WhilePredicateHolds", 1.0,
+                 nullptr,
+                 {1, 2}},
+        WaitCase{"WhilePredicateHolds",
+                 1.0,
                  [](Runner& r) {
                      *flag = true;
                      return r.While(flag);
@@ -120,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                      if (f == 7) *flag = false;
                  },
                  {1, 7}},
-        WaitCase{"AsyncOperationCompletes", 1.0,
+        WaitCase{"AsyncOperationCompletes",
+                 1.0,
                  [](Runner& r) {
                      op->done = false;
                      return r.Operation(op);
@@ -164,7 +170,8 @@ TEST(RoutineNesting, AwaitedRoutinesRunInsideAndContinueAtOnce) {
     auto h = n->StartCoroutine(n->Outer());
     EXPECT_TRUE(n->IsCoroutineRunning(h));
     engine.RunFor(1.0, 10);
-    EXPECT_EQ(log.Joined(), "outer.begin@0 inner1.begin@0 inner1.end@2 middle@2 inner2.begin@2 inner2.end@4 outer.end@4");
+    EXPECT_EQ(log.Joined(),
+              "outer.begin@0 inner1.begin@0 inner1.end@2 middle@2 inner2.begin@2 inner2.end@4 outer.end@4");
     EXPECT_FALSE(n->IsCoroutineRunning(h));
     EXPECT_EQ(engine.Routines().Count(), 0u);
 
@@ -192,7 +199,16 @@ public:
     }
 };
 
-enum class StopBy { Disable, Deactivate, DeactivateParent, DestroyComponent, DestroyNode, DestroyParent, Stop, StopAll };
+enum class StopBy {
+    Disable,
+    Deactivate,
+    DeactivateParent,
+    DestroyComponent,
+    DestroyNode,
+    DestroyParent,
+    Stop,
+    StopAll
+};
 
 class RoutineStop : public ::testing::TestWithParam<StopBy> {};
 
@@ -205,14 +221,30 @@ TEST_P(RoutineStop, EndsTheRoutineAndFreesIt) {
     engine.RunFor(0.3, 10);
     EXPECT_EQ(s->count, 4);
     switch (GetParam()) {
-        case StopBy::Disable: s->SetEnabled(false); break;
-        case StopBy::Deactivate: node->SetActive(false); break;
-        case StopBy::DeactivateParent: parent->SetActive(false); break;
-        case StopBy::DestroyComponent: s->Destroy(); break;
-        case StopBy::DestroyNode: node->Destroy(); break;
-        case StopBy::DestroyParent: parent->Destroy(); break;
-        case StopBy::Stop: s->StopCoroutine(h); break;
-        case StopBy::StopAll: s->StopAllCoroutines(); break;
+        case StopBy::Disable:
+            s->SetEnabled(false);
+            break;
+        case StopBy::Deactivate:
+            node->SetActive(false);
+            break;
+        case StopBy::DeactivateParent:
+            parent->SetActive(false);
+            break;
+        case StopBy::DestroyComponent:
+            s->Destroy();
+            break;
+        case StopBy::DestroyNode:
+            node->Destroy();
+            break;
+        case StopBy::DestroyParent:
+            parent->Destroy();
+            break;
+        case StopBy::Stop:
+            s->StopCoroutine(h);
+            break;
+        case StopBy::StopAll:
+            s->StopAllCoroutines();
+            break;
     }
     const bool destroyed = GetParam() == StopBy::DestroyComponent || GetParam() == StopBy::DestroyNode ||
                            GetParam() == StopBy::DestroyParent;

@@ -22,9 +22,8 @@ protected:
             e.DontDestroyOnLoad(keep);
             e.CreateNode("LoadingUI")->AddChild("Bar")->AddComponent<Recorder>(log, "bar");
         });
-        engine.Scenes().RegisterScene("LoginScene", [this](Engine& e) {
-            e.CreateNode("LoginUI")->AddComponent<Recorder>(log, "login");
-        });
+        engine.Scenes().RegisterScene(
+            "LoginScene", [this](Engine& e) { e.CreateNode("LoginUI")->AddComponent<Recorder>(log, "login"); });
         engine.Scenes().AddObserver([this](const std::string& n) { changes.push_back(n); });
     }
 };

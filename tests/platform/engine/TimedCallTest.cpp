@@ -31,19 +31,19 @@ TEST_P(TimedCalls, FireAtExactVirtualTimes) {
     } else {
         owner->InvokeRepeating("x", c.delay, c.period, fn);
     }
-    for (int i = 0; i < c.frames; ++i) engine.Step(c.frame);
+    for (int i = 0; i < c.frames; ++i)
+        engine.Step(c.frame);
     EXPECT_EQ(fired, c.expectedFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimedCalls,
-    ::testing::Values(
-        TimedCase{"OneSecondAt60", 1.0, -1, 1.0 / 60, 70, {60}},
-        TimedCase{"ZeroDelayWaitsForNextFrame", 0.0, -1, 0.1, 3, {1}},
-        TimedCase{"BetweenFramesFiresInTheFrameThatReachesIt", 0.25, -1, 0.1, 5, {3}},
-        TimedCase{"RepeatingEveryHalfSecond", 0.5, 0.5, 0.25, 8, {2, 4, 6, 8}},
-        TimedCase{"LongFrameFiresOncePerElapsedPeriod", 0.0, 0.3, 1.0, 2, {1, 1, 1, 1, 2, 2, 2}},
-        TimedCase{"ZeroPeriodFiresEveryFrame", 0.2, 0.0, 0.1, 4, {2, 3, 4}}),
+    ::testing::Values(TimedCase{"OneSecondAt60", 1.0, -1, 1.0 / 60, 70, {60}},
+                      TimedCase{"ZeroDelayWaitsForNextFrame", 0.0, -1, 0.1, 3, {1}},
+                      TimedCase{"BetweenFramesFiresInTheFrameThatReachesIt", 0.25, -1, 0.1, 5, {3}},
+                      TimedCase{"RepeatingEveryHalfSecond", 0.5, 0.5, 0.25, 8, {2, 4, 6, 8}},
+                      TimedCase{"LongFrameFiresOncePerElapsedPeriod", 0.0, 0.3, 1.0, 2, {1, 1, 1, 1, 2, 2, 2}},
+                      TimedCase{"ZeroPeriodFiresEveryFrame", 0.2, 0.0, 0.1, 4, {2, 3, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimedCallOrder, SeveralDueInOneLongFrameFireInTimeOrder) {

@@ -17,26 +17,27 @@ protected:
     void Note(const std::string& what) { log.push_back(what + "@" + std::to_string(engine.GetClock().Time())); }
     std::string Log() const {
         std::string out;
-        for (auto& l : log) out += (out.empty() ? "" : " ") + l;
+        for (auto& l : log)
+            out += (out.empty() ? "" : " ") + l;
         return out;
     }
 };
 
 TEST_F(Sequences, AppendJoinInsertIntervalsAndCallbacksKeepTheirTimes) {
     auto& seq = MakeSequence(*node);
-    seq.Append(LocalMoveTo(*node, {10, 0, 0}, 1.0).SetEase(Ease::Linear))        // 1.0 .. 2.0 after the prepend
-        .Join(ScaleTo(*node, 3.0f, 0.5).SetEase(Ease::Linear))                   // 1.0 .. 1.5
-        .AppendInterval(0.5)                                                     // to 2.5
-        .AppendCallback([this] { Note("cb"); })                                  // 2.5
+    seq.Append(LocalMoveTo(*node, {10, 0, 0}, 1.0).SetEase(Ease::Linear))  // 1.0 .. 2.0 after the prepend
+        .Join(ScaleTo(*node, 3.0f, 0.5).SetEase(Ease::Linear))             // 1.0 .. 1.5
+        .AppendInterval(0.5)                                               // to 2.5
+        .AppendCallback([this] { Note("cb"); })                            // 2.5
         .Append(LocalMoveTo(*node, {20, 0, 0}, 1.0).SetEase(Ease::Linear).OnStart([this] { Note("C"); }))
-        .InsertCallback(0.25, [this] { Note("ins"); })                           // 1.25 after the prepend
+        .InsertCallback(0.25, [this] { Note("ins"); })  // 1.25 after the prepend
         .PrependInterval(1.0)
         .PrependCallback([this] { Note("first"); })
         .OnComplete([this] { Note("done"); });
     EXPECT_DOUBLE_EQ(seq.Duration(), 3.5);
 
-    std::vector<std::pair<double, Vec3>> expect = {
-        {1.0, {0, 0, 0}}, {1.25, {2.5f, 0, 0}}, {1.5, {5, 0, 0}}, {2.0, {10, 0, 0}}, {3.0, {15, 0, 0}}, {3.5, {20, 0, 0}}};
+    std::vector<std::pair<double, Vec3>> expect = {{1.0, {0, 0, 0}},  {1.25, {2.5f, 0, 0}}, {1.5, {5, 0, 0}},
+                                                   {2.0, {10, 0, 0}}, {3.0, {15, 0, 0}},    {3.5, {20, 0, 0}}};
     double t = 0;
     for (auto [at, pos] : expect) {
         while (t < at - 1e-9) {
@@ -66,9 +67,7 @@ TEST_F(Sequences, ALongFrameRunsEverythingInTimeOrder) {
 TEST_F(Sequences, RestartLoopsReplayTweensAndCallbacks) {
     int cb = 0;
     auto& seq = MakeSequence(*node);
-    seq.AppendCallback([&] { ++cb; })
-        .Append(LocalMoveTo(*node, {10, 0, 0}, 1.0).SetEase(Ease::Linear))
-        .SetLoops(3);
+    seq.AppendCallback([&] { ++cb; }).Append(LocalMoveTo(*node, {10, 0, 0}, 1.0).SetEase(Ease::Linear)).SetLoops(3);
     const TweenHandle h = seq.Handle();
     engine.Step(0.5);
     EXPECT_FLOAT_EQ(node->LocalPosition().x, 5);
@@ -123,13 +122,15 @@ TEST_F(Sequences, BuildingOneFromACallbackLeavesTheOtherTweensOnTime) {
     float c = 0;
     auto& delayed = ScaleTo(*node, 2.0f, 1.0).SetEase(Ease::Linear).SetDelay(5.0);  // made first, not started
     LocalMoveTo(*node, {1, 0, 0}, 0.5).OnComplete([&] { MakeSequence(engine).AppendInterval(0.5).Append(delayed); });
-    TweenFloat(*node, [&] { return c; }, [&](float v) { c = v; }, 1.0f, 1.0).SetEase(Ease::Linear);
+    TweenFloat(
+        *node, [&] { return c; }, [&](float v) { c = v; }, 1.0f, 1.0)
+        .SetEase(Ease::Linear);
     engine.Step(0.5);
     EXPECT_FLOAT_EQ(c, 0.5f);
     engine.Step(0.5);
     EXPECT_FLOAT_EQ(c, 1.0f);
     EXPECT_FLOAT_EQ(node->LocalScale().x, 1.0f);  // the sequence's interval
-    engine.Step(1.0);  // the delay now counts inside the sequence: 5 s more
+    engine.Step(1.0);                             // the delay now counts inside the sequence: 5 s more
     EXPECT_FLOAT_EQ(node->LocalScale().x, 1.0f);
     engine.Step(5.0);
     EXPECT_FLOAT_EQ(node->LocalScale().x, 2.0f);

@@ -85,7 +85,8 @@ TEST_F(Tweens, CallbacksFireInOrderAndOnce) {
 
 TEST_F(Tweens, KillStopsWhereItIsUnlessAskedToComplete) {
     bool completed = false;
-    TweenHandle h = LocalMoveTo(*node, {10, 0, 0}, 1.0).SetEase(Ease::Linear).OnComplete([&] { completed = true; }).Handle();
+    TweenHandle h =
+        LocalMoveTo(*node, {10, 0, 0}, 1.0).SetEase(Ease::Linear).OnComplete([&] { completed = true; }).Handle();
     engine.Step(0.5);
     EXPECT_TRUE(h.IsPlaying());
     h.Kill();
@@ -118,8 +119,11 @@ TEST_F(Tweens, PauseAndPlay) {
 
 TEST_F(Tweens, UnscaledTimeIgnoresTheTimeScale) {
     float scaled = 0, real = 0;
-    TweenFloat(*node, [&] { return scaled; }, [&](float v) { scaled = v; }, 1.0f, 1.0).SetEase(Ease::Linear);
-    TweenFloat(*node, [&] { return real; }, [&](float v) { real = v; }, 1.0f, 1.0)
+    TweenFloat(
+        *node, [&] { return scaled; }, [&](float v) { scaled = v; }, 1.0f, 1.0)
+        .SetEase(Ease::Linear);
+    TweenFloat(
+        *node, [&] { return real; }, [&](float v) { real = v; }, 1.0f, 1.0)
         .SetEase(Ease::Linear)
         .SetUnscaledTime();
     engine.GetClock().SetTimeScale(0.0);
@@ -133,7 +137,13 @@ TEST_F(Tweens, ADestroyedTargetEndsItsTweensSilently) {
     bool completed = false;
     float v = 0;
     Node* other = engine.CreateNode("other");
-    TweenHandle h = TweenFloat(*node, [&] { return v; }, [&](float x) { v = x; ++updates; }, 1.0f, 1.0)
+    TweenHandle h = TweenFloat(
+                        *node, [&] { return v; },
+                        [&](float x) {
+                            v = x;
+                            ++updates;
+                        },
+                        1.0f, 1.0)
                         .OnComplete([&] { completed = true; })
                         .Handle();
     ShakePosition(*node, 1.0);
@@ -166,7 +176,9 @@ TEST_F(Tweens, KillByTargetAndIsTweening) {
 TEST_F(Tweens, KillByIdLeavesTheNodesOtherTweens) {
     int image = 0;  // stands for a widget on the node
     float fill = 0;
-    TweenFloat(*node, [&] { return fill; }, [&](float v) { fill = v; }, 1.0f, 1.0).SetId(&image);
+    TweenFloat(
+        *node, [&] { return fill; }, [&](float v) { fill = v; }, 1.0f, 1.0)
+        .SetId(&image);
     ScaleTo(*node, 2.0f, 1.0).SetEase(Ease::Linear);
     EXPECT_EQ(KillTweensWithId(engine, &image), 1);
     EXPECT_EQ(KillTweensWithId(engine, &image), 0);
@@ -208,10 +220,13 @@ TEST_F(Tweens, WorldMoveUnderAMovedParent) {
 TEST_F(Tweens, ColourAndGenericVectorTweens) {
     Color c = Color::Black();
     Vec3 offset{0, 0.923f, 0};
-    TweenColor(*node, [&] { return c; }, [&](Color v) { c = v; }, Color(1, 0, 0, 0), 0.5)
+    TweenColor(
+        *node, [&] { return c; }, [&](Color v) { c = v; }, Color(1, 0, 0, 0), 0.5)
         .SetEase(Ease::Linear)
         .SetLoops(10, LoopType::Yoyo);
-    TweenVec3(*node, [&] { return offset; }, [&](Vec3 v) { offset = v; }, {0, 0.1f, 0}, 1.0).SetEase(Ease::Linear);
+    TweenVec3(
+        *node, [&] { return offset; }, [&](Vec3 v) { offset = v; }, {0, 0.1f, 0}, 1.0)
+        .SetEase(Ease::Linear);
     engine.Step(0.25);
     EXPECT_FLOAT_EQ(c.r, 0.5f);
     EXPECT_FLOAT_EQ(c.a, 0.5f);
