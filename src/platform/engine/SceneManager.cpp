@@ -43,8 +43,8 @@ void SceneManager::ApplyPending() {
         engine_.Guard("scene builder", [&] { builder(engine_); });
     }
     auto observers = observers_;
-    for (auto& [id, observer] : observers)
-        engine_.Guard("scene observer", [&] { observer(name); });
+    for (auto& entry : observers)
+        engine_.Guard("scene observer", [&] { entry.second(name); });
 }
 
 }  // namespace tp

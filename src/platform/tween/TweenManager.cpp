@@ -26,7 +26,7 @@ Tween* TweenManager::Find(std::uint64_t id) const {
 }
 
 TweenHandle TweenManager::HandleFor(std::uint64_t id) const {
-    return TweenHandle(alive_, id);
+    return {alive_, id};
 }
 
 std::unique_ptr<Tween> TweenManager::Adopt(Tween& tween) {
