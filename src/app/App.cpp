@@ -2,11 +2,31 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "app/ServiceOverlay.h"
+#include "core/AppConfig.h"
+#include "core/HttpApiTransport.h"
+#include "platform/net/HttpClient.h"
+#include "platform/services/AudioService.h"
 #include "platform/services/DesktopDialogService.h"
+#include "platform/services/DesktopPermissionService.h"
+#include "platform/services/DesktopReachabilityService.h"
 #include "platform/services/DesktopToastService.h"
+#include "platform/services/DesktopUrlOpenerService.h"
+#include "platform/services/DesktopVibrationService.h"
+#include "platform/services/JsonLinesAnalyticsService.h"
+#include "platform/services/LocalPushService.h"
+#include "platform/services/SimulatedAdService.h"
+#include "platform/services/StoredDeviceIdService.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/SettingsStore.h"
+#include "presentation/AudioManager.h"
+#include "scenes/GameScenes.h"
+#include "startup/HttpWebFetcher.h"
 #include "platform/sdl/NullBackend.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/EventSystem.h"
@@ -16,8 +36,66 @@
 #ifndef TP_DEFAULT_ASSET_DIR
 #define TP_DEFAULT_ASSET_DIR "assets"
 #endif
+#ifndef TP_SHIPPED_DATA_DIR
+#define TP_SHIPPED_DATA_DIR "assets/data"
+#endif
 
 namespace tp {
+
+namespace {
+
+// The sound clips through the back end's audio device once the screen is open; silent before and after.
+class BackendAudioService : public AudioService {
+public:
+    void SetBackend(Backend* backend) { backend_ = backend; }
+    int Play(const std::string& clip, float volume, float pitch, bool loop) override {
+        return backend_ ? backend_->Audio().Play(clip, volume, pitch, loop) : NO_CHANNEL;
+    }
+    void Stop(int channel) override {
+        if (backend_ && channel != NO_CHANNEL) backend_->Audio().Stop(channel);
+    }
+    bool IsPlaying(int channel) const override { return backend_ && backend_->Audio().IsPlaying(channel); }
+
+private:
+    Backend* backend_ = nullptr;
+};
+
+}  // namespace
+
+// The services that nodes may reach until the engine is gone.
+struct AppServices {
+    explicit AppServices(DataFolder& folder) : deviceId(folder) {}
+    StoredDeviceIdService deviceId;
+    DesktopReachabilityService reachability;
+    DesktopUrlOpenerService urlOpener;
+    BackendAudioService audio;
+};
+
+// The services that run on the engine's queue, clock or frames.
+struct AppNetServices {
+    AppNetServices(Engine& engine, const AppConfig* config, DataFolder& folder, DesktopToastService& toasts)
+        : http(engine.Queue(), HttpOptions(config)),
+          web(http),
+          transport(http),
+          permissions(engine.Queue()),
+          push(folder, engine.Queue(), toasts, engine.GetClock(), static_cast<std::int64_t>(std::time(nullptr))),
+          analytics(folder, engine.Queue()),
+          vibration(engine.GetClock()),
+          ads(engine) {}
+    static HttpClient::Options HttpOptions(const AppConfig* config) {
+        HttpClient::Options options;
+        if (config != nullptr) options.caFile = config->caFile;
+        return options;
+    }
+    HttpClient http;
+    HttpWebFetcher web;
+    HttpApiTransport transport;
+    DesktopPermissionService permissions;
+    LocalPushService push;
+    JsonLinesAnalyticsService analytics;
+    DesktopVibrationService vibration;
+    SimulatedAdService ads;
+};
 
 App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.assetDir.empty()) options_.assetDir = TP_DEFAULT_ASSET_DIR;
@@ -30,14 +108,83 @@ App::App(AppOptions options) : options_(std::move(options)) {
     });
 }
 
-App::~App() = default;
+App::~App() {
+    // Nodes torn down with the engine may still stop their sounds; the back end is gone by then.
+    if (services_) services_->audio.SetBackend(nullptr);
+}
 
-void App::RegisterScenes() { engine_.Scenes().RegisterScene(WidgetGalleryScene::NAME, WidgetGalleryScene::Build); }
+void App::RegisterScenes() {
+    engine_.Scenes().RegisterScene(WidgetGalleryScene::NAME, WidgetGalleryScene::Build);
+    RegisterGameScenes(engine_, context_);
+}
+
+std::string App::DataDir() const {
+    if (!options_.dataDir.empty()) return options_.dataDir;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
+                                             : std::filesystem::path(home && *home ? home : ".") / ".local/share";
+    return (base / "teenpatti" / "client").string();
+}
 
 void App::CreateServices() {
     toasts_ = std::make_unique<DesktopToastService>(engine_.GetClock());
     dialogs_ = std::make_unique<DesktopDialogService>(engine_.Queue());
     ServiceOverlay::Create(engine_, toasts_.get(), dialogs_.get());
+
+    bool needsConfig = options_.scene != WidgetGalleryScene::NAME;
+    if (options_.configFile.empty()) {
+        if (needsConfig) setupError_ = "no client configuration: pass --config FILE";
+    } else {
+        auto loaded = AppConfig::Load(options_.configFile);
+        if (loaded) {
+            config_ = std::make_unique<AppConfig>(std::move(*loaded.config));
+        } else if (needsConfig) {
+            setupError_ = loaded.error;
+        }
+    }
+    if (!setupError_.empty()) return;
+
+    std::error_code ec;
+    std::string dataDir = DataDir();
+    std::filesystem::create_directories(dataDir, ec);
+    dataFolder_ = std::make_unique<DataFolder>(dataDir);
+    std::string error;
+    settings_ = SettingsStore::Open((std::filesystem::path(dataDir) / SettingsStore::FILE_NAME).string(), &error);
+    if (!settings_) {
+        setupError_ = "cannot open the settings in " + dataDir + ": " + error;
+        return;
+    }
+    services_ = std::make_unique<AppServices>(*dataFolder_);
+    net_ = std::make_unique<AppNetServices>(engine_, config_.get(), *dataFolder_, *toasts_);
+
+    context_.config = config_.get();
+    context_.core.toast = toasts_.get();
+    context_.core.dialogs = dialogs_.get();
+    context_.core.deviceId = &services_->deviceId;
+    context_.core.permissions = &net_->permissions;
+    context_.core.push = &net_->push;
+    context_.core.settings = settings_.get();
+    context_.core.dataFolder = dataFolder_.get();
+    context_.core.transport = &net_->transport;
+    context_.core.playSound = [](const std::string& sound) {
+        if (AudioManager::Instance != nullptr) AudioManager::Instance->PlaySound(sound);
+    };
+    context_.http = &net_->http;
+    context_.web = &net_->web;
+    context_.analytics = &net_->analytics;
+    context_.reachability = &services_->reachability;
+    context_.urlOpener = &services_->urlOpener;
+    context_.audio = &services_->audio;
+    context_.vibration = &net_->vibration;
+    context_.ads = &net_->ads;
+    context_.shippedDataDir = TP_SHIPPED_DATA_DIR;
+    context_.quitApp = [this] { quitRequested_ = true; };
+    context_.autoplayGames = options_.autoplayGames > 0 ? options_.autoplayGames : -1;
+}
+
+void App::TickServices() {
+    if (net_) net_->push.Tick();
 }
 
 std::string App::StartScene() {
@@ -69,11 +216,16 @@ void App::Draw() {
 }
 
 int App::Run() {
+    if (!setupError_.empty()) {
+        std::fprintf(stderr, "teenpatti: %s\n", setupError_.c_str());
+        return 2;
+    }
     std::string error;
     if (!OpenBackend(&error)) {
         std::fprintf(stderr, "cannot open the screen: %s\n", error.c_str());
         return 1;
     }
+    if (services_) services_->audio.SetBackend(backend_.get());
     std::string start = StartScene();
     if (!engine_.Scenes().HasScene(start)) {
         std::fprintf(stderr, "unknown scene %s\n", start.c_str());
@@ -87,7 +239,10 @@ int App::Run() {
     if (!options_.screenshot.empty()) {
         // Virtual time in fixed frames, so the picture is the same on every run.
         engine_.Step(0.0);
-        while (engine_.GetClock().Time() + 1e-9 < options_.screenshotAt) engine_.Step(frame);
+        while (engine_.GetClock().Time() + 1e-9 < options_.screenshotAt) {
+            engine_.Step(frame);
+            TickServices();
+        }
         Draw();
         if (!backend_->SaveFrame(options_.screenshot)) {
             std::fprintf(stderr, "cannot write %s\n", options_.screenshot.c_str());
@@ -112,7 +267,9 @@ int App::Run() {
         last = now;
         elapsed += dt;
         engine_.Step(dt);
+        TickServices();
         Draw();
+        if (quitRequested_) break;
         if (options_.quitAfter >= 0 && elapsed >= options_.quitAfter) break;
         next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frame));
         if (next < Clock::now()) next = Clock::now();

@@ -8,12 +8,19 @@
 #include "app/AppOptions.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/DrawList.h"
+#include "scenes/ClientContext.h"
 
 namespace tp {
 
+class AppConfig;
 class Backend;
+class DataFolder;
 class DesktopDialogService;
 class DesktopToastService;
+class LocalPushService;
+class SettingsStore;
+struct AppNetServices;
+struct AppServices;
 
 // The client: one engine, one back end (SDL window, SDL off-screen for screenshots, or none when headless), the
 // scene builders and the services. Later parts of the game register their scenes in RegisterScenes and their
@@ -41,12 +48,26 @@ private:
     void CreateServices();
     bool OpenBackend(std::string* error);
     void Draw();
+    // One frame of the app's own services after the engine's step.
+    void TickServices();
+    // The data folder of --data-dir, else ${XDG_DATA_HOME:-~/.local/share}/teenpatti/client.
+    std::string DataDir() const;
 
     AppOptions options_;
+    // Why the app cannot start (a missing or bad config); Run then exits with code 2.
+    std::string setupError_;
+    bool quitRequested_ = false;
     // Declared before the engine so they outlive every node that points at them.
     std::unique_ptr<DesktopToastService> toasts_;
     std::unique_ptr<DesktopDialogService> dialogs_;
+    std::unique_ptr<AppConfig> config_;
+    std::unique_ptr<DataFolder> dataFolder_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<AppServices> services_;
+    ClientContext context_;
     Engine engine_;
+    // The services that run on the engine's queue end before it (no node calls them while it is torn down).
+    std::unique_ptr<AppNetServices> net_;
     std::unique_ptr<Backend> backend_;
     std::vector<std::function<void(DrawList&, Vec2)>> overlays_;
 };

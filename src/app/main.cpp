@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     tp::AppOptions options;
     CLI::App cli{"Teen Patti client"};
     cli.add_flag("--headless", options.headless, "Run without a window, sound or input");
-    cli.add_option("--config", options.configFile, "Client configuration file")->check(CLI::ExistingFile);
+    cli.add_option("--config", options.configFile, "Client configuration file");
     cli.add_option("--data-dir", options.dataDir, "Folder for the app's own files (settings, picture cache)");
     cli.add_option("--assets", options.assetDir, "Folder of the generated sprites and sounds");
     cli.add_option("--scene", options.scene, "Scene to start in");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/CoreServices.h"
@@ -14,6 +15,7 @@ class HttpClient;
 class ReachabilityService;
 class UrlOpenerService;
 class VibrationService;
+class WebFetcher;
 
 // Everything the game's scene builders and controllers reach outside the engine, owned by the app (or a test) and
 // handed to the builders. Observer pointers: the owner outlives the engine's nodes. A null service means the
@@ -28,8 +30,14 @@ struct ClientContext {
     AudioService* audio = nullptr;
     VibrationService* vibration = nullptr;
     AdService* ads = nullptr;
+    // Plain HTTPS GETs of bytes with progress (pictures, the internet probe).
+    WebFetcher* web = nullptr;
     // The read-only data folder shipped with the app (localisation files).
     std::string shippedDataDir;
+    // Logs in again after a lost connection (true: the social sign-in); set by whoever owns the login controller.
+    std::function<void(bool isFacebookLogin)> relogin;
+    // Ends the app (the language switch asks for a restart).
+    std::function<void()> quitApp;
     // Games to play by itself through the UI (--autoplay); negative when off.
     int autoplayGames = -1;
 };

@@ -2,13 +2,15 @@
 
 #include "platform/engine/Engine.h"
 #include "scenes/ClientContext.h"
+#include "scenes/LoadingScene.h"
+#include "scenes/SelectLanguageScene.h"
 
 namespace tp {
 
 void RegisterGameScenes(Engine& engine, ClientContext& context) {
     // One line per scene: engine.Scenes().RegisterScene(NAME, [&context](Engine& e) { Build(e, context); });
-    (void)engine;
-    (void)context;
+    engine.Scenes().RegisterScene(LoadingScene::NAME, [&context](Engine& e) { LoadingScene::Build(e, context); });
+    engine.Scenes().RegisterScene(SelectLanguageScene::NAME, [&context](Engine& e) { SelectLanguageScene::Build(e, context); });
 }
 
 }  // namespace tp

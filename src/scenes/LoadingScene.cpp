@@ -1,0 +1,201 @@
+#include "scenes/LoadingScene.h"
+
+#include "core/AppConfig.h"
+#include "core/EncDec.h"
+#include "core/GameManager.h"
+#include "core/NumberFormat.h"
+#include "core/URL.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/UrlOpenerService.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/RichText.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/UiFactory.h"
+#include "presentation/AudioManager.h"
+#include "presentation/Rotate.h"
+#include "scenes/ClientContext.h"
+#include "startup/LoadLevel.h"
+#include "startup/LoadingCanvas.h"
+#include "startup/LoadingSliderValueChange.h"
+#include "startup/LoadingText.h"
+#include "startup/LocalizationManager.h"
+#include "startup/StartupServices.h"
+
+namespace tp {
+
+namespace {
+
+using F = UiFactory;
+constexpr Vec2 CENTER{0.5f, 0.5f};
+constexpr Color GOLD = LoadingScene::GOLD;
+constexpr Color SOFT = LoadingScene::SOFT;
+constexpr int OVERLAY_ORDER = 100;
+
+// The overlay every scene shows while it waits for the server; it survives scene changes with the session.
+Node* MakeLoadingOverlay(Engine& engine) {
+    Node* canvas = F::MakeCanvas(engine, "LoadingOverlay", OVERLAY_ORDER);
+    engine.DontDestroyOnLoad(canvas);
+    Image* shade = F::MakeImage(*canvas, "LoadingShade", "white", CENTER, {0, 0}, {1280, 720});
+    shade->GetNode().GetComponent<RectTransform>()->SetAnchors({0, 0}, {1, 1});
+    shade->GetNode().GetComponent<RectTransform>()->SetSizeDelta({0, 0});
+    shade->color = Color{0.02f, 0.03f, 0.08f, 0.7f};
+    Image* box = F::MakeImage(*canvas, "LoadingBox", "panel", CENTER, {0, 0}, {300, 120}, 28);
+    Image* chip = F::MakeImage(box->GetNode(), "LoadingChip", "chip", {0, 0.5f}, {28, 0}, {64, 64});
+    auto* spin = chip->GetNode().AddComponent<Rotate>();
+    spin->rotateAngle = -360.0f;
+    spin->rotateTime = 1.2f;
+    Text* caption = F::MakeLabel(box->GetNode(), "LoadingCaption", "Loading", 30, {0, 0.5f}, {110, 0}, {170, 50},
+                                 TextAnchor::MiddleLeft, SOFT);
+    caption->GetNode().AddComponent<LoadingText>();
+    return canvas;
+}
+
+void CreateSession(Engine& engine, ClientContext& context) {
+    if (GameManager::Instance != nullptr) return;
+    Node* overlay = MakeLoadingOverlay(engine);
+    Node* node = engine.CreateNode("GameManager");
+    node->AddComponent<NumberFormat>();
+    if (context.config != nullptr) {
+        node->AddComponent<EncDec>(context.config->aesKey, context.config->aesIv);
+        node->AddComponent<URL>(*context.config);
+    } else {
+        node->AddComponent<EncDec>();
+        node->AddComponent<URL>();
+    }
+    auto* loading = node->AddComponent<LoadingCanvas>();
+    loading->loadingGOWithoutTip = overlay->Handle();
+    auto* session = node->AddComponent<GameManager>(context.core);
+    session->versionNumber = LoadingScene::VERSION_NUMBER;
+    if (context.config != nullptr) {
+        session->pushAppID = context.config->pushAppId;
+        session->isDebuging = context.config->debug;
+    }
+    session->loadingCanvas = loading;
+}
+
+void CreateSurvivors(Engine& engine, ClientContext& context) {
+    if (LocalizationManager::instance == nullptr) {
+        Node* node = engine.CreateNode("LocalizationManager");
+        node->AddComponent<LocalizationManager>(context.shippedDataDir, context.core.log);
+    }
+    if (AudioManager::Instance == nullptr) {
+        PresentationServices services;
+        services.audio = context.audio;
+        services.vibration = context.vibration;
+        services.settings = context.core.settings;
+        Node* node = engine.CreateNode("AudioManager");
+        node->AddComponent<AudioManager>(services)->sounds = AudioManager::DefaultSounds();
+    }
+}
+
+void Decorate(Node& canvas) {
+    LoadingScene::MakeBackground(canvas);
+    Image* glow = F::MakeImage(canvas, "Glow", "glow", CENTER, {0, 40}, {620, 460});
+    glow->color = Color{1, 0.85f, 0.4f, 0.35f};
+    glow->raycastTarget = false;
+    const char* cards[] = {"spade-ace", "heart-ace", "diamond-ace"};
+    const float angles[] = {14, 0, -14};
+    const float xs[] = {-96, 0, 96};
+    const float ys[] = {28, 40, 28};
+    for (int i = 0; i < 3; ++i) {
+        Image* card = F::MakeImage(canvas, std::string("Card") + std::to_string(i), cards[i], CENTER, {xs[i], ys[i]},
+                                   {110, 154});
+        card->GetNode().SetLocalRotation({0, 0, angles[i]});
+        card->raycastTarget = false;
+    }
+    Text* title = F::MakeLabel(canvas, "Title", "Teen Patti", 86, CENTER, {0, 218}, {900, 110},
+                               TextAnchor::MiddleCenter, GOLD);
+    title->font = "english-bold";
+    F::MakeLabel(canvas, "Subtitle", "Three cards. One winner.", 26, CENTER, {0, 150}, {700, 40},
+                 TextAnchor::MiddleCenter, SOFT);
+}
+
+}  // namespace
+
+StartupServices LoadingScene::StartupServicesOf(const ClientContext& context) {
+    StartupServices services;
+    services.web = context.web;
+    services.reachability = context.reachability;
+    services.probeUrl = context.config != nullptr ? context.config->probeUrl : std::string();
+    services.relogin = context.relogin;
+    services.quitApp = context.quitApp;
+    return services;
+}
+
+void LoadingScene::MakeBackground(Node& canvas) {
+    Image* background = F::MakeImage(canvas, "Background", "background", CENTER, {0, 0}, {1280, 720});
+    background->GetNode().GetComponent<RectTransform>()->SetAnchors({0, 0}, {1, 1});
+    background->GetNode().GetComponent<RectTransform>()->SetSizeDelta({0, 0});
+}
+
+Node* LoadingScene::MakePopup(Node& canvas, const char* name, const char* title, float width, float height) {
+    Image* shade = F::MakeImage(canvas, name, "white", CENTER, {0, 0}, {1280, 720});
+    shade->GetNode().GetComponent<RectTransform>()->SetAnchors({0, 0}, {1, 1});
+    shade->GetNode().GetComponent<RectTransform>()->SetSizeDelta({0, 0});
+    shade->color = Color{0, 0, 0, 0.65f};
+    Image* panel = F::MakeImage(shade->GetNode(), std::string(name) + "Panel", "panel", CENTER, {0, 0},
+                                {width, height}, 28);
+    Text* heading = F::MakeLabel(panel->GetNode(), std::string(name) + "Title", title, 36, {0.5f, 1}, {0, -24},
+                                 {width - 60, 50}, TextAnchor::MiddleCenter, GOLD);
+    heading->font = "english-bold";
+    shade->GetNode().SetActive(false);
+    return &shade->GetNode();
+}
+
+void LoadingScene::Build(Engine& engine, ClientContext& context) {
+    CreateSession(engine, context);
+    CreateSurvivors(engine, context);
+
+    Node* canvas = F::MakeCanvas(engine, "LoadingCanvas");
+    Decorate(*canvas);
+
+    Slider* bar = F::MakeSlider(*canvas, "LoadingSlider", CENTER, {0, -168}, {720, 24});
+    bar->SetInteractable(false);
+    if (Node* handle = bar->GetNode().FindChild("LoadingSliderHandle")) handle->SetActive(false);
+    Text* percent = F::MakeLabel(*canvas, "LoadingPercent", "0%", 26, CENTER, {412, -168}, {90, 36},
+                                 TextAnchor::MiddleLeft, GOLD);
+    auto* percentage = canvas->AddComponent<LoadingSliderValueChange>();
+    percentage->slider = bar->GetNode().Handle();
+    percentage->text = percent->GetNode().Handle();
+    RichText* status = F::MakeRichLabel(*canvas, "LoadingText", "", 26, CENTER, {0, -214}, {1000, 44},
+                                        TextAnchor::MiddleCenter, SOFT);
+    RichText* version = F::MakeRichLabel(*canvas, "VersionText", "", 20, {1, 0}, {-24, 18}, {220, 30},
+                                         TextAnchor::MiddleRight, SOFT);
+
+    Node* upgrade = MakePopup(*canvas, "UpgradePopup", "Update Available", 640, 340);
+    Node& upgradePanel = *upgrade->FindChild("UpgradePopupPanel");
+    F::MakeLabel(upgradePanel, "UpgradeMessage",
+                 "A new version of Teen Patti is ready. Please update the game to keep playing.", 26, CENTER,
+                 {0, 20}, {540, 110}, TextAnchor::MiddleCenter, SOFT);
+    Button* update = F::MakeButton(upgradePanel, "UpdateButton", "button-green", "Update", {0.5f, 0}, {0, 40},
+                                   {240, 72});
+    if (context.urlOpener != nullptr && context.config != nullptr) {
+        std::string page = context.config->storePageUrl + context.config->packageId;
+        UrlOpenerService* opener = context.urlOpener;
+        update->onClick.AddListener([opener, page] { opener->OpenURL(page); });
+    }
+
+    Node* maintenance = MakePopup(*canvas, "MaintenancePopup", "Maintenance", 820, 440);
+    Node& maintenancePanel = *maintenance->FindChild("MaintenancePopupPanel");
+    RichText* notice = F::MakeRichLabel(maintenancePanel, "DefaultMaintenanceText", "", 28, CENTER, {0, 86},
+                                        {720, 90}, TextAnchor::MiddleCenter, SOFT);
+    // The countdown's markup sets a large size; the label is drawn at half scale to fit the panel.
+    RichText* countdown = F::MakeRichLabel(maintenancePanel, "MaintenanceText", "", 28, CENTER, {0, -70},
+                                           {1440, 440}, TextAnchor::MiddleCenter, SOFT);
+    countdown->GetNode().SetLocalScale({0.5f, 0.5f, 1});
+
+    auto* level = canvas->AddComponent<LoadLevel>(StartupServicesOf(context));
+    level->timer = 5.0f;
+    level->loadingSlider = bar->GetNode().Handle();
+    level->loadingText = status->GetNode().Handle();
+    level->versionText = version->GetNode().Handle();
+    level->upgradeGO = upgrade->Handle();
+    level->maintenanceGO = maintenance->Handle();
+    level->defaultmaintenanceText = notice->GetNode().Handle();
+    level->maintenanceText = countdown->GetNode().Handle();
+}
+
+}  // namespace tp
