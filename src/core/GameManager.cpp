@@ -180,8 +180,8 @@ Routine GameManager::CountUp(std::int64_t prev, std::int64_t target, NodeHandle 
         const NumberFormat& f = format ? *format : fallback;
         text->SetText(tableForm ? f.FormatNumberOnTable(value) : f.FormatNumber(value));
     };
-    const float start = static_cast<float>(prev);
-    const float end = static_cast<float>(target);
+    const auto start = static_cast<float>(prev);
+    const auto end = static_cast<float>(target);
     float t = 0.0f;
     while (t < chipCountDuration) {
         float f = std::clamp(t / chipCountDuration, 0.0f, 1.0f);

@@ -23,7 +23,7 @@ class InAppValues;
 class LoadingOverlay;
 class LoginManager;
 class NumberFormat;
-class PlayerData;
+struct PlayerData;
 class RichText;
 class Settings;
 class Text;
