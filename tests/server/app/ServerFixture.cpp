@@ -4,8 +4,7 @@
 #include <sstream>
 
 #include "core/PlayerData.h"
-#include "platform/crypto/AesCbc.h"
-#include "platform/crypto/Base64.h"
+#include "core/EncDec.h"
 #include "server/api/LogicLoop.h"
 #include "server/app/InitCommand.h"
 
@@ -45,14 +44,13 @@ void ServerFixture::StopServer() {
     server_.reset();
 }
 
+// The client's own cipher, so the server is held to what the client really sends and reads.
 std::string ServerFixture::Seal(const std::string& plain) const {
-    return Base64::Encode(AesCbc::Encrypt(config_.aesKey, config_.aesIv, plain).value());
+    return *EncDec::AESEncrypt(plain, config_.aesKey, config_.aesIv);
 }
 
 std::optional<std::string> ServerFixture::Open(const std::string& body) const {
-    auto bytes = Base64::Decode(body);
-    if (!bytes) return std::nullopt;
-    return AesCbc::Decrypt(config_.aesKey, config_.aesIv, *bytes);
+    return EncDec::AESDecrypt(body, config_.aesKey, config_.aesIv).text;
 }
 
 std::optional<std::string> ServerFixture::CallText(const std::string& endpoint, const nlohmann::json& payload) {

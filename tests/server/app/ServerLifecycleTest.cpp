@@ -137,5 +137,24 @@ TEST_F(LimitsTest, ConnectionsPerAddressAndRequestRateAreCapped) {
     EXPECT_EQ(limited, 3);
 }
 
+class TimeoutTest : public ServerFixture {
+protected:
+    void Configure(ServerConfig& config) override {
+        config.requestTimeoutSeconds = 1;
+        config.idleTimeoutSeconds = 1;
+    }
+};
+
+TEST_F(TimeoutTest, ASilentConnectionIsClosedAndItsSlotFreed) {
+    TlsClient silent(server_->Port(), dir_ / "ca.crt");
+    ASSERT_TRUE(silent.Connect());
+    EXPECT_TRUE(silent.ClosedByServerWithin(std::chrono::seconds(10)));
+    // Kept alive after an answer, then idle: closed as well.
+    TlsClient idle(server_->Port(), dir_ / "ca.crt");
+    ASSERT_EQ(idle.Get("/getVersion").status, 200);
+    EXPECT_TRUE(idle.ClosedByServerWithin(std::chrono::seconds(10)));
+    EXPECT_EQ(Call<PlayerData>("getVersion")->status, "success");
+}
+
 }  // namespace
 }  // namespace tp::server::test

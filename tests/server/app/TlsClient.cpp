@@ -58,6 +58,26 @@ void TlsClient::Close() {
     impl_->stream.reset();
 }
 
+bool TlsClient::ClosedByServerWithin(std::chrono::milliseconds limit) {
+    if (!impl_->stream) return true;
+    auto& stream = *impl_->stream;
+    beast::get_lowest_layer(stream).expires_after(limit);
+    char byte;
+    beast::error_code ec;
+    bool closed = false;
+    bool done = false;
+    stream.async_read_some(net::buffer(&byte, 1), [&](beast::error_code error, std::size_t) {
+        ec = error;
+        done = true;
+    });
+    impl_->context.restart();
+    while (!done && impl_->context.run_one()) {
+    }
+    closed = ec && ec != beast::error::timeout;
+    Close();
+    return closed;
+}
+
 TlsClient::Response TlsClient::Get(const std::string& target) { return Send("GET", target, "", ""); }
 
 TlsClient::Response TlsClient::Post(const std::string& target, const std::string& contentType,

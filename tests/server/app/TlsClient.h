@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,8 @@ public:
     void Close();
     Response Get(const std::string& target);
     Response Post(const std::string& target, const std::string& contentType, const std::string& body);
+    // Waits for the server to end the connection without sending anything; false when it stays open that long.
+    bool ClosedByServerWithin(std::chrono::milliseconds limit);
     Response Send(const std::string& method, const std::string& target, const std::string& contentType,
                   const std::string& body);
 

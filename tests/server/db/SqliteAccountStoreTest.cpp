@@ -208,3 +208,29 @@ TEST_F(OpenPotTest, StakesStayOpenUntilTheGameClosesAndARestartRefundsThem) {
 
 }  // namespace
 }  // namespace tp::server
+
+namespace tp::server {
+namespace {
+
+using CrashTest = SqliteAccountStoreTest;
+
+TEST_F(CrashTest, AProcessThatDiesWithoutClosingLosesNothingItCommitted) {
+    Account a = MakeAccount("crash", 100);
+    store_.reset();
+    EXPECT_EXIT(
+        {
+            auto store = SqliteAccountStore::Open(path_);
+            store->Adjust(a.playerId, 900, 3, "grant", 1);
+            store->SetSetting("maintenance_until", "5");
+            // No destructor, no close, no checkpoint: as if the power went.
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+    Reopen();
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 1000);
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->credits, 3);
+    EXPECT_EQ(store_->Setting("maintenance_until"), "5");
+}
+
+}  // namespace
+}  // namespace tp::server
