@@ -50,6 +50,7 @@ Node* MakeLoadingOverlay(Engine& engine) {
     Text* caption = F::MakeLabel(box->GetNode(), "LoadingCaption", "Loading", 30, {0, 0.5f}, {110, 0}, {170, 50},
                                  TextAnchor::MiddleLeft, SOFT);
     caption->GetNode().AddComponent<LoadingText>();
+    canvas->SetActive(false);
     return canvas;
 }
 
