@@ -24,7 +24,7 @@ bool WriteSecretFile(const std::filesystem::path& path, const std::string& text,
     return ok;
 }
 
-std::string ServerConf(std::uint16_t port) {
+std::string ServerConf(std::uint16_t port, const std::string& assetDir) {
     toml::table conf{
         {"server", toml::table{{"bind_address", "127.0.0.1"},
                                {"api_port", port},
@@ -32,7 +32,7 @@ std::string ServerConf(std::uint16_t port) {
                                {"database", "teenpatti.db"},
                                {"certificate", "server.crt"},
                                {"private_key", "server.key"},
-                               {"asset_dir", "brisk-images"},
+                               {"asset_dir", assetDir},
                                {"public_url", "https://127.0.0.1"}}},
         {"security", toml::table{{"aes_key", InitCommand::RandomSecret(32)}, {"aes_iv", InitCommand::RandomSecret(16)}}},
         {"limits", toml::table{{"max_connections", 1024},
@@ -85,8 +85,18 @@ std::string InitCommand::RandomSecret(std::size_t length) {
 }
 
 bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uint16_t> port, std::ostream& out,
-                      std::string* error) {
+                      std::string* error, const std::filesystem::path& assets) {
     std::error_code ec;
+    std::string assetDir = "brisk-images";
+    if (!assets.empty()) {
+        // Checked before anything is written, so a mistyped folder leaves nothing half made.
+        auto folder = std::filesystem::weakly_canonical(std::filesystem::absolute(assets), ec);
+        if (ec || !std::filesystem::is_directory(folder)) {
+            if (error) *error = "the asset folder " + assets.string() + " does not exist";
+            return false;
+        }
+        assetDir = folder.string();
+    }
     std::filesystem::create_directories(dirIn, ec);
     if (ec) {
         if (error) *error = "cannot make " + dirIn.string() + ": " + ec.message();
@@ -114,7 +124,7 @@ bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uin
         wrote("server.crt");
     }
     if (!present("server.conf")) {
-        std::string text = ServerConf(port.value_or(8443));
+        std::string text = ServerConf(port.value_or(8443), assetDir);
         if (text.find("aes_key = ''") != std::string::npos || !WriteSecretFile(dir / "server.conf", text, error))
             return false;
         wrote("server.conf");

@@ -13,8 +13,9 @@ namespace tp::server {
 // matching client.conf, and the asset folder.
 class InitCommand {
 public:
+    // `assets`: an existing folder to serve (for example generated art); default DIR/brisk-images.
     static bool Run(const std::filesystem::path& dir, std::optional<std::uint16_t> port, std::ostream& out,
-                    std::string* error);
+                    std::string* error, const std::filesystem::path& assets = {});
 
     // Random printable characters (letters and digits) from the system's cryptographic generator.
     static std::string RandomSecret(std::size_t length);

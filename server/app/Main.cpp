@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     std::uint16_t initPort = 8443;
     init->add_option("DIR", initDir, "folder for the server's files")->required();
     auto* portOption = init->add_option("--port", initPort, "API port (the table servers take the next ones)");
+    std::string initAssets;
+    init->add_option("--assets", initAssets, "an existing folder of pictures and bundles to serve");
 
     auto* maintenance = app.add_subcommand("maintenance", "put the server in or out of maintenance");
     std::string state;
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
     if (init->parsed()) {
         std::optional<std::uint16_t> port;
         if (portOption->count()) port = initPort;
-        if (!InitCommand::Run(initDir, port, std::cout, &error)) {
+        if (!InitCommand::Run(initDir, port, std::cout, &error, initAssets)) {
             std::cerr << "init failed: " << error << "\n";
             return 1;
         }

@@ -90,6 +90,13 @@ TEST_F(LifecycleTest, InitKeepsExistingFilesAndWritesAMatchingClientConfig) {
     EXPECT_NE(second.config->aesKey, config_.aesKey);
     EXPECT_EQ(second.config->aesKey.size(), 32u);
     EXPECT_EQ(second.config->aesIv.size(), 16u);
+    EXPECT_EQ(second.config->assetDir, std::filesystem::canonical(other) / "brisk-images");
+
+    std::filesystem::create_directories(dir_ / "art");
+    ASSERT_TRUE(InitCommand::Run(dir_ / "third", 9443, out, &error, dir_ / "art")) << error;
+    EXPECT_EQ(ServerConfig::Load(dir_ / "third" / "server.conf").config->assetDir, std::filesystem::canonical(dir_ / "art"));
+    EXPECT_FALSE(InitCommand::Run(dir_ / "fourth", 9443, out, &error, dir_ / "no-such-art"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "fourth"));
 }
 
 TEST_F(LifecycleTest, TheServerIsOnlyTrustedThroughItsOwnAuthority) {
