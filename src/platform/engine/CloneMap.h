@@ -4,9 +4,10 @@
 #include <utility>
 #include <vector>
 
-namespace tp {
+#include "platform/engine/Node.h"
+#include "platform/engine/NodeHandle.h"
 
-class Node;
+namespace tp {
 
 // From the nodes of an Instantiate template to their copies.
 class CloneMap {
@@ -19,6 +20,11 @@ public:
     }
     const Node* Map(const Node* original) const { return Map(const_cast<Node*>(original)); }
     bool Contains(const Node* original) const { return Map(original) != original; }
+    // The same for a handle; a dead handle stays as it is.
+    NodeHandle Map(const NodeHandle& original) const {
+        Node* n = original.Get();
+        return n != nullptr && Contains(n) ? Map(n)->Handle() : original;
+    }
 
     void Add(const Node* original, Node* copy) { pairs_.emplace_back(const_cast<Node*>(original), copy); }
     void Seal() { std::sort(pairs_.begin(), pairs_.end()); }
