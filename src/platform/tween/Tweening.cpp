@@ -175,6 +175,15 @@ Tween& ShakeScale(Node& node, double duration, Vec3 strength, int vibrato, float
     return MakeOffsets(node, LocalScale(node), SetLocalScale(node), std::move(offsets), duration, false);
 }
 
+Tween& ShakeVec3(Node& target, std::function<Vec3()> getter, std::function<void(Vec3)> setter, double duration,
+                 float strength, int vibrato, float randomness, bool snapping, bool fadeOut) {
+    auto offsets = ShakeOffsets(Manager(target).Random(), duration, Vec3(strength, strength, 0.0f), vibrato, randomness,
+                                fadeOut, true);
+    return MakeOffsets(
+        target, std::move(getter), [s = std::move(setter)](const Vec3& v) { s(v); }, std::move(offsets), duration,
+        snapping);
+}
+
 Tween& PunchScale(Node& node, Vec3 punch, double duration, int vibrato, float elasticity) {
     return MakeOffsets(node, LocalScale(node), SetLocalScale(node), PunchOffsets(punch, duration, vibrato, elasticity),
                        duration, false);

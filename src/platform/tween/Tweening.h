@@ -59,6 +59,11 @@ Tween& ShakeScale(Node& node, double duration, float strength = 1.0f, int vibrat
 Tween& ShakeScale(Node& node, double duration, Vec3 strength, int vibrato = 10, float randomness = 90.0f,
                   bool fadeOut = true);
 
+// Any Vec3 property of something target owns (an anchored position): the same shake through a getter and setter.
+Tween& ShakeVec3(Node& target, std::function<Vec3()> getter, std::function<void(Vec3)> setter, double duration,
+                 float strength = 1.0f, int vibrato = 10, float randomness = 90.0f, bool snapping = false,
+                 bool fadeOut = true);
+
 // Scale springs out by punch and back, vibrato times per second, overshooting back by elasticity (0..1).
 Tween& PunchScale(Node& node, Vec3 punch, double duration, int vibrato = 10, float elasticity = 1.0f);
 

@@ -86,6 +86,30 @@ TEST(Shake, SnappingRoundsPositionsAndRotationShakesAboutZ) {
     }
 }
 
+TEST(Shake, AnyVectorPropertyThroughGetterAndSetter) {
+    Engine engine;
+    Node* n = engine.CreateNode("n");
+    Vec3 anchored{10, 20, 0};
+    int writes = 0;
+    ShakeVec3(
+        *n, [&] { return anchored; },
+        [&](Vec3 v) {
+            anchored = v;
+            ++writes;
+        },
+        2.0, 3.0f, 10, 3.0f, false, true);
+    float furthest = 0;
+    for (int i = 0; i < 40; ++i) {
+        engine.Step(0.05);
+        furthest = std::max(furthest, Vec3::Distance(anchored, {10, 20, 0}));
+    }
+    EXPECT_EQ(writes, 40);
+    EXPECT_GT(furthest, 1.0f);
+    EXPECT_LE(furthest, 3.0f + 1e-4f);
+    EXPECT_EQ(anchored, Vec3(10, 20, 0));
+    EXPECT_EQ(n->LocalPosition(), Vec3::Zero());  // the node itself is untouched
+}
+
 TEST(Punch, SpringsOutAndSettlesBack) {
     Engine engine;
     Node* n = engine.CreateNode("n");
