@@ -10,7 +10,8 @@ namespace {
 class AssetFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base_ = std::filesystem::path(TP_BINARY_DIR) / "tmp" / "asset-folder";
+        base_ = std::filesystem::path(TP_BINARY_DIR) / "tmp" /
+                ("asset-folder-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(base_);
         root_ = base_ / "brisk-images";
         std::filesystem::create_directories(root_ / "Android");
