@@ -22,8 +22,9 @@ class SceneManager;
 //   Awake       once, when it exists on a node that is active in the hierarchy (at once when added to an active
 //               node, after the builder for scene nodes and after the whole copy for Instantiate)
 //   OnEnable    each time it becomes enabled on a node active in the hierarchy (after Awake the first time)
-//   Start       once, at the Start step of the first frame that begins after it was first enabled (a component
-//               enabled during a frame's Start step or later starts in the next frame)
+//   Start       once, at the first Start step after it was first enabled: enabled before a frame's Start step
+//               (between frames, by a scene builder, in a main-thread task) it starts in that frame; enabled
+//               during the Start step or later (Update, routines, ...) it starts in the next frame
 //   Update      every frame, once started, while enabled and active
 //   LateUpdate  every frame after the tweens, same conditions
 //   OnDisable   when it stops being enabled-and-active (also before OnDestroy)
