@@ -14,6 +14,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/SpriteRenderer.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 #include "platform/ui/UiFactory.h"
@@ -51,8 +52,15 @@ void Controls(Node& canvas) {
     F::MakeLabel(*p, "TogglesTitle", "Language", 20, TOP_LEFT, {24, -204}, {200, 28}, TextAnchor::MiddleLeft,
                  Color::FromBytes(190, 198, 220));
     auto* group = F::MakeRect(*p, "LanguageGroup", TOP_LEFT, {0, 0}, {0, 0})->AddComponent<ToggleGroup>();
-    F::MakeToggle(*p, "EnglishToggle", "English", TOP_LEFT, {24, -240}, group)->SetIsOn(true);
+    Toggle* english = F::MakeToggle(*p, "EnglishToggle", "English", TOP_LEFT, {24, -240}, group);
+    english->SetIsOn(true);
     F::MakeToggle(*p, "HindiToggle", "Hindi", TOP_LEFT, {200, -240}, group);
+    // The language switch changes the title's font at run time, as the game does between its two fonts.
+    english->onValueChanged.AddListener([root = canvas.Handle()](bool on) {
+        Node* c = root.Get();
+        if (Node* title = c ? c->FindChild("GalleryTitle") : nullptr)
+            title->GetComponent<Text>()->font = on ? "english-bold" : "hindi-bold";
+    });
     F::MakeToggle(*p, "SoundToggle", "Sound", TOP_LEFT, {24, -288})->SetIsOn(true);
 
     F::MakeLabel(*p, "SliderTitle", "Boot amount", 20, TOP_LEFT, {24, -344}, {200, 28}, TextAnchor::MiddleLeft,
@@ -75,12 +83,29 @@ void Controls(Node& canvas) {
 
 void Cards(Node& canvas) {
     Node* p = Panel(canvas, "CardsPanel", "Cards and chips", {430, -96}, {520, 300});
-    const char* cards[] = {"heart-ace", "spade-king", "club-seven", "diamond-ten", "card-back"};
-    for (int i = 0; i < 5; ++i) {
+    const char* cards[] = {"heart-ace", "spade-king", "club-seven", "diamond-ten"};
+    for (int i = 0; i < 4; ++i) {
         Image* card = F::MakeImage(*p, std::string("Card") + std::to_string(i), cards[i], TOP_LEFT,
                                    {28.0f + i * 96, -62}, {80, 112});
         card->preserveAspect = true;
     }
+    // A sprite renderer card that keeps turning over: half a turn about y, the face swapped at the edge.
+    Node* flip = p->AddChild("FlippingCard");
+    flip->SetLocalPosition({28 + 4 * 96 + 40, -118, 0});
+    auto* sprite = flip->AddComponent<SpriteRenderer>();
+    sprite->sprite = "card-back";
+    sprite->size = {80, 112};
+    MakeSequence(*flip)
+        .AppendInterval(0.8)
+        .Append(RotateTo(*flip, {0, 90, 0}, 0.25).SetEase(Ease::InSine))
+        .AppendCallback([handle = flip->Handle()] {
+            if (Node* n = handle.Get()) {
+                auto* s = n->GetComponent<SpriteRenderer>();
+                s->sprite = s->sprite == "card-back" ? "heart-king" : "card-back";
+            }
+        })
+        .Append(RotateTo(*flip, {0, 0, 0}, 0.25).SetEase(Ease::OutSine))
+        .SetLoops(-1);
     const char* chips[] = {"chip", "chip-blue", "chip-green", "chip-black", "coin"};
     for (int i = 0; i < 5; ++i)
         F::MakeImage(*p, std::string("Chip") + std::to_string(i), chips[i], TOP_LEFT, {40.0f + i * 96, -190}, {56, 56});

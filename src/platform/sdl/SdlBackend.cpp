@@ -385,6 +385,8 @@ struct SdlBackend::Impl {
         if (ttf) TTF_Quit();
         if (img) IMG_Quit();
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The last user of SDL releases its global state (hints, driver lists) too.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
 
     SDL_Texture* Texture(const std::string& name) {
