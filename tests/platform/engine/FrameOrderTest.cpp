@@ -88,6 +88,15 @@ TEST(FrameOrder, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(log.Joined(), "c.Start c.Update c.LateUpdate");
 }
 
+TEST(FrameOrder, ComponentAddedByAMainThreadTaskStartsThatFrame) {
+    Log log;
+    Engine engine;
+    Node* n = engine.CreateNode("n");
+    engine.Queue().Post([&] { n->AddComponent<Recorder>(log, "q"); });
+    engine.Step(0.1);
+    EXPECT_EQ(log.Joined(), "q.Awake q.OnEnable q.Start q.Update q.LateUpdate");
+}
+
 TEST(FrameOrder, ParentsUpdateBeforeChildrenAndComponentsInOrder) {
     Log log;
     Engine engine;
