@@ -1,6 +1,27 @@
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "platform/tween/Tweening.h"
+
+// Counts heap allocations, to show that a steady frame makes none.
+namespace {
+std::atomic<long long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace tp {
 namespace {
@@ -63,8 +84,11 @@ void BM_Frame(benchmark::State& state) {
     }
     engine.RunFor(0.5, 60);  // past the starts
 
+    const long long before = allocations.load();
     for (auto _ : state)
         engine.Step(1.0 / 60.0);
+    state.counters["allocs/frame"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
     state.counters["nodes"] = static_cast<double>(engine.NodeCount());
     state.counters["tweens"] = static_cast<double>(TweenManager::Of(engine).ActiveCount());
     state.counters["routines"] = static_cast<double>(engine.Routines().Count());
