@@ -56,6 +56,10 @@ Tween& LocalMoveTo(Node& node, Vec3 localTo, double duration) {
     return MakeValue<Vec3>(node, LocalPosition(node), SetLocalPosition(node), localTo, duration);
 }
 
+Tween& LocalMoveBy(Node& node, Vec3 by, double duration) {
+    return MakeValue<Vec3>(node, LocalPosition(node), SetLocalPosition(node), by, duration, true);
+}
+
 Tween& ScaleTo(Node& node, Vec3 to, double duration) {
     return MakeValue<Vec3>(node, LocalScale(node), SetLocalScale(node), to, duration);
 }

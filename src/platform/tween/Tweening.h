@@ -25,6 +25,8 @@ namespace tp {
 // --- transform
 Tween& MoveTo(Node& node, Vec3 worldTo, double duration);
 Tween& LocalMoveTo(Node& node, Vec3 localTo, double duration);
+// Adds by to the local position the node has when the tween starts.
+Tween& LocalMoveBy(Node& node, Vec3 by, double duration);
 Tween& ScaleTo(Node& node, Vec3 to, double duration);
 Tween& ScaleTo(Node& node, float uniformTo, double duration);
 // Local euler rotation, degrees.

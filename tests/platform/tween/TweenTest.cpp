@@ -205,6 +205,17 @@ TEST_F(Tweens, RotateByAddsToTheCurrentRotation) {
     EXPECT_EQ(node->LocalRotation(), Vec3(0, 90, 555));
 }
 
+TEST_F(Tweens, LocalMoveByStartsFromWhereTheNodeIsWhenItStarts) {
+    node->SetLocalPosition({5, 5, 0});
+    LocalMoveBy(*node, {0, 10, 0}, 1.0).SetEase(Ease::Linear).SetDelay(1.0);
+    engine.Step(0.5);
+    node->SetLocalPosition({7, 5, 0});
+    engine.Step(1.0);
+    EXPECT_EQ(node->LocalPosition(), Vec3(7, 10, 0));
+    engine.Step(0.5);
+    EXPECT_EQ(node->LocalPosition(), Vec3(7, 15, 0));
+}
+
 TEST_F(Tweens, WorldMoveUnderAMovedParent) {
     Node* parent = engine.CreateNode("p");
     parent->SetLocalPosition({100, 0, 0});
