@@ -136,6 +136,24 @@ TEST_F(Sequences, BuildingOneFromACallbackLeavesTheOtherTweensOnTime) {
     EXPECT_FLOAT_EQ(node->LocalScale().x, 2.0f);
 }
 
+TEST_F(Sequences, ACallbackMayKillItsOwnSequenceOrMakeMore) {
+    int after = 0;
+    auto& seq = MakeSequence(engine);
+    TweenHandle self = seq.Handle();
+    seq.AppendCallback([&, self] {
+           self.Kill();
+           ScaleTo(*node, 2.0f, 0.5).SetEase(Ease::Linear);
+       })
+        .AppendCallback([&] { ++after; })
+        .Append(LocalMoveTo(*node, {9, 9, 9}, 1.0));
+    engine.Step(0.5);
+    engine.Step(0.5);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(node->LocalPosition(), Vec3::Zero());
+    EXPECT_FLOAT_EQ(node->LocalScale().x, 2.0f);
+    EXPECT_FALSE(self.IsActive());
+}
+
 TEST_F(Sequences, RefusesEditsAfterItStarted) {
     std::vector<std::string> errors;
     engine.SetErrorSink([&](const std::string& e) { errors.push_back(e); });

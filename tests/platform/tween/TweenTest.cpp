@@ -104,6 +104,24 @@ TEST_F(Tweens, KillStopsWhereItIsUnlessAskedToComplete) {
     EXPECT_TRUE(completed);
 }
 
+TEST_F(Tweens, AnUpdateCallbackMayKillItsTweenOrDestroyItsTarget) {
+    bool completed = false;
+    TweenHandle h;
+    h = LocalMoveTo(*node, {10, 0, 0}, 1.0)
+            .OnUpdate([&] {
+                if (X() > 3) h.Kill();
+            })
+            .OnComplete([&] { completed = true; })
+            .Handle();
+    Node* other = engine.CreateNode("other");
+    ScaleTo(*other, 2.0f, 1.0).OnUpdate([other] { other->Destroy(); }).OnComplete([&] { completed = true; });
+    engine.RunFor(2.0, 10);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(h.IsActive());
+    EXPECT_LT(X(), 10);
+    EXPECT_EQ(engine.Find("other"), nullptr);
+}
+
 TEST_F(Tweens, PauseAndPlay) {
     TweenHandle h = LocalMoveTo(*node, {10, 0, 0}, 1.0).SetEase(Ease::Linear).Handle();
     engine.Step(0.25);
