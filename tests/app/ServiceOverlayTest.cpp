@@ -5,7 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/services/DesktopDialogService.h"
 #include "platform/services/DesktopToastService.h"
-#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/OffscreenTestBackend.h"
 #include "platform/ui/SceneDrawer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -74,13 +74,8 @@ TEST_F(Overlay, DialogTakesClicksAndItsButtonsRunTheirActions) {
 }
 
 TEST_F(Overlay, DialogAndToastDrawOverTheSceneOffScreen) {
-    BackendOptions options;
-    options.offscreen = true;
-    options.audio = false;
-    options.assetDir = TP_BINARY_DIR "/assets";
-    std::string error;
-    auto backend = SdlBackend::Create(options, &error);
-    ASSERT_TRUE(backend) << error;
+    auto backend = testing::MakeOffscreenBackend();
+    ASSERT_TRUE(backend);
     dialogs.ShowConfirm("Notice.", "You will need to restart the app if you switch languages. Continue?", "Yes",
                         "No", nullptr, nullptr);
     toasts.Show("Saved", 3.0);

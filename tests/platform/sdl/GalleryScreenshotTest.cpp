@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/engine/Engine.h"
-#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/OffscreenTestBackend.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/SceneDrawer.h"
 #include "platform/ui/UiTestDriver.h"
@@ -22,15 +22,8 @@ struct Rgb {
 class GalleryScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        BackendOptions options;
-        options.offscreen = true;
-        options.audio = false;
-        options.assetDir = TP_BINARY_DIR "/assets";
-        std::string error;
-        backend = SdlBackend::Create(options, &error);
-        ASSERT_TRUE(backend) << error;
+        backend = testing::MakeOffscreenBackend();
+        ASSERT_TRUE(backend);
         engine.Scenes().RegisterScene(WidgetGalleryScene::NAME, WidgetGalleryScene::Build);
         engine.Scenes().LoadScene(WidgetGalleryScene::NAME);
         engine.Step(0);

@@ -1,24 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/sdl/NullBackend.h"
-#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/OffscreenTestBackend.h"
 
 namespace tp {
 namespace {
 
-std::unique_ptr<SdlBackend> OffscreenWithSound() {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    BackendOptions options;
-    options.offscreen = true;
-    options.audio = true;
-    options.assetDir = TP_BINARY_DIR "/assets";
-    std::string error;
-    auto backend = SdlBackend::Create(options, &error);
-    EXPECT_TRUE(backend) << error;
-    return backend;
-}
+std::unique_ptr<SdlBackend> OffscreenWithSound() { return testing::MakeOffscreenBackend(true); }
 
 TEST(SdlAudio, PlaysNamedClipsAtAnyPitchAndStopsThem) {
     auto backend = OffscreenWithSound();
