@@ -36,7 +36,7 @@ protected:
 
 void LanguageCard(Node& canvas, const std::string& name, const std::string& caption, const std::string& note,
                   const std::string& sprite, float x) {
-    Image* card = F::MakeImage(canvas, name + "Card", "panel", CENTER, {x, -20}, {380, 250}, 28);
+    Image* card = F::MakeImage(canvas, name + "Card", "panel", CENTER, {x, -50}, {380, 260}, 28);
     Image* flag = F::MakeImage(card->GetNode(), name + "Icon", "chip", {0.5f, 1}, {0, -24}, {72, 72});
     flag->raycastTarget = false;
     F::MakeLabel(card->GetNode(), name + "Note", note, 22, {0.5f, 1}, {0, -108}, {340, 32}, TextAnchor::MiddleCenter,
@@ -49,10 +49,10 @@ void LanguageCard(Node& canvas, const std::string& name, const std::string& capt
 void SelectLanguageScene::Build(Engine& engine, ClientContext& context) {
     Node* canvas = F::MakeCanvas(engine, "SelectLanguageCanvas");
     LoadingScene::MakeBackground(*canvas);
-    Text* title = F::MakeLabel(*canvas, "Title", "Choose your language", 56, CENTER, {0, 230}, {1000, 80},
+    Text* title = F::MakeLabel(*canvas, "Title", "Choose your language", 56, CENTER, {0, 200}, {1000, 80},
                                TextAnchor::MiddleCenter, GOLD);
     title->font = "english-bold";
-    F::MakeLabel(*canvas, "Subtitle", "You can switch later in the settings.", 26, CENTER, {0, 172}, {900, 40},
+    F::MakeLabel(*canvas, "Subtitle", "You can switch later in the settings.", 26, CENTER, {0, 142}, {900, 40},
                  TextAnchor::MiddleCenter, SOFT);
     LanguageCard(*canvas, "English", "English", "Play in English", "button-green", -220);
     LanguageCard(*canvas, "Hindi", "Hindi", "Play in Hindi", "button-blue", 220);
