@@ -6,6 +6,7 @@
 #include "core/LoadingOverlay.h"
 #include "core/PlayerData.h"
 #include "core/URL.h"
+#include "media/PictureCache.h"
 #include "platform/engine/ComponentHandle.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/ReachabilityService.h"
@@ -38,14 +39,6 @@ std::string_view Trim(std::string_view s) {
 }  // namespace
 
 // --- helpers
-
-std::optional<std::string> LoadLevel::CacheFileName(std::string_view imageKey) {
-    if (imageKey.empty() || imageKey == "." || imageKey == "..") return std::nullopt;
-    if (imageKey.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return std::nullopt;
-    std::string name = std::string(imageKey) + ".png";
-    if (!DataFolder::IsSafeName(name)) return std::nullopt;
-    return name;
-}
 
 std::string LoadLevel::FormatCountdown(double seconds) {
     auto total = static_cast<std::int64_t>(std::floor(std::max(0.0, seconds)));
@@ -196,31 +189,29 @@ void LoadLevel::CheckHeadOfQueue() {
     downloadImagesQueue.pop_front();
     ++imgCounter;
     GameManager* session = Session();
-    DataFolder* folder = session ? session->Services().dataFolder : nullptr;
-    SettingsStore* settings = session ? session->Services().settings : nullptr;
-    auto fileName = CacheFileName(entry.imageKey);
-    if (!fileName || folder == nullptr) {
+    if (session == nullptr) return;
+    PictureCache cache(session->Services().dataFolder, session->Services().settings);
+    SettingsStore* settings = session->Services().settings;
+    if (!PictureCache::FileName(entry.imageKey)) {
         // A key that would reach outside the cache folder is never written; the list goes on without it.
-        if (session) session->WriteLog("Refused image key : " + entry.imageKey);
+        session->WriteLog("Refused image key : " + entry.imageKey);
         AfterPicture();
         return;
     }
-    if (folder->Exists(*fileName)) {
+    if (cache.Has(entry.imageKey)) {
         URL::DebugPrint("Image already downloaded : " + entry.imageKey);
-        if (settings != nullptr && settings->HasKey(entry.imageKey) &&
-            settings->GetString(entry.imageKey) != entry.imageUrl) {
+        if (settings != nullptr && settings->HasKey(entry.imageKey) && cache.SourceOf(entry.imageKey) != entry.imageUrl) {
             downloadStarted = true;
-            DownloadImage(entry.imageUrl, *fileName, entry.imageKey, false);
+            DownloadImage(entry.imageUrl, entry.imageKey, false);
         }
         AfterPicture();
         return;
     }
     downloadStarted = true;
-    DownloadImage(entry.imageUrl, *fileName, entry.imageKey, true);
+    DownloadImage(entry.imageUrl, entry.imageKey, true);
 }
 
-void LoadLevel::DownloadImage(const std::string& url, const std::string& fileName, const std::string& key,
-                              bool afterPicture) {
+void LoadLevel::DownloadImage(const std::string& url, const std::string& key, bool afterPicture) {
     GameManager* session = Session();
     if (services_.web == nullptr || session == nullptr) {
         if (session) session->WriteLog("No downloads: " + url);
@@ -230,17 +221,16 @@ void LoadLevel::DownloadImage(const std::string& url, const std::string& fileNam
     SettingsStore* settings = session->Services().settings;
     auto self = ComponentHandle<LoadLevel>(this);
     // The file and its source record are written even when the scene has moved on: they belong to the cache.
-    wr = services_.web->Get(url, [self, folder, settings, url, fileName, key, afterPicture](const HttpResponse& r) {
+    wr = services_.web->Get(url, [self, folder, settings, url, key, afterPicture](const HttpResponse& r) {
         if (!r.Succeeded()) {
             URL::DebugPrint("Image Error : " + (r.error.empty() ? "HTTP " + std::to_string(r.statusCode) : r.error));
             return;
         }
-        if (folder == nullptr || !folder->WriteAll(fileName, r.body)) {
+        if (!PictureCache(folder, settings).Store(key, url, r.body)) {
             URL::LogError("Image not stored : " + key);
             return;
         }
-        URL::DebugPrint("Image downloading : " + key + " : " + folder->PathOf(fileName)->string());
-        if (settings != nullptr) settings->SetString(key, url);
+        URL::DebugPrint("Image downloading : " + key + " : " + folder->PathOf(*PictureCache::FileName(key))->string());
         if (LoadLevel* level = self.Get(); level != nullptr && afterPicture) level->AfterPicture();
     });
     SetLoadingText("Download is in progress (" + std::to_string(imgCounter) + "/" +

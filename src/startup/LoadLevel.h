@@ -63,9 +63,6 @@ public:
     void VersionCheck();
     void MaintenanceCheck();
 
-    // The cache file name of an image key: key + ".png". A key that could leave the data folder (empty, ".",
-    // "..", a path separator or a NUL) is refused.
-    static std::optional<std::string> CacheFileName(std::string_view imageKey);
     // "{0:D2}h : {1:D2}m : {2:D2}s" of the hours (whole days dropped), minutes and seconds of a duration.
     static std::string FormatCountdown(double seconds);
     // The maintenance label's markup around the countdown.
@@ -95,8 +92,8 @@ private:
     std::function<void(const std::string&)> RetryLater(const char* callName, void (LoadLevel::*step)());
     void OnImageList(const std::string& plain);
     void CheckHeadOfQueue();
-    // Starts the download of one picture; afterPicture runs once the file is stored.
-    void DownloadImage(const std::string& url, const std::string& fileName, const std::string& key, bool afterPicture);
+    // Starts the download of one picture into the picture cache; afterPicture runs once the file is stored.
+    void DownloadImage(const std::string& url, const std::string& key, bool afterPicture);
     void AfterPicture();
     void OnVersion(const std::string& plain);
     void OnMaintenance(const std::string& plain);

@@ -118,11 +118,6 @@ TEST_F(LoadLevelTest, AnEmptyListGoesStraightToTheVersionCheck) {
 }
 
 TEST_F(LoadLevelTest, ImageKeysThatCouldLeaveTheDataFolderAreRefused) {
-    for (const char* key : {"", ".", "..", "../escape", "a/b", "a\\b"}) {
-        EXPECT_FALSE(LoadLevel::CacheFileName(key)) << key;
-    }
-    EXPECT_EQ(LoadLevel::CacheFileName("profile_image_3"), "profile_image_3.png");
-
     StartWithPictures(Pictures({{"../escape", "https://img.test/x.png"}, {"sub/dir", "https://img.test/y.png"},
                                 {"fine", "https://img.test/z.png"}}));
     Frames(3);
