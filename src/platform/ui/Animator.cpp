@@ -4,6 +4,7 @@
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/Node.h"
+#include "platform/tween/Tweening.h"
 
 namespace tp {
 
@@ -30,16 +31,18 @@ const Animator::State* Animator::Find(const std::string& name) const {
 
 bool Animator::MotionFinished() const {
     const State* s = Find(current_);
-    return !s || s->motion.empty() || stateTime_ >= s->motion.back().time;
+    if (!s) return true;
+    float end = std::max(s->duration, s->motion.empty() ? 0.0f : s->motion.back().time);
+    return stateTime_ >= end;
 }
 
 void Animator::Enter(const std::string& name, bool jumpToEnd) {
     const State* s = Find(name);
     if (!s) return;
     current_ = name;
-    stateTime_ = jumpToEnd && !s->motion.empty() ? s->motion.back().time : 0.0;
+    stateTime_ = jumpToEnd ? std::max(s->duration, s->motion.empty() ? 0.0f : s->motion.back().time) : 0.0;
     Sample();
-    if (s->onEnter) s->onEnter(*this);
+    if (s->onEnter) s->onEnter(*this, jumpToEnd);
     onStateEntered.Invoke(current_);
 }
 
@@ -84,11 +87,38 @@ void Animator::Update() {
     }
 }
 
+namespace {
+
+// A state that tweens its node's scale to `to` (with an ease), or sets it at once when entered instantly.
+Animator::State ScaleState(std::string name, float to, float duration, Ease ease) {
+    return {std::move(name), {}, [to, duration, ease](Animator& a, bool instant) {
+                Node& node = a.GetNode();
+                KillTweens(node);
+                if (instant) node.SetLocalScale({to, to, 1});
+                else ScaleTo(node, Vec3(to, to, 1), duration).SetEase(ease);
+            },
+            duration};
+}
+
+Animator::State PopState(std::string name, float peak) {
+    return {std::move(name), {}, [peak](Animator& a, bool instant) {
+                Node& node = a.GetNode();
+                KillTweens(node);
+                if (instant) return node.SetLocalScale(Vec3::One());
+                MakeSequence(node)
+                    .Append(ScaleTo(node, Vec3(peak, peak, 1), 0.1).SetEase(Ease::OutQuad))
+                    .Append(ScaleTo(node, Vec3::One(), 0.15).SetEase(Ease::InQuad));
+            },
+            0.25f};
+}
+
+}  // namespace
+
 void Animator::ConfigurePopup(Animator& a) {
-    a.AddState({"Closed", {{0.0f, Vec3::One()}, {0.15f, Vec3::Zero()}}, nullptr});
-    a.AddState({"Open", {{0.0f, Vec3::Zero()}, {0.18f, Vec3(1.08f, 1.08f, 1)}, {0.26f, Vec3::One()}}, nullptr});
+    a.AddState(ScaleState("Closed", 0.0f, 0.15f, Ease::InBack));
+    a.AddState(ScaleState("Open", 1.0f, 0.3f, Ease::OutBack));
     a.AddState({"Idle", {}, nullptr});
-    a.AddState({"Bounce", {{0.0f, Vec3::One()}, {0.1f, Vec3(1.12f, 1.12f, 1)}, {0.22f, Vec3::One()}}, nullptr});
+    a.AddState(PopState("Bounce", 1.12f));
     a.AddTransition({"Closed", "Open", "isopen", true});
     for (const char* open : {"Open", "Idle", "Bounce"}) a.AddTransition({open, "Closed", "isopen", false});
     a.AddTransition({"Open", "Idle", "", true, false, true});
@@ -98,7 +128,7 @@ void Animator::ConfigurePopup(Animator& a) {
 
 void Animator::ConfigureBounce(Animator& a) {
     a.AddState({"Idle", {}, nullptr});
-    a.AddState({"Bounce", {{0.0f, Vec3::One()}, {0.12f, Vec3(1.3f, 1.3f, 1)}, {0.3f, Vec3::One()}}, nullptr});
+    a.AddState(PopState("Bounce", 1.3f));
     a.AddTransition({"", "Bounce", "bounce", true, true});
     a.AddTransition({"Bounce", "Idle", "", true, false, true});
 }

@@ -15,9 +15,9 @@ namespace tp {
 
 // A small animation controller: bool parameters ("isopen"), triggers ("bounce") and named states joined by
 // transitions. Each frame the first transition whose condition holds from the current state (or from any state)
-// is taken; a trigger is used up by the transition it fires. A state may carry a scale motion (keyed scales over
-// time, eased out between keys) played on its node; a transition can wait for the motion's end instead of a
-// condition. The first state added is the default one, entered at its motion's last key.
+// is taken; a trigger is used up by the transition it fires. A state animates its node through tweens started on
+// entry, or through keyed scales played by the animator; a transition can wait for the end of that animation
+// instead of a condition. The first state added is the default one, entered in its end pose.
 class Animator : public CloneableComponent<Animator> {
 public:
     struct ScaleKey {
@@ -26,8 +26,12 @@ public:
     };
     struct State {
         std::string name;
+        // Keyed scales played by the animator itself (may be empty).
         std::vector<ScaleKey> motion;
-        std::function<void(Animator&)> onEnter;
+        // Runs on entry; `instant` asks for the state's end pose at once (the default state at start).
+        std::function<void(Animator&, bool instant)> onEnter;
+        // How long the state's own animation (keys or tweens started by onEnter) lasts, for atEnd transitions.
+        float duration = 0.0f;
     };
     struct Transition {
         std::string from;  // empty: any state
@@ -52,8 +56,8 @@ public:
     bool MotionFinished() const;
     UiEvent<const std::string&> onStateEntered;
 
-    // The usual popup: "Closed" (scale 0) and "Open" (grows in with a small overshoot), switched by "isopen";
-    // "bounce" punches the scale of an open popup once.
+    // The usual popup, on the tween layer: "Closed" (shrinks to scale 0) and "Open" (grows in with a small
+    // overshoot, then "Idle"), switched by "isopen"; "bounce" pops the scale of an open popup once.
     static void ConfigurePopup(Animator& animator);
     // A badge or counter that pops when "bounce" is triggered.
     static void ConfigureBounce(Animator& animator);

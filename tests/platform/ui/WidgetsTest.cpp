@@ -154,7 +154,7 @@ TEST_F(Widgets, PopupAnimatorOpensClosesAndBounces) {
     Animator::ConfigurePopup(*animator);
     engine.RunFor(0.1);
     EXPECT_EQ(animator->CurrentState(), "Closed");
-    EXPECT_EQ(popup->LocalScale(), Vec3::Zero());
+    EXPECT_EQ(popup->LocalScale(), Vec3(0, 0, 1));
     // Closed: the popup cannot be clicked.
     EXPECT_EQ(engine.System<EventSystem>().Raycast({640, 360}), nullptr);
 
@@ -179,7 +179,7 @@ TEST_F(Widgets, PopupAnimatorOpensClosesAndBounces) {
     animator->SetBool("isopen", false);
     engine.RunFor(0.5);
     EXPECT_EQ(animator->CurrentState(), "Closed");
-    EXPECT_EQ(popup->LocalScale(), Vec3::Zero());
+    EXPECT_EQ(popup->LocalScale(), Vec3(0, 0, 1));
     EXPECT_FALSE(animator->GetBool("isopen"));
 }
 
