@@ -77,6 +77,7 @@ public:
         boost::system::error_code ec;
         beast::get_lowest_layer(ws_).socket().connect({asio::ip::make_address("127.0.0.1"), port}, ec);
         if (ec) return false;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
         SSL_set_tlsext_host_name(ws_.next_layer().native_handle(), "localhost");
         ws_.next_layer().handshake(ssl::stream_base::client, ec);
         if (!ec) ws_.handshake("localhost:" + std::to_string(port), "/socket.io/?EIO=4&transport=websocket", ec);
@@ -222,14 +223,13 @@ public:
                 if (!connection) break;
                 crowd.push_back(connection);
             }
-            WaitUntilJoined(target, static_cast<int>(crowd.size()) + openSingles_[target]);
+            WaitUntilJoined(target, static_cast<int>(crowd.size()));
         }
         return crowd;
     }
 
     Tally& Done() { return done_; }
     Tally& News() { return news_; }
-    void NoteSingle(Target target) { ++openSingles_[target]; }
     std::map<std::string, double>& Results() { return results_; }
 
 private:
@@ -239,7 +239,7 @@ private:
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
 
-        folder_ = tls_.WriteFiles("tp-socketio-bench-" + std::to_string(getpid()));
+        folder_ = tls_.WriteFiles("tp-socketio-bench");
         clientTls_.add_certificate_authority(asio::buffer(tls_.CaPem()));
         clientTls_.set_verify_mode(ssl::verify_peer);
         for (int i = 0; i < 8; ++i) loadThreads_.emplace_back([this] { loadIoc_.run(); });
@@ -318,7 +318,6 @@ private:
     std::unique_ptr<tp::test::NodeProcess> npm_;
     std::uint16_t npmPort_ = 0;
     std::map<Target, std::vector<std::shared_ptr<LoadConnection>>> crowds_;
-    std::map<Target, int> openSingles_;
     Tally done_;
     Tally news_;
     std::map<std::string, double> results_;
@@ -330,7 +329,6 @@ void EventsOverOneConnection(benchmark::State& state, Target target) {
     auto& world = World::Get();
     auto connection = world.Open(target);
     if (!connection) return state.SkipWithError("could not connect");
-    world.NoteSingle(target);
     auto frame = LoadConnection::MaskedFrame(tp::SocketIoPacket::EncodeEvent("ev", {{"seat", 3}, {"amount", 250}}));
     std::string batch;
     for (int i = 0; i < EVENTS_PER_BATCH; ++i) batch += frame;

@@ -11,7 +11,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -40,6 +40,12 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using Frame = std::shared_ptr<const std::string>;
+// Each network thread runs its own io_context, so a connection's handlers never run concurrently (no strand) and
+// the executor type is concrete rather than type-erased.
+using Executor = asio::io_context::executor_type;
+using Socket = tcp::socket::rebind_executor<Executor>::other;
+using TcpStream = beast::basic_stream<tcp, Executor, beast::unlimited_rate_policy>;
+using Timer = asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Executor>;
 
 constexpr std::size_t MAX_REQUEST_HEADER = 8192;
 
@@ -94,6 +100,19 @@ struct Core {
 
 class Connection;
 
+// What a connection hands to the main thread, kept in order; one queued task delivers everything gathered so far,
+// so a burst of events costs one main-thread task rather than one each.
+struct Inbox {
+    struct Item {
+        enum class Kind { Connect, Event, Disconnect } kind;
+        std::string name;
+        nlohmann::json payload;
+    };
+    std::mutex mutex;
+    std::vector<Item> items;
+    bool scheduled = false;
+};
+
 // What every connection shares with the server; it outlives the io_context that runs the connections.
 struct Shared {
     Shared(MainThreadQueue& queue, SocketIoServerSettings settings) : queue(queue), settings(std::move(settings)) {}
@@ -128,10 +147,10 @@ struct Shared {
 
 class Connection : public SocketIoTransport, public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket&& socket, std::shared_ptr<Shared> shared, std::string address)
+    Connection(Socket&& socket, std::shared_ptr<Shared> shared, std::string address)
         : shared_(std::move(shared)),
           address_(std::move(address)),
-          ws_(beast::tcp_stream(std::move(socket)), shared_->tls),
+          ws_(TcpStream(std::move(socket)), shared_->tls),
           heartbeat_(ws_.get_executor()),
           connectTimer_(ws_.get_executor()) {
         ++shared_->connections;
@@ -243,10 +262,10 @@ private:
         if (ec) return End();
         if (phase_ != Phase::AwaitConnect && phase_ != Phase::Connected) return;
         if (!ws_.got_text()) return Violation();
-        std::string frame = beast::buffers_to_string(buffer_.data());
-        buffer_.consume(buffer_.size());
         if (!CountFrame()) return Violation();
-        Handle(frame);
+        auto data = buffer_.cdata();
+        Handle(std::string_view(static_cast<const char*>(data.data()), data.size()));
+        buffer_.consume(buffer_.size());
         if (phase_ == Phase::AwaitConnect || phase_ == Phase::Connected) Read();
     }
 
@@ -259,7 +278,7 @@ private:
         return ++framesInWindow_ <= shared_->settings.maxFramesPerWindow;
     }
 
-    void Handle(const std::string& frame) {
+    void Handle(std::string_view frame) {
         if (frame == "3") return OnPong();
         if (phase_ == Phase::AwaitConnect) {
             if (frame != "40" && !IsConnectWithAuth(frame)) return Violation();
@@ -269,13 +288,11 @@ private:
         if (frame == "41" || frame == "1") return CloseGracefully();
         auto event = SocketIoPacket::DecodeEvent(frame);
         if (!event) return Violation();
-        shared_->queue.Post([core = shared_->core, session = session_, event = std::move(*event)] {
-            if (auto c = core.lock()) c->handler.OnEvent(session, event.name, event.payload);
-        });
+        Deliver({Inbox::Item::Kind::Event, std::move(event->name), std::move(event->payload)});
     }
 
-    static bool IsConnectWithAuth(const std::string& frame) {
-        if (frame.size() < 3 || frame.compare(0, 3, "40{") != 0) return false;
+    static bool IsConnectWithAuth(std::string_view frame) {
+        if (frame.substr(0, 3) != "40{") return false;
         auto auth = nlohmann::json::parse(frame.begin() + 2, frame.end(), nullptr, false);
         return auth.is_object();
     }
@@ -287,19 +304,45 @@ private:
         connectTimer_.cancel();
         session_ = std::make_shared<SocketIoSession>(sid, address_, weak_from_this());
         Queue(std::make_shared<const std::string>("40{\"sid\":\"" + sid + "\"}"));
-        shared_->queue.Post([core = shared_->core, session = session_] {
-            if (auto c = core.lock()) c->handler.OnConnect(session);
-        });
+        Deliver({Inbox::Item::Kind::Connect, {}, {}});
     }
 
     void PostDisconnect() {
         if (!session_ || disconnectPosted_) return;
         disconnectPosted_ = true;
-        shared_->queue.Post([core = shared_->core, session = session_] {
+        Deliver({Inbox::Item::Kind::Disconnect, {}, {}});
+    }
+
+    void Deliver(Inbox::Item item) {
+        {
+            std::lock_guard lock(inbox_->mutex);
+            inbox_->items.push_back(std::move(item));
+            if (inbox_->scheduled) return;
+            inbox_->scheduled = true;
+        }
+        shared_->queue.Post([core = shared_->core, session = session_, inbox = inbox_] {
+            std::vector<Inbox::Item> items;
+            {
+                std::lock_guard lock(inbox->mutex);
+                items.swap(inbox->items);
+                inbox->scheduled = false;
+            }
             auto c = core.lock();
             if (!c) return;
-            c->rooms.LeaveAll(session);
-            c->handler.OnDisconnect(session);
+            for (auto& item : items) {
+                switch (item.kind) {
+                    case Inbox::Item::Kind::Connect:
+                        c->handler.OnConnect(session);
+                        break;
+                    case Inbox::Item::Kind::Event:
+                        c->handler.OnEvent(session, item.name, item.payload);
+                        break;
+                    case Inbox::Item::Kind::Disconnect:
+                        c->rooms.LeaveAll(session);
+                        c->handler.OnDisconnect(session);
+                        break;
+                }
+            }
         });
     }
 
@@ -391,9 +434,10 @@ private:
 
     std::shared_ptr<Shared> shared_;
     std::string address_;
-    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws_;
-    asio::steady_timer heartbeat_;
-    asio::steady_timer connectTimer_;
+    websocket::stream<beast::ssl_stream<TcpStream>> ws_;
+    Timer heartbeat_;
+    Timer connectTimer_;
+    std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::empty_body>> parser_;
     std::deque<Frame> writes_;
@@ -410,8 +454,8 @@ private:
 
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
-    Listener(asio::io_context& ioc, std::shared_ptr<Shared> shared)
-        : ioc_(ioc), shared_(std::move(shared)), acceptor_(asio::make_strand(ioc)) {}
+    Listener(std::vector<std::unique_ptr<asio::io_context>>& contexts, std::shared_ptr<Shared> shared)
+        : contexts_(contexts), shared_(std::move(shared)), acceptor_(*contexts.front()) {}
 
     std::uint16_t Listen(const std::string& address, std::uint16_t port, std::string& error) {
         boost::system::error_code ec;
@@ -433,8 +477,10 @@ public:
     }
 
     void Accept() {
-        acceptor_.async_accept(asio::make_strand(ioc_),
-            [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
+        // New connections are dealt round-robin over the network threads.
+        auto& context = *contexts_[next_++ % contexts_.size()];
+        acceptor_.async_accept(context.get_executor(),
+            [self = shared_from_this()](boost::system::error_code ec, Socket socket) {
                 if (ec == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
                 if (!ec) self->Admit(std::move(socket));
                 self->Accept();
@@ -449,18 +495,21 @@ public:
     }
 
 private:
-    void Admit(tcp::socket socket) {
+    void Admit(Socket socket) {
         boost::system::error_code ec;
         auto remote = socket.remote_endpoint(ec);
         if (ec) return;
         auto address = remote.address().to_string();
         if (!shared_->AcquireAddress(address)) return;  // the socket closes as it goes out of scope
+        // Game events are small and latency-bound: no waiting to coalesce them.
+        socket.set_option(tcp::no_delay(true), ec);
         std::make_shared<Connection>(std::move(socket), shared_, address)->Run();
     }
 
-    asio::io_context& ioc_;
+    std::vector<std::unique_ptr<asio::io_context>>& contexts_;
     std::shared_ptr<Shared> shared_;
     tcp::acceptor acceptor_;
+    std::size_t next_ = 0;
 };
 
 }  // namespace
@@ -514,7 +563,8 @@ struct SocketIoServer::Impl {
         for (int i = 0; i < 200 && shared->connections.load() > 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ioc.stop();
+        guards.clear();
+        for (auto& context : contexts) context->stop();
         for (auto& thread : threads) thread.join();
         threads.clear();
         listener.reset();
@@ -522,7 +572,8 @@ struct SocketIoServer::Impl {
 
     std::shared_ptr<Core> core;
     std::shared_ptr<Shared> shared;
-    asio::io_context ioc;
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    std::vector<asio::executor_work_guard<Executor>> guards;  // keep idle threads waiting for connections
     std::shared_ptr<Listener> listener;
     std::vector<std::thread> threads;
     std::string lastError;
@@ -537,22 +588,31 @@ SocketIoServer::~SocketIoServer() {
 }
 
 std::uint16_t SocketIoServer::Start(const std::string& address, std::uint16_t port) {
-    if (impl_->listener) {
-        impl_->lastError = "already started";
+    if (impl_->listener || !impl_->contexts.empty()) {
+        impl_->lastError = "already started once";
         return 0;
     }
     if (!impl_->LoadIdentity()) return 0;
-    auto listener = std::make_shared<Listener>(impl_->ioc, impl_->shared);
-    auto bound = listener->Listen(address, port, impl_->lastError);
-    if (bound == 0) return 0;
-    impl_->listener = listener;
-    listener->Accept();
     auto count = std::max<std::size_t>(1, impl_->shared->settings.threads);
     for (std::size_t i = 0; i < count; ++i) {
-        impl_->threads.emplace_back([this] {
+        impl_->contexts.push_back(std::make_unique<asio::io_context>(1));
+        impl_->guards.push_back(asio::make_work_guard(*impl_->contexts.back()));
+    }
+    auto listener = std::make_shared<Listener>(impl_->contexts, impl_->shared);
+    auto bound = listener->Listen(address, port, impl_->lastError);
+    if (bound == 0) {
+        listener.reset();
+        impl_->guards.clear();
+        impl_->contexts.clear();
+        return 0;
+    }
+    impl_->listener = listener;
+    listener->Accept();
+    for (std::size_t i = 0; i < count; ++i) {
+        impl_->threads.emplace_back([context = impl_->contexts[i].get()] {
             for (;;) {
                 try {
-                    impl_->ioc.run();
+                    context->run();
                     return;
                 } catch (...) {
                     // One failing handler must not take the network thread down with it.

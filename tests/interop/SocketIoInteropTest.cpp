@@ -24,7 +24,7 @@ class SocketIoInteropTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         tls_ = new test::SocketIoTestTls();
-        folder_ = new std::filesystem::path(tls_->WriteFiles("tp-socketio-interop-" + std::to_string(getpid())));
+        folder_ = new std::filesystem::path(tls_->WriteFiles("tp-socketio-interop"));
     }
     static void TearDownTestSuite() {
         std::filesystem::remove_all(*folder_);

@@ -142,6 +142,7 @@ public:
             return;
         }
         Write(conn, "41");
+        conn->leaving = true;
         conn->closeWhenDrained = true;
         if (!conn->writing) StartClose(conn);
         deadline_.expires_after(CLOSE_TIMEOUT);
@@ -169,6 +170,7 @@ private:
         std::deque<std::string> writes;
         bool writing = false;
         bool closeWhenDrained = false;
+        bool leaving = false;  // Close was called: nothing more is handed out
         Phase phase = Phase::Opening;
         Clock::time_point lastHeard;
         Clock::duration silenceLimit{};
@@ -197,6 +199,8 @@ private:
     void OnTcp(const ConnPtr& conn, boost::system::error_code ec) {
         if (conn != conn_) return;
         if (ec) return Drop(conn, "connect: " + ec.message());
+        // Game events are small and latency-bound: no waiting to coalesce them.
+        beast::get_lowest_layer(conn->ws).socket().set_option(tcp::no_delay(true), ec);
         auto& tls = conn->ws.next_layer();
         // SNI carries a host name only; an address literal is not sent.
         if (!IsIpAddress(address_.host)) SSL_set_tlsext_host_name(tls.native_handle(), address_.host.c_str());
@@ -303,7 +307,7 @@ private:
             case '1':
                 return Drop(conn, "disconnected by the server");
             case '2':
-                if (conn->phase != Phase::Open) return;
+                if (conn->phase != Phase::Open || conn->leaving) return;
                 if (auto event = SocketIoPacket::DecodeEvent(frame)) PostEvent(std::move(*event));
                 return;
             default:

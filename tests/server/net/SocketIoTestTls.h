@@ -7,6 +7,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,9 +39,9 @@ public:
     const std::string& CertificatePem() const { return certificatePem_; }
     const std::string& PrivateKeyPem() const { return privateKeyPem_; }
 
-    // Writes ca.pem, cert.pem and key.pem into a fresh folder for the peers that read files.
+    // Writes ca.pem, cert.pem and key.pem into a fresh folder of this process (tests run in parallel processes).
     std::filesystem::path WriteFiles(const std::string& folderName) const {
-        auto folder = std::filesystem::temp_directory_path() / folderName;
+        auto folder = std::filesystem::temp_directory_path() / (folderName + "-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         Write(folder / "ca.pem", caPem_);
         Write(folder / "cert.pem", certificatePem_);
