@@ -380,13 +380,13 @@ HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::CheckUserMultiLogin(const Payload& payload, const Account& account) {
+HttpAnswer ApiService::CheckUserMultiLogin(const Payload&, const Account& account) {
     json record = Head("success");
     record["response"] = {{"deviceId", account.deviceId}};
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::TableList(const Payload& payload, const Account& account) {
+HttpAnswer ApiService::TableList(const Payload&, const Account&) {
     json list = json::array();
     for (const auto& type : ServerConfig::TableTypes()) {
         auto it = config_.bootAmounts.find(type);
@@ -439,7 +439,7 @@ HttpAnswer ApiService::PrivateTableCode(const Payload& payload, const Account& a
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::DailyReward(const Payload& payload, const Account& account) {
+HttpAnswer ApiService::DailyReward(const Payload&, const Account& account) {
     auto result = services_.accounts.ClaimDailyBonus(account.playerId, services_.clock.NowSeconds(),
                                                      config_.dailyIntervalSeconds, config_.dailyChips,
                                                      config_.dailyCredits);
@@ -457,7 +457,7 @@ HttpAnswer ApiService::DailyReward(const Payload& payload, const Account& accoun
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::VideoSeenReward(const Payload& payload, const Account& account) {
+HttpAnswer ApiService::VideoSeenReward(const Payload&, const Account& account) {
     std::int64_t now = services_.clock.NowSeconds();
     auto result = services_.accounts.ClaimVideoReward(account.playerId, now, now / 86400, config_.videoDailyCap,
                                                       config_.videoChips, config_.videoCredits);
@@ -575,7 +575,7 @@ HttpAnswer ApiService::PackageListing(const Payload&) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::DealsListing(const Payload& payload, const Account& account) {
+HttpAnswer ApiService::DealsListing(const Payload&, const Account& account) {
     std::vector<StoreOffer> deals;
     for (const auto& deal : config_.deals)
         if (deal.vip == account.vip) deals.push_back(deal);

@@ -16,9 +16,9 @@ public:
     std::int64_t NowSeconds() const override;
 };
 
-class ManualClock : public Clock {
+class ManualWallClock : public Clock {
 public:
-    explicit ManualClock(std::int64_t now = 1700000000) : now_(now) {}
+    explicit ManualWallClock(std::int64_t now = 1700000000) : now_(now) {}
     std::int64_t NowSeconds() const override { return now_; }
     void Advance(std::int64_t seconds) { now_ += seconds; }
     void Set(std::int64_t now) { now_ = now; }

@@ -15,7 +15,7 @@ TEST(DatabaseBalanceStoreTest, TablesSettleOnTheDatabaseAndRefundAfterARestart) 
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string path = (dir / "db").string();
-    ManualClock clock;
+    ManualWallClock clock;
     std::string a, b;
     {
         auto accounts = SqliteAccountStore::Open(path);

@@ -66,7 +66,7 @@ protected:
 
     std::filesystem::path dir_;
     ServerConfig config_;
-    ManualClock clock_;
+    ManualWallClock clock_;
     RecordingLogger log_;
     std::unique_ptr<ServerApp> server_;
     std::unique_ptr<TlsClient> client_;
