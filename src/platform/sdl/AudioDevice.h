@@ -4,8 +4,8 @@
 
 namespace tp {
 
-// Plays sound clips by name (a file name + ".wav" in the sound folder). Every call is safe without a device:
-// nothing is heard and Play returns -1.
+// Plays sound clips by name: the file name in the sound folder, with or without its ".wav". Every call is safe
+// without a device: nothing is heard and Play returns -1.
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;

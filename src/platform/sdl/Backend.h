@@ -18,6 +18,11 @@ struct BackendOptions {
     bool offscreen = false;
     std::string assetDir;  // holds sprites/*.png and sounds/*.wav
     std::string fontDir = "/usr/share/fonts/truetype/dejavu";
+    // Draws the "hindi" fonts' texts (legacy 8-bit Devanagari) as Unicode Devanagari; without it they fall back
+    // to a DejaVu face.
+    std::string devanagariFont = "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf";
+    // The app's data folder: downloaded pictures k + ".png", drawn as sprite k when sprites/ has no such name.
+    std::string dataDir;
     bool audio = true;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include "platform/sdl/LegacyDevanagari.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -21,42 +24,66 @@ SDL_Color ToSdl(Color c) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
-// Font names of the labels to Debian's DejaVu files. The game's Hindi captions are in a legacy 8-bit font
-// encoding that no Debian font carries, so "hindi" gets a font with a different face to keep the switch visible.
-std::string FontFile(const std::string& fontDir, const std::string& name) {
+// A label's font name resolved to a font file and how to shape its texts.
+struct FontFace {
+    std::string file;
+    int style = TTF_STYLE_NORMAL;
+    bool legacyHindi = false;  // texts are legacy 8-bit Devanagari, drawn through Unicode with "Deva" shaping
+};
+
+// Font names of the labels to Debian's font files. The game's Hindi captions are in a legacy 8-bit font encoding
+// that no Debian font carries: "hindi" turns them into Unicode for a Devanagari font, or, without one, gets a
+// DejaVu face of its own to keep the switch visible.
+FontFace ResolveFont(const BackendOptions& options, const std::string& name) {
     static const std::map<std::string, std::string> files = {
         {"english", "DejaVuSans.ttf"},          {"english-bold", "DejaVuSans-Bold.ttf"},
         {"hindi", "DejaVuSerif.ttf"},           {"hindi-bold", "DejaVuSerif-Bold.ttf"},
         {"condensed", "DejaVuSansCondensed.ttf"}, {"condensed-bold", "DejaVuSansCondensed-Bold.ttf"},
         {"mono", "DejaVuSansMono.ttf"},
     };
+    bool hindi = name == "hindi" || name == "hindi-bold";
+    std::error_code ec;
+    if (hindi && !options.devanagariFont.empty() && std::filesystem::is_regular_file(options.devanagariFont, ec))
+        return {options.devanagariFont, name == "hindi-bold" ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL, true};
     auto it = files.find(name);
     std::string file = it != files.end() ? it->second : "DejaVuSans.ttf";
     // A name that is itself a font file of the folder (no path parts) is used as it is.
     if (it == files.end() && name.find('/') == std::string::npos && name.ends_with(".ttf")) file = name;
-    return fontDir + "/" + file;
+    return {options.fontDir + "/" + file};
 }
 
 class Fonts {
 public:
-    explicit Fonts(std::string dir) : dir_(std::move(dir)) {}
+    explicit Fonts(const BackendOptions& options) : options_(options) {}
     ~Fonts() {
         for (auto& [key, font] : fonts_)
             if (font) TTF_CloseFont(font);
+    }
+    const FontFace& Face(const std::string& name) {
+        auto it = faces_.find(name);
+        if (it == faces_.end()) it = faces_.emplace(name, ResolveFont(options_, name)).first;
+        return it->second;
     }
     TTF_Font* Get(const std::string& name, int pixels) {
         pixels = std::clamp(pixels, 4, 400);
         auto key = std::make_pair(name, pixels);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
-        TTF_Font* font = TTF_OpenFont(FontFile(dir_, name).c_str(), pixels);
+        const FontFace& face = Face(name);
+        TTF_Font* font = TTF_OpenFont(face.file.c_str(), pixels);
         if (!font) std::fprintf(stderr, "font %s: %s\n", name.c_str(), TTF_GetError());
+        if (font && face.style != TTF_STYLE_NORMAL) TTF_SetFontStyle(font, face.style);
+        if (font && face.legacyHindi) {
+            TTF_SetFontScriptName(font, "Deva");
+            TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
+        }
         fonts_[key] = font;
         return font;
     }
 
 private:
-    std::string dir_;
+    const BackendOptions& options_;
+    std::map<std::string, FontFace> faces_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
 };
 
@@ -77,7 +104,7 @@ public:
     }
 
     const Entry* Get(const DrawCommand& cmd, std::uint64_t frame) {
-        std::string key = Key(cmd);
+        std::string key = Key(cmd, fonts_.Face(cmd.font));
         auto it = entries_.find(key);
         if (it == entries_.end()) {
             it = entries_.emplace(key, Render(cmd)).first;
@@ -113,9 +140,10 @@ private:
         int width = 0, ascent = 0, height = 0;
     };
 
-    static std::string Key(const DrawCommand& cmd) {
+    // The resolved font file and script are part of the key: the same name may draw another face.
+    static std::string Key(const DrawCommand& cmd, const FontFace& face) {
         std::ostringstream k;
-        k << cmd.font << '|' << int(cmd.alignment) << '|' << cmd.wrap << '|' << cmd.lineSpacing << '|'
+        k << cmd.font << '|' << face.file << '|' << face.style << '|' << (face.legacyHindi ? "Deva" : "") << '|' << int(cmd.alignment) << '|' << cmd.wrap << '|' << cmd.lineSpacing << '|'
           << std::lround(cmd.boxSize.x) << 'x' << std::lround(cmd.boxSize.y);
         for (const auto& r : cmd.runs) {
             SDL_Color c = ToSdl(r.color);
@@ -127,14 +155,22 @@ private:
 
     std::vector<Line> Layout(const DrawCommand& cmd) {
         std::vector<Line> lines(1);
+        const bool legacyHindi = fonts_.Face(cmd.font).legacyHindi;
         auto finishPiece = [](Line& line, Piece p) {
             line.width += p.width;
             line.ascent = std::max(line.ascent, TTF_FontAscent(p.font));
             line.pieces.push_back(std::move(p));
         };
-        for (const auto& run : cmd.runs) {
-            TTF_Font* font = fonts_.Get(cmd.font, int(std::lround(run.size)));
+        for (const auto& r : cmd.runs) {
+            TTF_Font* font = fonts_.Get(cmd.font, int(std::lround(r.size)));
             if (!font) continue;
+            // Only the drawing sees Unicode; the label keeps its legacy bytes.
+            TextRun unicodeRun;
+            if (legacyHindi) {
+                unicodeRun = r;
+                unicodeRun.text = LegacyDevanagari::ToUnicode(r.text);
+            }
+            const auto& run = legacyHindi ? unicodeRun : r;
             int lineSkip = int(std::lround(TTF_FontLineSkip(font) * cmd.lineSpacing));
             lines.back().height = std::max(lines.back().height, lineSkip);
             SDL_Color color = ToSdl(run.color);
@@ -307,7 +343,8 @@ private:
         }
     }
 
-    Mix_Chunk* Chunk(const std::string& clip, float pitch) {
+    Mix_Chunk* Chunk(std::string clip, float pitch) {
+        if (clip.ends_with(".wav")) clip.resize(clip.size() - 4);
         if (clip.empty() || clip.find('/') != std::string::npos || clip.find("..") != std::string::npos) return nullptr;
         int hundredths = std::clamp(int(std::lround(pitch * 100)), 25, 400);
         Key key{clip, hundredths};
@@ -368,7 +405,13 @@ struct SdlBackend::Impl {
     std::unique_ptr<Fonts> fonts;
     std::unique_ptr<TextCache> text;
     std::unique_ptr<MixerAudio> audio;
-    std::unordered_map<std::string, SDL_Texture*> textures;
+    struct Sprite {
+        SDL_Texture* texture = nullptr;
+        bool bundled = false;  // from the asset folder's sprites/
+        std::optional<std::filesystem::file_time_type> stamp;  // of the data folder's file, when there is one
+        std::uint64_t checkedFrame = 0;
+    };
+    std::unordered_map<std::string, Sprite> textures;
     std::set<std::string> missing;
     std::uint64_t frame = 0;
     bool ttf = false, img = false, video = false;
@@ -377,8 +420,8 @@ struct SdlBackend::Impl {
         audio.reset();
         text.reset();
         fonts.reset();
-        for (auto& [name, tex] : textures)
-            if (tex) SDL_DestroyTexture(tex);
+        for (auto& [name, sprite] : textures)
+            if (sprite.texture) SDL_DestroyTexture(sprite.texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (target) SDL_FreeSurface(target);
         if (window) SDL_DestroyWindow(window);
@@ -390,16 +433,39 @@ struct SdlBackend::Impl {
     }
 
     SDL_Texture* Texture(const std::string& name) {
-        if (auto it = textures.find(name); it != textures.end()) return it->second;
-        SDL_Texture* tex = nullptr;
+        auto it = textures.find(name);
+        // Bundled sprites never change; a picture of the data folder is reloaded when a download rewrites it,
+        // and a missing one is looked for again once per frame, since a download may bring it.
+        if (it != textures.end() && (it->second.bundled || it->second.checkedFrame == frame)) return it->second.texture;
+        Sprite sprite;
+        sprite.checkedFrame = frame;
         // Sprite names are plain names, never paths.
-        if (name.find('/') == std::string::npos && name.find("..") == std::string::npos) {
-            tex = IMG_LoadTexture(renderer, (options.assetDir + "/sprites/" + name + ".png").c_str());
+        bool plain = !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+        std::error_code ec;
+        std::string bundledPath = options.assetDir + "/sprites/" + name + ".png";
+        if (plain && it == textures.end() && std::filesystem::is_regular_file(bundledPath, ec)) {
+            sprite.bundled = true;
+            sprite.texture = IMG_LoadTexture(renderer, bundledPath.c_str());
+        } else if (plain && !options.dataDir.empty()) {
+            std::string path = options.dataDir + "/" + name + ".png";
+            auto stamp = std::filesystem::last_write_time(path, ec);
+            if (!ec) sprite.stamp = stamp;
+            if (it != textures.end() && it->second.stamp == sprite.stamp) {
+                it->second.checkedFrame = frame;
+                return it->second.texture;
+            }
+            if (!ec) sprite.texture = IMG_LoadTexture(renderer, path.c_str());
         }
-        if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (sprite.texture) SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
         else if (missing.insert(name).second) std::fprintf(stderr, "sprite %s not found\n", name.c_str());
-        textures[name] = tex;
-        return tex;
+        if (sprite.texture) missing.erase(name);
+        if (it != textures.end()) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it->second = sprite;
+        } else {
+            textures.emplace(name, sprite);
+        }
+        return sprite.texture;
     }
 
     void DrawTriangles(const DrawCommand& cmd) {
@@ -462,7 +528,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const BackendOptions& options, st
     if (!impl->img) return fail("SDL_image", IMG_GetError());
     if (TTF_Init() != 0) return fail("SDL_ttf", TTF_GetError());
     impl->ttf = true;
-    impl->fonts = std::make_unique<Fonts>(options.fontDir);
+    impl->fonts = std::make_unique<Fonts>(impl->options);
     impl->text = std::make_unique<TextCache>(impl->renderer, *impl->fonts);
     impl->audio = std::make_unique<MixerAudio>(options.assetDir + "/sounds", options.audio);
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));

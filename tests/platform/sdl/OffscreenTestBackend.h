@@ -11,13 +11,14 @@
 namespace tp::testing {
 
 // The SDL back end drawing into memory with the generated assets of this build; sound on the dummy driver.
-inline std::unique_ptr<SdlBackend> MakeOffscreenBackend(bool audio = false) {
+inline std::unique_ptr<SdlBackend> MakeOffscreenBackend(bool audio = false, const std::string& dataDir = {}) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     BackendOptions options;
     options.offscreen = true;
     options.audio = audio;
     options.assetDir = TP_BINARY_DIR "/assets";
+    options.dataDir = dataDir;
     std::string error;
     auto backend = SdlBackend::Create(options, &error);
     EXPECT_TRUE(backend) << error;
