@@ -19,6 +19,7 @@
 #include "platform/services/DesktopUrlOpenerService.h"
 #include "platform/services/DesktopVibrationService.h"
 #include "platform/services/JsonLinesAnalyticsService.h"
+#include "platform/services/LocalAccountSignInService.h"
 #include "platform/services/LocalPushService.h"
 #include "platform/services/SimulatedAdService.h"
 #include "platform/services/StoredDeviceIdService.h"
@@ -26,6 +27,8 @@
 #include "platform/storage/SettingsStore.h"
 #include "presentation/AudioManager.h"
 #include "scenes/GameScenes.h"
+#include "scenes/LoginScene.h"
+#include "signin/LocalAccountForm.h"
 #include "startup/HttpWebFetcher.h"
 #include "platform/sdl/NullBackend.h"
 #include "platform/sdl/SdlBackend.h"
@@ -81,7 +84,8 @@ struct AppNetServices {
           push(folder, engine.Queue(), toasts, engine.GetClock(), static_cast<std::int64_t>(std::time(nullptr))),
           analytics(folder, engine.Queue()),
           vibration(engine.GetClock()),
-          ads(engine) {}
+          ads(engine),
+          signIn(folder, engine.Queue()) {}
     static HttpClient::Options HttpOptions(const AppConfig* config) {
         HttpClient::Options options;
         if (config != nullptr) options.caFile = config->caFile;
@@ -95,6 +99,7 @@ struct AppNetServices {
     JsonLinesAnalyticsService analytics;
     DesktopVibrationService vibration;
     SimulatedAdService ads;
+    LocalAccountSignInService signIn;
 };
 
 App::App(AppOptions options) : options_(std::move(options)) {
@@ -178,6 +183,9 @@ void App::CreateServices() {
     context_.audio = &services_->audio;
     context_.vibration = &net_->vibration;
     context_.ads = &net_->ads;
+    context_.signIn = &net_->signIn;
+    LocalAccountForm::Create(engine_, &net_->signIn);
+    LoginScene::Install(context_);
     context_.shippedDataDir = TP_SHIPPED_DATA_DIR;
     context_.quitApp = [this] { quitRequested_ = true; };
     context_.autoplayGames = options_.autoplayGames > 0 ? options_.autoplayGames : -1;

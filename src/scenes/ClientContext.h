@@ -13,6 +13,7 @@ class AppConfig;
 class AudioService;
 class HttpClient;
 class ReachabilityService;
+class SignInService;
 class UrlOpenerService;
 class VibrationService;
 class WebFetcher;
@@ -30,6 +31,8 @@ struct ClientContext {
     AudioService* audio = nullptr;
     VibrationService* vibration = nullptr;
     AdService* ads = nullptr;
+    // The phone's account sign-in (the local account stand-in on the desktop).
+    SignInService* signIn = nullptr;
     // Plain HTTPS GETs of bytes with progress (pictures, the internet probe).
     WebFetcher* web = nullptr;
     // The read-only data folder shipped with the app (localisation files).

@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "scenes/ClientContext.h"
 #include "scenes/LoadingScene.h"
+#include "scenes/LoginScene.h"
 #include "scenes/SelectLanguageScene.h"
 
 namespace tp {
@@ -10,6 +11,7 @@ namespace tp {
 void RegisterGameScenes(Engine& engine, ClientContext& context) {
     // One line per scene: engine.Scenes().RegisterScene(NAME, [&context](Engine& e) { Build(e, context); });
     engine.Scenes().RegisterScene(LoadingScene::NAME, [&context](Engine& e) { LoadingScene::Build(e, context); });
+    engine.Scenes().RegisterScene(LoginScene::NAME, [&context](Engine& e) { LoginScene::Build(e, context); });
     engine.Scenes().RegisterScene(SelectLanguageScene::NAME, [&context](Engine& e) { SelectLanguageScene::Build(e, context); });
 }
 
