@@ -203,6 +203,19 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "tables", "first_port", c.firstTablePort, error);
     Read(root, "tables", "ports", c.tablePorts, error);
     Read(root, "tables", "proto", c.tableProto, error);
+    Read(root, "tables", "turn_seconds", c.turnSeconds, error);
+    Read(root, "tables", "side_show_seconds", c.sideShowSeconds, error);
+    Read(root, "tables", "variation_seconds", c.variationSeconds, error);
+    Read(root, "tables", "timer_grace_seconds", c.timerGraceSeconds, error);
+    Read(root, "tables", "start_delay_seconds", c.startDelaySeconds, error);
+    Read(root, "tables", "next_game_delay_seconds", c.nextGameDelaySeconds, error);
+    Read(root, "tables", "reservation_seconds", c.reservationSeconds, error);
+    Read(root, "tables", "bots", c.botCount, error);
+    Read(root, "tables", "bot_chips", c.botChips, error);
+    Read(root, "tables", "bot_fill_to", c.botFillTo, error);
+    Read(root, "tables", "bot_join_seconds", c.botJoinSeconds, error);
+    Read(root, "tables", "bot_min_seconds", c.botMinSeconds, error);
+    Read(root, "tables", "bot_max_seconds", c.botMaxSeconds, error);
     Read(root, "store", "hmac_key", c.storeKey, error);
     Read(root, "store", "purchase_makes_vip", c.purchaseMakesVip, error);
     if (root["store"]["packages"]) c.packages = ReadOffers(root, "packages", error);
@@ -218,6 +231,12 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     if (c.networkThreads < 1) c.networkThreads = 1;
     if (c.tablePorts < 1) c.tablePorts = 1;
     if (c.firstTablePort == 0) c.firstTablePort = static_cast<std::uint16_t>(c.apiPort + 1);
+    for (double seconds : {c.turnSeconds, c.sideShowSeconds, c.variationSeconds, c.timerGraceSeconds,
+                           c.startDelaySeconds, c.nextGameDelaySeconds, c.reservationSeconds, c.botJoinSeconds,
+                           c.botMinSeconds, c.botMaxSeconds})
+        if (!(seconds >= 0) || seconds > 86400) return {std::nullopt, "tables: times must be from 0 to 86400 seconds"};
+    if (c.turnSeconds <= 0 || c.botMaxSeconds < c.botMinSeconds)
+        return {std::nullopt, "tables: turn_seconds must be positive and bot_max_seconds at least bot_min_seconds"};
     if (c.requestsPerSecond <= 0 || c.requestBurst < 1) return {std::nullopt, "limits: request rates must be positive"};
     while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
     if (c.assetUrl.empty()) c.assetUrl = c.publicUrl + ":" + std::to_string(c.apiPort) + "/brisk-images/";

@@ -84,6 +84,20 @@ struct ServerConfig {
     std::uint16_t firstTablePort = 0;  // default apiPort + 1
     int tablePorts = 1;
     std::string tableProto = "wss";
+    // The table server's timings, in seconds, and its bots.
+    double turnSeconds = 20;
+    double sideShowSeconds = 10;
+    double variationSeconds = 10;
+    double timerGraceSeconds = 2;  // added to every timeout for the network
+    double startDelaySeconds = 3;
+    double nextGameDelaySeconds = 1;
+    double reservationSeconds = 120;  // a seat found by the lobby waits this long for the player's "play"
+    int botCount = 40;
+    std::int64_t botChips = 50000000;  // bots are topped up to this when they run low
+    int botFillTo = 3;                 // bots join until this many players sit
+    double botJoinSeconds = 5;
+    double botMinSeconds = 1.5;
+    double botMaxSeconds = 4;
 
     // [store]
     std::string storeKey;  // HMAC key of the simulated store's receipts

@@ -4,11 +4,12 @@
 #include "server/api/AssetFolder.h"
 #include "server/api/Clock.h"
 #include "server/api/HttpsServer.h"
-#include "server/api/LocalTableDirectory.h"
 #include "server/api/Logger.h"
 #include "server/api/LogicLoop.h"
 #include "server/api/SimulatedStore.h"
+#include "server/app/TableServer.h"
 #include "server/db/SqliteAccountStore.h"
+#include "server/table/LiveTableDirectory.h"
 
 namespace tp::server {
 
@@ -20,7 +21,7 @@ struct ServerApp::Impl {
     const Clock* clock = nullptr;
     std::unique_ptr<SqliteAccountStore> store;
     std::unique_ptr<SimulatedStore> receipts;
-    std::unique_ptr<LocalTableDirectory> tables;
+    std::unique_ptr<TableServer> tables;
     std::unique_ptr<AssetFolder> assets;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<HttpsServer> https;
@@ -30,6 +31,7 @@ struct ServerApp::Impl {
     ~Impl() {
         // Network threads first, so nothing posts to a loop that is going away; then the logic thread.
         if (https) https->Stop();
+        if (tables) tables->Stop();
         logic.Stop();
     }
 };
@@ -46,12 +48,12 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     impl->store = SqliteAccountStore::Open(config.database.string(), error);
     if (!impl->store) return nullptr;
     impl->receipts = std::make_unique<SimulatedStore>(config.storeKey);
-    std::vector<std::string> ports;
-    for (int i = 0; i < config.tablePorts; ++i) ports.push_back(std::to_string(config.firstTablePort + i));
-    impl->tables = std::make_unique<LocalTableDirectory>(config.tableHost, ports, config.tableProto, impl->store.get());
+    impl->tables = TableServer::Create(impl->config, impl->logic, *impl->store, *impl->clock, *impl->log,
+                                       {options.tableTimers, options.tableDecks}, error);
+    if (!impl->tables) return nullptr;
     impl->assets = std::make_unique<AssetFolder>(config.assetDir);
     impl->api = std::make_unique<ApiService>(
-        impl->config, ApiService::Services{*impl->store, *impl->tables, *impl->clock, *impl->receipts,
+        impl->config, ApiService::Services{*impl->store, impl->tables->Directory(), *impl->clock, *impl->receipts,
                                            impl->assets.get(), impl->log});
 
     HttpsServer::Options http;
@@ -82,12 +84,14 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
 }
 
 std::uint16_t ServerApp::Port() const { return impl_->https->Port(); }
+std::uint16_t ServerApp::TablePort() const { return impl_->tables->Port(); }
 
 void ServerApp::Run() {
     Impl* impl = impl_.get();
     impl->logic.StopOnSignals([impl] {
         impl->log->Write("stopping");
         impl->https->Stop();
+        impl->tables->Stop();
         impl->logic.Stop();
     });
     impl->logic.Run();
@@ -97,11 +101,13 @@ void ServerApp::RunInBackground() { impl_->logic.RunInBackground(); }
 
 void ServerApp::Stop() {
     impl_->https->Stop();
+    impl_->tables->Stop();
     impl_->logic.Stop();
 }
 
 LogicLoop& ServerApp::Logic() { return impl_->logic; }
-LocalTableDirectory& ServerApp::Tables() { return *impl_->tables; }
+LiveTableDirectory& ServerApp::Tables() { return impl_->tables->Directory(); }
+TableServer& ServerApp::TableSide() { return *impl_->tables; }
 SqliteAccountStore& ServerApp::Accounts() { return *impl_->store; }
 
 }  // namespace tp::server

@@ -9,24 +9,31 @@
 namespace tp::server {
 
 class Clock;
+class DeckSource;
 class Logger;
-class LocalTableDirectory;
+class LiveTableDirectory;
 class LogicLoop;
 class SqliteAccountStore;
+class TableServer;
+class TimerService;
 
-// The running server: the account store, the table directory, the lobby's endpoints and the HTTPS listener.
-// The logic runs on one thread (Run, or RunInBackground for tests); the listener's threads only post to it.
+// The running server: the account store, the lobby's endpoints and the HTTPS listener, and the table server with
+// the directory the lobby asks. The logic runs on one thread (Run, or RunInBackground for tests); the listeners'
+// threads only post to it.
 class ServerApp {
 public:
     struct Options {
         const Clock* clock = nullptr;  // default: the system clock
         Logger* log = nullptr;         // default: standard error
+        TimerService* tableTimers = nullptr;  // tests: the tables' clock (default: the steady clock)
+        DeckSource* tableDecks = nullptr;     // tests: fixed decks (default: secure shuffles)
     };
 
     static std::unique_ptr<ServerApp> Create(const ServerConfig& config, Options options, std::string* error);
     ~ServerApp();
 
     std::uint16_t Port() const;
+    std::uint16_t TablePort() const;
     // Blocks until SIGINT/SIGTERM or Stop.
     void Run();
     void RunInBackground();
@@ -34,7 +41,8 @@ public:
 
     // Logic-thread objects, for the table servers that join this process.
     LogicLoop& Logic();
-    LocalTableDirectory& Tables();
+    LiveTableDirectory& Tables();
+    TableServer& TableSide();
     SqliteAccountStore& Accounts();
 
 private:

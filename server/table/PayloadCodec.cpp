@@ -3,7 +3,8 @@
 namespace tp::server {
 
 nlohmann::json PayloadCodec::Wrap(const nlohmann::json& message, const Cipher& encrypt) {
-    auto text = encrypt(message.dump());
+    // Invalid UTF-8 from a name or a chat line is replaced rather than failing the whole message.
+    auto text = encrypt(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return nlohmann::json{{"data", text.value_or("")}};
 }
 

@@ -115,6 +115,7 @@ bool Table::Join(const PlayerInfo& player) {
     // A return: the seat and any running game are kept; the player gets the whole table again.
     auto& p = At(seat);
     p.info = player;
+    p.connected = true;
     ToPlayer(p, Builder().GetTableInfo());
     for (const auto& id : Humans())
         services.transport.Send(id, Builder().NewPlayersConnected(id));
@@ -548,6 +549,7 @@ void Table::Finish(std::vector<int> winners, bool showdown) {
     round.phase = RoundPhase::Waiting;
     round.pot = 0;
     round.leavers.clear();
+    DropDisconnected();
     if (maintenance) {
         SendAllAway();
         return;
@@ -594,6 +596,22 @@ void Table::SetMaintenance(bool on) {
         round.phase = RoundPhase::Waiting;
     }
     if (!round.Running()) SendAllAway();
+}
+
+void Table::Disconnect(const std::string& playerId) {
+    const int seat = SeatOf(playerId);
+    if (seat < 0 || At(seat).isBot) return;
+    if (round.Running() && At(seat).inGame) {
+        At(seat).connected = false;
+        return;
+    }
+    Leave(seat, LeaveKind::Leave);
+}
+
+void Table::DropDisconnected() {
+    for (int s = 0; s < SEAT_COUNT; ++s) {
+        if (seats[static_cast<size_t>(s)] && !At(s).connected) Leave(s, LeaveKind::Leave);
+    }
 }
 
 void Table::SendAllAway() {

@@ -50,6 +50,9 @@ public:
     bool SeatBot(const PlayerInfo& bot);
     // A client event with its decrypted body (empty for events without one). True when it was accepted.
     bool HandleEvent(const std::string& playerId, const std::string& event, const std::string& body);
+    // The player's connection closed: a player dealt into the running game keeps the seat (turns time out as
+    // usual) and can come back with Join until the game ends; then, or at once when not in a game, they leave.
+    void Disconnect(const std::string& playerId);
     // Maintenance: no new games; once the running game ends every player is sent away with MMmode 1.
     void SetMaintenance(bool on);
 
@@ -114,6 +117,7 @@ private:
     void Finish(std::vector<int> winners, bool showdown);
     void SettleOlcRound();
     void SendAllAway();
+    void DropDisconnected();
 
     // Leaving.
     void Leave(int seat, LeaveKind kind);

@@ -23,7 +23,14 @@ Table& TableManager::Open(TableConfig config) {
     const uint64_t seed = (static_cast<uint64_t>(device()) << 32) ^ device() ^ opened;
     tables.push_back(std::make_unique<Table>("table-" + std::to_string(opened), std::move(config),
                                              TableServices{timers, transport, balances, decks, this, bots, seed}));
+    byId[tables.back()->Id()] = tables.back().get();
+    if (maintenance) tables.back()->SetMaintenance(true);
     return *tables.back();
+}
+
+Table& TableManager::OpenTable(const std::string& type, int64_t boot) {
+    if (type == "private") return OpenPrivate(boot);
+    return Open(configFor(type, boot));
 }
 
 Table& TableManager::FindTable(const std::string& type, int64_t boot, const Table* except) {
@@ -34,7 +41,7 @@ Table& TableManager::FindTable(const std::string& type, int64_t boot, const Tabl
             return *t;
         }
     }
-    return Open(configFor(type, boot));
+    return OpenTable(type, boot);
 }
 
 std::string TableManager::NewCode() {
@@ -67,10 +74,8 @@ Table* TableManager::FindPrivate(const std::string& code) {
 }
 
 Table* TableManager::ById(const std::string& tableId) {
-    for (const auto& t : tables) {
-        if (t->Id() == tableId) return t.get();
-    }
-    return nullptr;
+    auto it = byId.find(tableId);
+    return it == byId.end() ? nullptr : it->second;
 }
 
 Table* TableManager::TableOf(const std::string& playerId) {
@@ -106,13 +111,19 @@ void TableManager::SwitchTable(const PlayerInfo& player, const Table& from) {
     FindTable(from.Config().type, from.Config().bootAmount, &from).Join(player);
 }
 
-size_t TableManager::CloseEmptyTables() {
+size_t TableManager::CloseEmptyTables(const std::function<bool(const Table&)>& mayClose) {
     const size_t before = tables.size();
-    std::erase_if(tables, [](const auto& t) { return t->SeatedCount() == 0 && t->Phase() == RoundPhase::Waiting; });
+    std::erase_if(tables, [this, &mayClose](const auto& t) {
+        const bool empty =
+            t->SeatedCount() == 0 && t->Phase() == RoundPhase::Waiting && (!mayClose || mayClose(*t));
+        if (empty) byId.erase(t->Id());
+        return empty;
+    });
     return before - tables.size();
 }
 
 void TableManager::SetMaintenance(bool on) {
+    maintenance = on;
     for (const auto& t : tables)
         t->SetMaintenance(on);
 }

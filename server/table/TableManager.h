@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tp::server {
@@ -21,6 +22,8 @@ public:
 
     // A table of this type and boot with a free seat (not `except`), or a new one. Private tables are never found.
     Table& FindTable(const std::string& type, int64_t boot, const Table* except = nullptr);
+    // A new table of this type and boot, even when others have room.
+    Table& OpenTable(const std::string& type, int64_t boot);
     // A new private table with a code of six letters and digits.
     Table& OpenPrivate(int64_t boot);
     Table* FindPrivate(const std::string& code);
@@ -34,10 +37,14 @@ public:
     Table* HandlePlay(const std::string& connectionPlayerId, const std::string& body, const AccountLookup& account);
 
     void SwitchTable(const PlayerInfo& player, const Table& from) override;
+    // Also holds for tables opened later.
     void SetMaintenance(bool on);
+    bool Maintenance() const { return maintenance; }
     // Closes tables nobody sits at. Call it from the server loop, never from inside a table's own event.
-    size_t CloseEmptyTables();
+    // `mayClose`, when given, can keep an empty table open.
+    size_t CloseEmptyTables(const std::function<bool(const Table&)>& mayClose = {});
     size_t TableCount() const { return tables.size(); }
+    const std::vector<std::unique_ptr<Table>>& Tables() const { return tables; }
     std::vector<PotEntry> RunningPots() const;
 
 private:
@@ -51,7 +58,9 @@ private:
     BotPool* bots;
     ConfigFor configFor;
     std::vector<std::unique_ptr<Table>> tables;
+    std::unordered_map<std::string, Table*> byId;
     uint64_t opened = 0;
+    bool maintenance = false;
 };
 
 }  // namespace tp::server

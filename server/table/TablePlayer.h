@@ -19,6 +19,7 @@ struct TablePlayer {
     int64_t credits = 0;
     int64_t olcWinnings = 0;
     int missedTurns = 0;
+    bool connected = true;  // a dropped player keeps the seat only until the running game ends
 
     // The running game.
     bool inGame = false;  // dealt in

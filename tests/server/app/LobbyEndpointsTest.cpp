@@ -7,7 +7,7 @@
 #include "core/PlayerData.h"
 #include "core/SocketData.h"
 #include "core/TableData.h"
-#include "server/api/LocalTableDirectory.h"
+#include "server/table/LiveTableDirectory.h"
 #include "server/app/AdminCommands.h"
 #include "server/db/SqliteAccountStore.h"
 
@@ -182,7 +182,7 @@ TEST_F(LobbyTest, FindTableSeatsPlayersTogetherAndChecksTheRequest) {
     EXPECT_EQ(first->response.type, "nolimit");
     EXPECT_EQ(first->response.tblBootedAmount, "10000");
     EXPECT_EQ(first->response.host, config_.tableHost);
-    EXPECT_EQ(first->response.port, std::to_string(config_.firstTablePort));
+    EXPECT_EQ(first->response.port, std::to_string(server_->TablePort()));
     EXPECT_FALSE(first->response.proto.empty());
     auto second = Call<SocketData>("findTable", {{"playerId", b}, {"type", "nolimit"}, {"bootAmount", "10000"}});
     EXPECT_EQ(second->response.tbid, first->response.tbid);

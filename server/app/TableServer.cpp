@@ -1,0 +1,265 @@
+#include "server/app/TableServer.h"
+
+#include <openssl/rand.h>
+
+#include <sstream>
+
+#include "platform/engine/MainThreadQueue.h"
+#include "server/api/ApiService.h"
+#include "server/api/Clock.h"
+#include "server/api/Logger.h"
+#include "server/api/LogicLoop.h"
+#include "server/api/PayloadCipher.h"
+#include "server/app/DatabaseBalanceStore.h"
+#include "server/db/SqliteAccountStore.h"
+#include "server/net/SocketIoServer.h"
+#include "server/rules/ShuffledDeckSource.h"
+#include "server/table/BotPool.h"
+#include "server/table/LiveTableDirectory.h"
+#include "server/table/QueuePump.h"
+#include "server/table/SocketIoTableGateway.h"
+#include "server/table/SteadyTimerService.h"
+#include "server/table/TableManager.h"
+
+namespace tp::server {
+namespace {
+
+constexpr const char* BOT_NAMES[] = {"Aarav", "Priya", "Rohan", "Ananya", "Vikram", "Kavya", "Arjun", "Isha",
+                                     "Karan", "Meera", "Rahul", "Sneha", "Aditya", "Pooja", "Nikhil", "Riya",
+                                     "Siddharth", "Neha", "Varun", "Tanvi"};
+// Network work is looked at this often; it bounds the extra delay of an event on its way to the tables.
+constexpr std::chrono::microseconds PUMP_PERIOD{250};
+
+std::optional<std::string> RandomHex(std::size_t bytes) {
+    std::string raw(bytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1) return std::nullopt;
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : raw) {
+        out += HEX[c >> 4];
+        out += HEX[c & 15];
+    }
+    return out;
+}
+
+std::optional<PlayerInfo> PlayerOf(const Account& account) {
+    if (account.blocked) return std::nullopt;
+    return PlayerInfo{account.playerId, account.name, account.tempname, account.profile,
+                      account.kind == LoginKind::Google};
+}
+
+}  // namespace
+
+struct TableServer::Impl {
+    const ServerConfig& config;
+    LogicLoop& logic;
+    SqliteAccountStore& store;
+    const Clock& clock;
+    Logger& log;
+    PayloadCipher cipher;
+    std::unique_ptr<SteadyTimerService> steady;
+    TimerService* timers = nullptr;
+    std::unique_ptr<ShuffledDeckSource> shuffled;
+    DeckSource* decks = nullptr;
+    DatabaseBalanceStore balances;
+    std::vector<std::string> botIds;
+    std::unique_ptr<BotPool> bots;
+    std::unique_ptr<SocketIoTableGateway> gateway;
+    std::unique_ptr<TableManager> manager;
+    std::unique_ptr<LiveTableDirectory> directory;
+    MainThreadQueue inbox;
+    // After the gateway and the inbox: the endpoint goes first, and its queued work holds them only weakly.
+    std::unique_ptr<SocketIoServer> socket;
+    std::unique_ptr<QueuePump> pump;
+    std::uint16_t port = 0;
+    bool maintenance = false;
+    TimerId tick = 0;
+
+    Impl(const ServerConfig& config, LogicLoop& logic, SqliteAccountStore& store, const Clock& clock, Logger& log)
+        : config(config),
+          logic(logic),
+          store(store),
+          clock(clock),
+          log(log),
+          cipher(config.aesKey, config.aesIv),
+          balances(store, clock) {}
+
+    std::optional<PlayerInfo> Account(const std::string& playerId) {
+        auto account = store.FindByPlayerId(playerId);
+        return account ? PlayerOf(*account) : std::nullopt;
+    }
+
+    TableConfig ConfigFor(const std::string& type, int64_t boot) const {
+        TableConfig c = TableConfig::ForType(type, boot);
+        c.maxTimer = config.turnSeconds;
+        c.ssmaxTimer = config.sideShowSeconds;
+        c.variationTimer = config.variationSeconds;
+        c.timerGrace = config.timerGraceSeconds;
+        c.startDelay = config.startDelaySeconds;
+        c.nextGameDelay = config.nextGameDelaySeconds;
+        c.botFillTo = config.botFillTo;
+        c.botJoinDelay = config.botJoinSeconds;
+        c.botMinDelay = config.botMinSeconds;
+        c.botMaxDelay = config.botMaxSeconds;
+        if (config.botCount == 0) c.botsEnabled = false;
+        return c;
+    }
+
+    // The bot accounts live in the database under unguessable login ids, so nobody can sign in as one.
+    bool LoadBots(std::string* error) {
+        std::vector<PlayerInfo> infos;
+        if (auto listed = store.Setting(BOTS_KEY)) {
+            std::istringstream in(*listed);
+            for (std::string id; std::getline(in, id, ',');) {
+                if (id.empty()) continue;
+                auto account = store.FindByPlayerId(id);
+                if (account) {
+                    botIds.push_back(id);
+                    infos.push_back(*PlayerOf(*account));
+                }
+            }
+        }
+        while (static_cast<int>(botIds.size()) < config.botCount) {
+            auto external = RandomHex(16);
+            if (!external) {
+                if (error) *error = "no random source for the bot accounts";
+                return false;
+            }
+            const char* name = BOT_NAMES[botIds.size() % std::size(BOT_NAMES)];
+            auto account = store.Create({LoginKind::Guest, "bot-" + *external, name, config.botChips, 0});
+            if (!account) {
+                if (error) *error = "cannot make the bot accounts";
+                return false;
+            }
+            botIds.push_back(account->playerId);
+            infos.push_back(*PlayerOf(*account));
+        }
+        std::string list;
+        for (const auto& id : botIds)
+            list += (list.empty() ? "" : ",") + id;
+        if (!store.SetSetting(BOTS_KEY, list)) {
+            if (error) *error = "cannot record the bot accounts";
+            return false;
+        }
+        infos.resize(std::min<std::size_t>(infos.size(), static_cast<std::size_t>(config.botCount)));
+        bots = std::make_unique<BotPool>(std::move(infos));
+        return true;
+    }
+
+    void TopUpBots() {
+        for (std::size_t i = 0; i < botIds.size() && static_cast<int>(i) < config.botCount; ++i) {
+            const auto& id = botIds[i];
+            if (manager->TableOf(id) != nullptr) continue;  // never under a running game
+            auto balance = store.BalanceOf(id);
+            if (balance && balance->chips < config.botChips / 2)
+                store.Adjust(id, config.botChips - balance->chips, 0, "bot top-up", clock.NowSeconds());
+        }
+    }
+
+    void FollowMaintenance() {
+        auto until = store.Setting(ApiService::MAINTENANCE_KEY);
+        std::int64_t end = 0;
+        if (until) {
+            try {
+                end = std::stoll(*until);
+            } catch (...) {
+                end = 0;
+            }
+        }
+        const bool on = end > clock.NowSeconds();
+        if (on == maintenance) return;
+        maintenance = on;
+        log.Write(on ? "tables: maintenance on" : "tables: maintenance off");
+        manager->SetMaintenance(on);
+    }
+
+    void Tick() {
+        tick = 0;
+        FollowMaintenance();
+        TopUpBots();
+        directory->Refresh();
+        tick = timers->After(TICK_SECONDS, [this] { Tick(); });
+    }
+};
+
+TableServer::TableServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+TableServer::~TableServer() {
+    Stop();
+    if (impl_->tick != 0) impl_->timers->Cancel(impl_->tick);
+    // The tables go before the services they were given.
+    impl_->manager.reset();
+}
+
+std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, LogicLoop& logic,
+                                                 SqliteAccountStore& store, const Clock& clock, Logger& log,
+                                                 Options options, std::string* error) {
+    auto impl = std::make_unique<Impl>(config, logic, store, clock, log);
+    Impl* self = impl.get();
+    LogicLoop* loop = &logic;
+    auto post = [loop](std::function<void()> task) { loop->Post(std::move(task)); };
+
+    // Stakes of games a restart cut short go back to their players before any table opens.
+    if (auto open = impl->balances.OpenPots(); !open.empty()) {
+        impl->balances.RefundOpenPots();
+        log.Write("tables: refunded " + std::to_string(open.size()) + " stake(s) of interrupted games");
+    }
+    if (!impl->LoadBots(error)) return nullptr;
+
+    if (options.timers == nullptr) impl->steady = std::make_unique<SteadyTimerService>(post);
+    impl->timers = options.timers != nullptr ? options.timers : impl->steady.get();
+    if (options.decks == nullptr) impl->shuffled = std::make_unique<ShuffledDeckSource>();
+    impl->decks = options.decks != nullptr ? options.decks : impl->shuffled.get();
+
+    auto accounts = [self](const std::string& id) { return self->Account(id); };
+    SocketIoTableGateway::Services gateway;
+    gateway.encrypt = [self](const std::string& plain) { return self->cipher.Encrypt(plain); };
+    gateway.decrypt = [self](const std::string& text) { return self->cipher.Decrypt(text); };
+    gateway.accounts = accounts;
+    gateway.assigned = [self](const std::string& id, const std::string& tbid) {
+        return self->directory->Assigned(id, tbid);
+    };
+    gateway.seated = [self](const std::string& id, const Table&) { self->directory->Seated(id); };
+    impl->gateway = std::make_unique<SocketIoTableGateway>(std::move(gateway));
+    impl->manager = std::make_unique<TableManager>(
+        *impl->timers, *impl->gateway, impl->balances, *impl->decks, impl->bots.get(),
+        [self](const std::string& type, int64_t boot) { return self->ConfigFor(type, boot); });
+    impl->gateway->Attach(*impl->manager);
+    impl->directory = std::make_unique<LiveTableDirectory>(*impl->manager, *impl->timers, config.tableHost,
+                                                           config.tableProto, accounts, &store,
+                                                           config.reservationSeconds);
+
+    SocketIoServerSettings settings;
+    settings.certificateChainFile = config.certificate.string();
+    settings.privateKeyFile = config.privateKey.string();
+    settings.threads = static_cast<std::size_t>(std::max(1, config.networkThreads));
+    settings.maxConnectionsPerAddress = static_cast<std::size_t>(std::max(1, config.maxConnectionsPerAddress));
+    impl->socket = std::make_unique<SocketIoServer>(impl->inbox, *impl->gateway, settings);
+    // A free API port (tests) means a free table port too: the table port's default follows the API port.
+    impl->port = impl->socket->Start(config.bindAddress, config.apiPort == 0 ? 0 : config.firstTablePort);
+    if (impl->port == 0) {
+        if (error) *error = "table server: " + impl->socket->LastError();
+        return nullptr;
+    }
+    impl->directory->SetPort(std::to_string(impl->port));
+    Logger* logger = &log;
+    impl->pump = std::make_unique<QueuePump>(impl->inbox, post, PUMP_PERIOD, [logger](std::exception_ptr) {
+        logger->Write("tables: an event handler failed");
+    });
+    impl->FollowMaintenance();
+    impl->tick = impl->timers->After(TICK_SECONDS, [self] { self->Tick(); });
+    log.Write("tables listening on wss://" + config.bindAddress + ":" + std::to_string(impl->port));
+    return std::unique_ptr<TableServer>(new TableServer(std::move(impl)));
+}
+
+std::uint16_t TableServer::Port() const { return impl_->port; }
+LiveTableDirectory& TableServer::Directory() { return *impl_->directory; }
+TableManager& TableServer::Manager() { return *impl_->manager; }
+
+void TableServer::Stop() {
+    if (impl_->socket) impl_->socket->Stop();
+    if (impl_->pump) impl_->pump->Stop();
+    if (impl_->steady) impl_->steady->Stop();
+}
+
+}  // namespace tp::server

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "server/net/SocketIoHandler.h"
+#include "server/table/PayloadCodec.h"
+#include "server/table/TableManager.h"
+#include "server/table/TableTransport.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace tp::server {
+
+// Socket.IO sessions as players at the tables. A session becomes a player with "play": its body must decrypt
+// and name a known account, and the table must be the one the lobby gave that player (or the one still holding
+// the player's seat); a session that already plays for one account is never heard for another. Every later
+// event goes to the sender's own table; a closed connection counts as the player dropping. What the tables say
+// is encrypted once per message and queued to each recipient's session. Logic thread only.
+class SocketIoTableGateway : public SocketIoHandler, public TableTransport {
+public:
+    struct Services {
+        PayloadCodec::Cipher encrypt;
+        PayloadCodec::Cipher decrypt;
+        TableManager::AccountLookup accounts;  // known accounts that may play
+        // Whether the lobby handed this table id to the player (and the hand-over is still good).
+        std::function<bool(const std::string& playerId, const std::string& tbid)> assigned;
+        // The player sat down (or returned) at `table` through "play".
+        std::function<void(const std::string& playerId, const Table& table)> seated;
+    };
+
+    static constexpr const char* EVENT = "tableResponse";
+
+    explicit SocketIoTableGateway(Services services);
+    // The tables take the gateway as their transport, so the manager comes second.
+    void Attach(TableManager& manager) { this->manager = &manager; }
+
+    void OnConnect(const std::shared_ptr<SocketIoSession>& session) override;
+    void OnEvent(const std::shared_ptr<SocketIoSession>& session, const std::string& name,
+                 const nlohmann::json& payload) override;
+    void OnDisconnect(const std::shared_ptr<SocketIoSession>& session) override;
+
+    void Send(const std::string& playerId, const nlohmann::json& message) override;
+    void Broadcast(const std::vector<std::string>& playerIds, const nlohmann::json& message) override;
+
+    // The player a session plays for; empty when none.
+    std::string PlayerOf(const SocketIoSession& session) const;
+    size_t PlayerCount() const { return sessions.size(); }
+
+private:
+    void Play(const std::shared_ptr<SocketIoSession>& session, const nlohmann::json& payload);
+    void Refuse(const std::shared_ptr<SocketIoSession>& session, const std::string& why, bool close);
+    Table* TableOf(const std::string& playerId);
+    void Bind(const std::shared_ptr<SocketIoSession>& session, const std::string& playerId);
+    void Unbind(const std::string& sessionId);
+    std::shared_ptr<const std::string> Frame(const nlohmann::json& message) const;
+
+    Services services;
+    TableManager* manager = nullptr;
+    std::unordered_map<std::string, std::weak_ptr<SocketIoSession>> sessions;  // by player id
+    std::unordered_map<std::string, std::string> players;                       // by session id
+    std::unordered_map<std::string, std::string> lastTable;                     // player id -> table id
+};
+
+}  // namespace tp::server

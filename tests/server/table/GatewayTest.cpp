@@ -1,0 +1,236 @@
+#include "server/table/SocketIoTableGateway.h"
+
+#include "TableFixture.h"
+#include "platform/net/SocketIoPacket.h"
+#include "server/net/SocketIoSession.h"
+#include "server/net/SocketIoTransport.h"
+#include "server/table/TableManager.h"
+
+namespace tp::server::testing {
+namespace {
+
+// A connection in memory: what the session queues, and whether it was closed.
+class MemoryLink : public SocketIoTransport {
+public:
+    void Send(std::shared_ptr<const std::string> frame) override { frames.push_back(*frame); }
+    void Close() override { closed = true; }
+    std::vector<std::string> frames;
+    bool closed = false;
+};
+
+// Stands in for the AES cipher: visible, and refuses text it did not make.
+std::optional<std::string> Seal(const std::string& plain) { return "sealed:" + plain; }
+std::optional<std::string> Unseal(const std::string& text) {
+    if (text.rfind("sealed:", 0) != 0) return std::nullopt;
+    return text.substr(7);
+}
+
+struct Client {
+    std::shared_ptr<MemoryLink> link = std::make_shared<MemoryLink>();
+    std::shared_ptr<SocketIoSession> session;
+    explicit Client(const std::string& sid) : session(std::make_shared<SocketIoSession>(sid, "127.0.0.1", link)) {}
+
+    // The decrypted tableResponse messages received so far.
+    std::vector<nlohmann::json> Messages() const {
+        std::vector<nlohmann::json> out;
+        for (const auto& frame : link->frames) {
+            auto event = SocketIoPacket::DecodeEvent(frame);
+            EXPECT_TRUE(event && event->name == "tableResponse") << frame;
+            if (!event) continue;
+            auto plain = PayloadCodec::Unwrap(event->payload, Unseal);
+            EXPECT_TRUE(plain) << frame;
+            if (plain) out.push_back(nlohmann::json::parse(*plain));
+        }
+        return out;
+    }
+    std::vector<std::string> Kinds() const {
+        std::vector<std::string> kinds;
+        for (const auto& m : Messages())
+            kinds.push_back(m.value("responseMessage", ""));
+        return kinds;
+    }
+    bool Heard(const std::string& kind) const {
+        auto kinds = Kinds();
+        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    }
+};
+
+class GatewayTest : public ::testing::Test {
+protected:
+    GatewayTest()
+        : gateway(Services()),
+          manager(clock, gateway, store, deck, nullptr, [](const std::string& type, int64_t boot) {
+              TableConfig c = TableConfig::ForType(type, boot);
+              c.botsEnabled = false;
+              return c;
+          }) {
+        gateway.Attach(manager);
+        for (const char* id : {"p0", "p1", "p2"})
+            store.SetBalance(id, Balance{100000, 5});
+    }
+
+    SocketIoTableGateway::Services Services() {
+        SocketIoTableGateway::Services s;
+        s.encrypt = Seal;
+        s.decrypt = Unseal;
+        s.accounts = [this](const std::string& id) -> std::optional<PlayerInfo> {
+            if (!store.Get(id)) return std::nullopt;
+            return PlayerInfo{id, "Name " + id, "-1", "", false};
+        };
+        s.assigned = [this](const std::string& id, const std::string& tbid) {
+            auto it = assigned.find(id);
+            return it != assigned.end() && it->second == tbid;
+        };
+        s.seated = [this](const std::string& id, const Table&) { seated.push_back(id); };
+        return s;
+    }
+
+    static nlohmann::json Wrapped(const nlohmann::json& body) { return PayloadCodec::Wrap(body, Seal); }
+    static nlohmann::json Login(const std::string& id, const std::string& tbid) {
+        return Wrapped({{"tbid", tbid}, {"playerId", id}, {"type", "limit"}, {"tblBootedAmount", "100"}});
+    }
+    // p<i> is handed the table and plays on its own connection.
+    Client& Sit(int i, Table& table) {
+        const std::string id = "p" + std::to_string(i);
+        assigned[id] = table.Id();
+        auto& c = clients.emplace_back(std::make_unique<Client>("s" + std::to_string(clients.size())));
+        gateway.OnConnect(c->session);
+        gateway.OnEvent(c->session, "play", Login(id, table.Id()));
+        return *c;
+    }
+
+    ManualClock clock;
+    MemoryBalanceStore store;
+    FixedDeckSource deck{{}};
+    SocketIoTableGateway gateway;
+    TableManager manager;
+    std::map<std::string, std::string> assigned;
+    std::vector<std::string> seated;
+    std::vector<std::unique_ptr<Client>> clients;
+};
+
+TEST_F(GatewayTest, PlayAtTheGivenTableSeatsThePlayerAndEveryMessageIsSealed) {
+    Table& table = manager.FindTable("limit", 100);
+    Client& a = Sit(0, table);
+    ASSERT_TRUE(table.IsSeated("p0"));
+    EXPECT_EQ(gateway.PlayerOf(*a.session), "p0");
+    EXPECT_EQ(seated, std::vector<std::string>{"p0"});
+    EXPECT_EQ(a.Kinds(), (std::vector<std::string>{"get_table_info", "new_players_connected"}));
+    Client& b = Sit(1, table);
+    // One frame, shared: both players hear the newcomer.
+    EXPECT_EQ(a.Kinds().back(), "new_players_connected");
+    EXPECT_EQ(a.Messages().back()["response"].size(), 2u);
+    EXPECT_EQ(b.Messages().front()["responseMessage"], "get_table_info");
+    EXPECT_FALSE(a.link->closed);
+}
+
+TEST_F(GatewayTest, PlayIsRefusedUnlessItIsThePlayersOwnGivenTable) {
+    Table& table = manager.FindTable("limit", 100);
+    Table& elsewhere = manager.OpenTable("limit", 100);
+    assigned["p0"] = table.Id();
+    struct Case {
+        const char* what;
+        nlohmann::json payload;
+    };
+    const std::vector<Case> cases = {
+        {"not sealed", nlohmann::json{{"data", R"({"tbid":"x","playerId":"p0","type":"limit"})"}}},
+        {"no body", nullptr},
+        {"not a login", Wrapped({{"playerId", "p0"}})},
+        {"unknown account", Login("ghost", table.Id())},
+        {"a table the lobby did not give", Login("p0", elsewhere.Id())},
+        {"another player's table", Login("p1", table.Id())},
+    };
+    for (const auto& c : cases) {
+        Client client("fresh");
+        gateway.OnEvent(client.session, "play", c.payload);
+        auto messages = client.Messages();
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0]["status"], "error") << c.what;
+        EXPECT_FALSE(messages[0]["popupMessageBody"].get<std::string>().empty()) << c.what;
+        EXPECT_TRUE(client.link->closed) << c.what;
+        EXPECT_EQ(gateway.PlayerOf(*client.session), "") << c.what;
+    }
+    EXPECT_EQ(table.SeatedCount() + elsewhere.SeatedCount(), 0);
+}
+
+TEST_F(GatewayTest, AConnectionNeverSpeaksForAnotherPlayer) {
+    Table& table = manager.FindTable("limit", 100);
+    Client& a = Sit(0, table);
+    assigned["p1"] = table.Id();
+    const size_t before = a.link->frames.size();
+    gateway.OnEvent(a.session, "play", Login("p1", table.Id()));
+    EXPECT_FALSE(table.IsSeated("p1"));
+    ASSERT_EQ(a.link->frames.size(), before + 1);
+    EXPECT_EQ(a.Messages().back()["status"], "error");
+    EXPECT_FALSE(a.link->closed);  // still p0's connection
+    EXPECT_EQ(gateway.PlayerOf(*a.session), "p0");
+}
+
+TEST_F(GatewayTest, EventsGoToTheSendersOwnSeat) {
+    Table& table = manager.FindTable("limit", 100);
+    Client& a = Sit(0, table);
+    Client& b = Sit(1, table);
+    clock.Advance(table.Config().startDelay);
+    ASSERT_EQ(table.Phase(), RoundPhase::Betting);
+    Client& mover = table.Round().turn == 0 ? a : b;
+    Client& waiter = &mover == &a ? b : a;
+    const int turn = table.Round().turn;
+    const int64_t pot = table.Round().pot;
+    gateway.OnEvent(waiter.session, "pack", nullptr);  // not this player's turn
+    gateway.OnEvent(mover.session, "play_chaal", nlohmann::json{{"data", "garbage"}});
+    Client stranger("nobody");
+    gateway.OnEvent(stranger.session, "pack", nullptr);
+    EXPECT_EQ(table.Round().turn, turn);
+    EXPECT_EQ(table.Round().pot, pot);
+    gateway.OnEvent(mover.session, "play_chaal", Wrapped({{"multiplier", "1"}}));
+    EXPECT_GT(table.Round().pot, pot);
+    EXPECT_TRUE(waiter.Heard("play_chaal"));
+    EXPECT_TRUE(stranger.link->frames.empty());
+}
+
+TEST_F(GatewayTest, ADropMidGameHoldsTheSeatUntilTheGameEndsAndAReturnGetsItBack) {
+    Table& table = manager.FindTable("limit", 100);
+    Client& a = Sit(0, table);
+    Sit(1, table);
+    Sit(2, table);
+    clock.Advance(table.Config().startDelay);
+    ASSERT_TRUE(table.Round().Running());
+    gateway.OnDisconnect(a.session);
+    EXPECT_TRUE(table.IsSeated("p0"));
+    EXPECT_EQ(gateway.PlayerOf(*a.session), "");
+    // Back on a new connection during the game: the whole table again, own seat kept.
+    Client* again = clients.emplace_back(std::make_unique<Client>("again")).get();
+    gateway.OnEvent(again->session, "play", Login("p0", "stale-id"));
+    EXPECT_EQ(again->Kinds(), (std::vector<std::string>{"get_table_info", "new_players_connected"}));
+    gateway.OnDisconnect(again->session);
+    // Nobody acts: turns time out until the game ends; then the dropped player leaves, the others stay.
+    for (int i = 0; i < 50 && table.GamesPlayed() == 0; ++i)
+        clock.Advance(table.Round().deadline - clock.Now());
+    ASSERT_EQ(table.GamesPlayed(), 1u);
+    EXPECT_FALSE(table.IsSeated("p0"));
+    // The dropped player's stake was settled with the game like anyone's.
+    EXPECT_EQ(store.Get("p0")->chips + store.Get("p1")->chips + store.Get("p2")->chips, 300000);
+    EXPECT_NE(store.Get("p0")->chips, 100000);
+    EXPECT_TRUE(store.OpenPots().empty());
+    // Between games a drop is a leave at once.
+    ASSERT_TRUE(table.IsSeated("p1") || table.IsSeated("p2"));
+    const std::string still = table.IsSeated("p1") ? "p1" : "p2";
+    gateway.OnDisconnect(clients[still == "p1" ? 1 : 2]->session);
+    if (table.Phase() == RoundPhase::Waiting) EXPECT_FALSE(table.IsSeated(still));
+}
+
+TEST_F(GatewayTest, TheNewestConnectionOfAPlayerWinsAndTheOldOnesCloseDoesNotDropThem) {
+    Table& table = manager.FindTable("limit", 100);
+    Client& first = Sit(0, table);
+    Client* second = clients.emplace_back(std::make_unique<Client>("second")).get();
+    gateway.OnEvent(second->session, "play", Login("p0", table.Id()));
+    EXPECT_TRUE(first.link->closed);
+    EXPECT_EQ(gateway.PlayerOf(*second->session), "p0");
+    gateway.OnDisconnect(first.session);
+    EXPECT_TRUE(table.IsSeated("p0"));
+    Sit(1, table);
+    EXPECT_EQ(second->Kinds().back(), "new_players_connected");
+}
+
+}  // namespace
+}  // namespace tp::server::testing

@@ -1,0 +1,352 @@
+// The table server in the whole server process, over real TLS on 127.0.0.1: the lobby finds a table, our own
+// Socket.IO client plays there. The tables run on a manual clock that the test moves on the server's logic
+// thread, with fixed decks, so bots and time-outs act only when the test lets them.
+#include "core/EncDec.h"
+#include "core/PlayerData.h"
+#include "core/RecordMapper.h"
+#include "core/SocketData.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/net/SocketIoClient.h"
+#include "server/api/Logger.h"
+#include "server/api/LogicLoop.h"
+#include "server/api/ServerConfig.h"
+#include "server/app/AdminCommands.h"
+#include "server/app/InitCommand.h"
+#include "server/app/ServerApp.h"
+#include "server/app/TableServer.h"
+#include "server/app/TlsClient.h"
+#include "server/db/SqliteAccountStore.h"
+#include "server/rules/FixedDeckSource.h"
+#include "server/table/LiveTableDirectory.h"
+#include "server/table/ManualClock.h"
+#include "server/table/TableManager.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <future>
+#include <sstream>
+#include <thread>
+
+namespace tp::server::testing {
+namespace {
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+class QuietLogger : public Logger {
+public:
+    void Write(std::string_view) override {}
+};
+
+// One player's table connection: our client, its own main-thread queue, and the decrypted messages.
+class TablePlayerClient {
+public:
+    TablePlayerClient(const ServerConfig& config, const std::filesystem::path& ca) : config(config) {
+        SocketIoClient::Settings settings;
+        settings.extraCaFile = ca.string();
+        settings.reconnectDelaySeconds = 60;  // a refused or dropped player stays away during a test
+        client = std::make_unique<SocketIoClient>(queue, settings);
+        client->OnStateChange([this](SocketIoClient::State s) { state = s; });
+        client->On("tableResponse", [this](const json& payload) {
+            auto plain = EncDec::AESDecrypt(payload.value("data", ""), this->config.aesKey, this->config.aesIv);
+            EXPECT_TRUE(plain) << "a table message that does not decrypt";
+            if (plain) messages.push_back(json::parse(*plain));
+        });
+    }
+
+    bool Connect(const std::string& port) {
+        if (!client->Connect("wss://127.0.0.1:" + port + "/socket.io/?EIO=4&transport=websocket")) return false;
+        return Until([&] { return state == SocketIoClient::State::Open; });
+    }
+    void Emit(const std::string& event, const json& body = nullptr) {
+        if (body.is_null()) return client->Emit(event);
+        client->Emit(event, json{{"data", *EncDec::AESEncrypt(body.dump(), config.aesKey, config.aesIv)}});
+    }
+    void Play(const std::string& playerId, const SocketDataResponse& table) {
+        Emit("play", {{"tbid", table.tbid}, {"playerId", playerId}, {"type", table.type},
+                      {"tblBootedAmount", table.tblBootedAmount}});
+    }
+    // Delivers what arrived until `done` holds; false after a generous wait (a failure, not a speed check).
+    template <class Done>
+    bool Until(Done done) {
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            if (queue.Drain() == 0) std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    const json* Find(const std::string& kind, size_t from = 0) const {
+        for (size_t i = from; i < messages.size(); ++i)
+            if (messages[i].value("responseMessage", "") == kind) return &messages[i];
+        return nullptr;
+    }
+    // Everything the server sent before this call has arrived once the echo of a chat line comes back.
+    bool Sync(const std::string& playerId) {
+        const std::string mark = "sync-" + std::to_string(++syncs);
+        Emit("send_message", {{"playerId", playerId}, {"messages", mark}});
+        // Keeps this connection well below the server's frames-per-second limit.
+        std::this_thread::sleep_for(6ms);
+        return Until([&] {
+            for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+                if (it->value("responseMessage", "") == "send_message" && it->contains("response") &&
+                    !(*it)["response"].empty() && (*it)["response"][0].value("messages", "") == mark)
+                    return true;
+            }
+            return false;
+        });
+    }
+    void Close() { client->Close(); }
+
+    const ServerConfig& config;
+    MainThreadQueue queue;
+    std::unique_ptr<SocketIoClient> client;
+    SocketIoClient::State state = SocketIoClient::State::Closed;
+    std::vector<json> messages;
+    int syncs = 0;
+};
+
+class TableServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::path(TP_BINARY_DIR) / "tmp" / "server-table" /
+              (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(dir);
+        std::ostringstream out;
+        std::string error;
+        ASSERT_TRUE(InitCommand::Run(dir, 8443, out, &error)) << error;
+        auto loaded = ServerConfig::Load(dir / "server.conf");
+        ASSERT_TRUE(loaded.config) << loaded.error;
+        config = *loaded.config;
+        config.apiPort = 0;  // free ports for both listeners
+        config.firstTablePort = 0;
+        config.requestsPerSecond = 1e9;
+        config.requestBurst = 1e9;
+        config.botCount = 4;
+        config.botFillTo = 3;
+        config.startDelaySeconds = 12;  // both bots are seated before the first deal
+        Start();
+    }
+    void TearDown() override { Stop(); }
+
+    void Start() {
+        std::string error;
+        server = ServerApp::Create(config, {nullptr, &log, &clock, &decks}, &error);
+        ASSERT_NE(server, nullptr) << error;
+        server->RunInBackground();
+        https = std::make_unique<test::TlsClient>(server->Port(), dir / "ca.crt");
+    }
+    void Stop() {
+        https.reset();
+        server.reset();
+    }
+
+    template <class Record>
+    Record Call(const std::string& endpoint, const json& payload) {
+        auto sealed = EncDec::AESEncrypt(payload.dump(), config.aesKey, config.aesIv);
+        auto response = https->Get("/" + endpoint + "?id=" + *sealed);
+        EXPECT_EQ(response.status, 200) << endpoint;
+        auto plain = EncDec::AESDecrypt(response.body, config.aesKey, config.aesIv);
+        EXPECT_TRUE(plain) << endpoint;
+        return plain ? RecordMapper::FromText<Record>(*plain).value_or(Record{}) : Record{};
+    }
+    PlayerData Login(const std::string& device) {
+        return Call<PlayerData>("onUserLogin", {{"playerId", device},
+                                                {"type_facebook", "false"},
+                                                {"deviceType", "Android"},
+                                                {"name", device},
+                                                {"deviceId", device}});
+    }
+    SocketData FindTable(const std::string& playerId, const std::string& type = "limit",
+                         const std::string& boot = "1000") {
+        return Call<SocketData>("findTable", {{"playerId", playerId}, {"type", type}, {"bootAmount", boot}});
+    }
+    void OnLogic(const std::function<void()>& work) {
+        std::promise<void> done;
+        server->Logic().Post([&] {
+            work();
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
+    // The next due timer of the tables (a bot, a time-out, the next game, the server's tick).
+    void Step() {
+        OnLogic([&] { clock.RunNext(); });
+    }
+    int64_t Chips(const std::string& playerId) {
+        int64_t chips = -1;
+        OnLogic([&] { chips = server->Accounts().BalanceOf(playerId).value_or(AccountBalance{-1, 0}).chips; });
+        return chips;
+    }
+    bool SeatedAnywhere(const std::string& playerId) {
+        bool seated = false;
+        OnLogic([&] { seated = server->TableSide().Manager().TableOf(playerId) != nullptr; });
+        return seated;
+    }
+    // A signed-in player at the table the lobby found, with the table's first answers read.
+    std::unique_ptr<TablePlayerClient> Seat(const std::string& playerId, const SocketData& table) {
+        auto player = std::make_unique<TablePlayerClient>(config, dir / "ca.crt");
+        EXPECT_TRUE(player->Connect(table.response.port));
+        player->Play(playerId, table.response);
+        EXPECT_TRUE(player->Until([&] { return player->Find("new_players_connected") != nullptr; }));
+        return player;
+    }
+    // Moves the tables' time on, one timer at a time, answering the player's turns (one chaal, then pack),
+    // until `kind` arrives.
+    bool PlayUntil(TablePlayerClient& player, const std::string& playerId, const std::string& kind, size_t from) {
+        size_t seen = from;
+        int chaals = 0;
+        for (int step = 0; step < 600; ++step) {
+            if (!player.Sync(playerId)) return false;
+            for (; seen < player.messages.size(); ++seen) {
+                const json& m = player.messages[seen];
+                if (m.value("responseMessage", "") == kind) return true;
+                if (m.value("responseMessage", "") != "user_turn" || m["response"].empty() ||
+                    m["response"][0].value("playerId", "") != playerId)
+                    continue;
+                if (chaals++ == 0)
+                    player.Emit("play_chaal", {{"multiplier", "1"}});
+                else
+                    player.Emit("pack");
+            }
+            Step();
+        }
+        return false;
+    }
+
+    std::filesystem::path dir;
+    ServerConfig config;
+    QuietLogger log;
+    ManualClock clock;
+    FixedDeckSource decks{{}};
+    std::unique_ptr<ServerApp> server;
+    std::unique_ptr<test::TlsClient> https;
+};
+
+TEST_F(TableServerTest, APlayerFoundByTheLobbyPlaysAWholeGameAgainstBotsAndTheBalancesAreStored) {
+    const std::string me = Login("whole-game").response.playerId;
+    auto table = FindTable(me);
+    ASSERT_EQ(table.status, "success");
+    EXPECT_EQ(table.response.port, std::to_string(server->TablePort()));
+    EXPECT_EQ(table.response.host, config.tableHost);
+    auto player = Seat(me, table);
+    ASSERT_GE(player->messages.size(), 2u);
+    EXPECT_EQ(player->messages[0]["responseMessage"], "get_table_info");
+    EXPECT_EQ(player->messages[0]["response"][0]["bootedAmountChips"], "1000");
+    EXPECT_EQ(player->messages[1]["responseMessage"], "new_players_connected");
+
+    ASSERT_TRUE(PlayUntil(*player, me, "start_game", 0));
+    const json start = *player->Find("start_game");
+    std::vector<std::string> dealt;
+    int64_t before = 0;
+    for (const auto& entry : start["response"]) {
+        dealt.push_back(entry["playerId"]);
+        before += Chips(entry["playerId"]);
+    }
+    ASSERT_GE(dealt.size(), 2u);
+    ASSERT_TRUE(PlayUntil(*player, me, "game_finished", 0));
+    EXPECT_NE(player->Find("user_winner"), nullptr);
+    int64_t after = 0;
+    for (const auto& id : dealt)
+        after += Chips(id);
+    EXPECT_EQ(after, before);  // the pot went to the winner, nothing more, nothing less
+    const json* finished = player->Find("game_finished");
+    int64_t shown = -1;
+    for (const auto& entry : (*finished)["response"])
+        if (entry["playerId"] == me) shown = std::stoll(entry["chips"].get<std::string>());
+    EXPECT_EQ(Chips(me), shown);
+    EXPECT_LT(Chips(me), config.startChips);  // this player packed: the stakes are gone
+}
+
+TEST_F(TableServerTest, APlayNamingAnotherPlayerIsRefused) {
+    const std::string a = Login("refuse-a").response.playerId;
+    const std::string b = Login("refuse-b").response.playerId;
+    auto tableA = FindTable(a);
+    auto player = Seat(a, tableA);
+    // A's connection speaks for B, even with the table the lobby gave B.
+    auto tableB = FindTable(b, "nolimit", "10000");
+    ASSERT_EQ(tableB.status, "success");
+    const size_t before = player->messages.size();
+    player->Play(b, tableB.response);
+    ASSERT_TRUE(player->Until([&] { return player->Find("play", before) != nullptr; }));
+    EXPECT_EQ((*player->Find("play", before))["status"], "error");
+    // A new connection plays for B at a table the lobby gave someone else.
+    TablePlayerClient stranger(config, dir / "ca.crt");
+    ASSERT_TRUE(stranger.Connect(tableA.response.port));
+    stranger.Play(b, tableA.response);
+    ASSERT_TRUE(stranger.Until([&] { return stranger.Find("play") != nullptr; }));
+    EXPECT_EQ((*stranger.Find("play"))["status"], "error");
+    EXPECT_TRUE(stranger.Until([&] { return stranger.state != SocketIoClient::State::Open; }));
+    EXPECT_FALSE(SeatedAnywhere(b));
+    EXPECT_TRUE(SeatedAnywhere(a));
+}
+
+TEST_F(TableServerTest, ADropMidGameHoldsTheSeatUntilTheGameEndsAndLeavesTheTableSound) {
+    const std::string me = Login("dropper").response.playerId;
+    auto table = FindTable(me);
+    auto player = Seat(me, table);
+    ASSERT_TRUE(PlayUntil(*player, me, "start_game", 0));
+    player->Close();
+    player.reset();
+    // While the game runs the seat is held: the login sends the player back to it.
+    auto held = Login("dropper");
+    EXPECT_EQ(held.response.tbid, table.response.tbid);
+    EXPECT_EQ(held.response.port, table.response.port);
+    for (int i = 0; i < 600 && SeatedAnywhere(me); ++i)
+        Step();
+    EXPECT_FALSE(SeatedAnywhere(me));
+    EXPECT_TRUE(Login("dropper").response.tbid.empty());
+    EXPECT_EQ(Chips(me), config.startChips - 1000);  // the boot stayed in the pot, nothing else was taken
+    bool openPots = true;
+    OnLogic([&] { openPots = !server->Accounts().OpenPots().empty(); });
+    EXPECT_FALSE(openPots);
+}
+
+TEST_F(TableServerTest, ARestartGivesBackTheStakeOfAnInterruptedGame) {
+    const std::string me = Login("restarted").response.playerId;
+    auto table = FindTable(me);
+    auto player = Seat(me, table);
+    ASSERT_TRUE(PlayUntil(*player, me, "start_game", 0));
+    ASSERT_GE((*player->Find("start_game"))["response"].size(), 3u);  // the game outlives this player
+    // Leaving mid-game takes the stake out of the player's balance at once; the game goes on without them.
+    player->Emit("leave_table");
+    ASSERT_TRUE(player->Until([&] { return player->Find("leave_table") != nullptr; }));
+    EXPECT_EQ(Chips(me), config.startChips - 1000);
+    player->Close();
+    player.reset();
+    Stop();  // before the game ends
+    Start();
+    EXPECT_EQ(Chips(me), config.startChips);
+    bool openPots = true;
+    OnLogic([&] { openPots = !server->Accounts().OpenPots().empty(); });
+    EXPECT_FALSE(openPots);
+}
+
+TEST_F(TableServerTest, MaintenanceFromTheOperatorCommandSendsPlayersAway) {
+    const std::string me = Login("maintained").response.playerId;
+    auto table = FindTable(me);
+    auto player = Seat(me, table);
+    auto store = SqliteAccountStore::Open(config.database.string());
+    std::ostringstream out;
+    ASSERT_TRUE(AdminCommands(*store, std::time(nullptr), out).MaintenanceOn(600));
+    // The server looks at the setting on its tick; the table is between games, so everyone goes at once.
+    for (int i = 0; i < 20 && player->Find("leave_table") == nullptr; ++i) {
+        Step();
+        std::this_thread::sleep_for(5ms);
+        player->queue.Drain();
+    }
+    ASSERT_TRUE(player->Until([&] { return player->Find("leave_table") != nullptr; }));
+    const json* away = player->Find("leave_table");
+    ASSERT_NE(away, nullptr);
+    EXPECT_EQ((*away)["response"][0]["playerId"], me);
+    EXPECT_EQ((*away)["response"][0]["MMmode"], 1);
+    EXPECT_FALSE(SeatedAnywhere(me));
+}
+
+}  // namespace
+}  // namespace tp::server::testing
