@@ -75,6 +75,29 @@ TEST_F(HindiLabel, DrawsLegacyHindiAsShapedDevanagari) {
     EXPECT_EQ(backend->CachedTextCount(), 3u);
 }
 
+// Conjuncts, reph and the moved ि of the shipped texts, stacked for a look at the shaping.
+TEST_F(HindiLabel, ShippedTextsRenderWithTheirConjuncts) {
+    ASSERT_TRUE(backend);
+    DrawList list;
+    list.clearColor = Color::Black();
+    const char* texts[] = {"ne$vkR se kneK$ hae rha heW -", "ANy i%la@I ke Aane tk p{it+aa kre'",
+                           "Agla gem jLdI xuä hoga -", "saerI ne$vkR meeeeN$eneNs me hW - plIj pUn kaeiXaXa kree - "};
+    float y = 20;
+    for (const char* t : texts) {
+        DrawCommand cmd = Label("hindi", t);
+        cmd.runs[0].size = 44;
+        cmd.boxSize = {1240, 120};
+        cmd.boxToScreen = Affine2::Translation({20, y});
+        list.commands.push_back(cmd);
+        y += 150;
+    }
+    backend->Present(list);
+    fs::path path = fs::path(TP_BINARY_DIR) / "hindi-conjuncts.png";
+    ASSERT_TRUE(backend->SaveFrame(path.string()));
+    EXPECT_GT(LongestLitRun(path), 60);
+    EXPECT_EQ(backend->CachedTextCount(), 4u);
+}
+
 void WritePng(const fs::path& path, int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(s, nullptr);
