@@ -211,6 +211,7 @@ bool App::OpenBackend(std::string* error) {
     b.height = options_.height;
     b.offscreen = screenshot;
     b.assetDir = options_.assetDir;
+    b.dataDir = DataDir();  // downloaded pictures are drawn as sprites
     b.audio = !screenshot;
     backend_ = SdlBackend::Create(b, error);
     return backend_ != nullptr;
