@@ -19,6 +19,12 @@
 namespace tp {
 namespace {
 
+// Sprite and sound names are plain file names of their folder, never paths.
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
+}
+
 SDL_Color ToSdl(Color c) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
@@ -345,7 +351,7 @@ private:
 
     Mix_Chunk* Chunk(std::string clip, float pitch) {
         if (clip.ends_with(".wav")) clip.resize(clip.size() - 4);
-        if (clip.empty() || clip.find('/') != std::string::npos || clip.find("..") != std::string::npos) return nullptr;
+        if (!IsPlainName(clip)) return nullptr;
         int hundredths = std::clamp(int(std::lround(pitch * 100)), 25, 400);
         Key key{clip, hundredths};
         if (auto it = chunks_.find(key); it != chunks_.end()) return it->second;
@@ -408,7 +414,8 @@ struct SdlBackend::Impl {
     struct Sprite {
         SDL_Texture* texture = nullptr;
         bool bundled = false;  // from the asset folder's sprites/
-        std::optional<std::filesystem::file_time_type> stamp;  // of the data folder's file, when there is one
+        // Modification time and size of the data folder's file, when there is one.
+        std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stamp;
         std::uint64_t checkedFrame = 0;
     };
     std::unordered_map<std::string, Sprite> textures;
@@ -439,8 +446,7 @@ struct SdlBackend::Impl {
         if (it != textures.end() && (it->second.bundled || it->second.checkedFrame == frame)) return it->second.texture;
         Sprite sprite;
         sprite.checkedFrame = frame;
-        // Sprite names are plain names, never paths.
-        bool plain = !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+        bool plain = IsPlainName(name);
         std::error_code ec;
         std::string bundledPath = options.assetDir + "/sprites/" + name + ".png";
         if (plain && it == textures.end() && std::filesystem::is_regular_file(bundledPath, ec)) {
@@ -448,8 +454,9 @@ struct SdlBackend::Impl {
             sprite.texture = IMG_LoadTexture(renderer, bundledPath.c_str());
         } else if (plain && !options.dataDir.empty()) {
             std::string path = options.dataDir + "/" + name + ".png";
-            auto stamp = std::filesystem::last_write_time(path, ec);
-            if (!ec) sprite.stamp = stamp;
+            auto time = std::filesystem::last_write_time(path, ec);
+            auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+            if (!ec) sprite.stamp = std::make_pair(time, size);
             if (it != textures.end() && it->second.stamp == sprite.stamp) {
                 it->second.checkedFrame = frame;
                 return it->second.texture;

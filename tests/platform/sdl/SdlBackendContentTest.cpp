@@ -129,11 +129,18 @@ TEST_F(DataFolderSprites, DownloadedPicturesAreSpritesAndReloadWhenRewritten) {
     EXPECT_EQ(backend->SpriteSize("banner_1"), Vec2(10, 20));
     EXPECT_EQ(backend->SpriteSize("heart-ace"), Vec2(160, 224));  // bundled sprites still come first
 
-    // A re-download rewrites the file.
+    // A re-download rewrites the file: seen by its time, or by its size within the same clock tick.
+    auto written = fs::last_write_time(dir / "banner_1.png");
     WritePng(dir / "banner_1.png", 30, 40);
-    fs::last_write_time(dir / "banner_1.png", fs::last_write_time(dir / "banner_1.png") + std::chrono::seconds(5));
+    fs::last_write_time(dir / "banner_1.png", written + std::chrono::seconds(5));
+    EXPECT_EQ(backend->SpriteSize("banner_1"), Vec2(10, 20));  // checked once per frame
     NextFrame();
     EXPECT_EQ(backend->SpriteSize("banner_1"), Vec2(30, 40));
+    written = fs::last_write_time(dir / "banner_1.png");
+    WritePng(dir / "banner_1.png", 50, 60);
+    fs::last_write_time(dir / "banner_1.png", written);
+    NextFrame();
+    EXPECT_EQ(backend->SpriteSize("banner_1"), Vec2(50, 60));
 
     // A picture asked for before its download arrives shows once it is there.
     EXPECT_FALSE(backend->SpriteSize("late"));
@@ -147,6 +154,7 @@ TEST_F(DataFolderSprites, RefusesPathLikeNames) {
     WritePng(dir / "sub" / "x.png", 4, 4);
     WritePng(dir.parent_path() / ("tp-outside-" + std::to_string(::getpid()) + ".png"), 4, 4);
     EXPECT_FALSE(backend->SpriteSize("sub/x"));
+    EXPECT_FALSE(backend->SpriteSize("sub\\x"));
     EXPECT_FALSE(backend->SpriteSize("../tp-outside-" + std::to_string(::getpid())));
     EXPECT_FALSE(backend->SpriteSize(""));
     fs::remove(dir.parent_path() / ("tp-outside-" + std::to_string(::getpid()) + ".png"));
