@@ -188,7 +188,7 @@ void App::CreateServices() {
     LoginScene::Install(context_);
     context_.shippedDataDir = TP_SHIPPED_DATA_DIR;
     context_.quitApp = [this] { quitRequested_ = true; };
-    context_.autoplayGames = options_.autoplayGames > 0 ? options_.autoplayGames : -1;
+    context_.autoplayGames = options_.autoplayGames;
 }
 
 void App::TickServices() {

@@ -14,7 +14,7 @@ struct AppOptions {
     std::string screenshot;
     double screenshotAt = 1.0;
     double quitAfter = -1.0;  // seconds; negative runs until the window closes
-    int autoplayGames = 0;
+    int autoplayGames = -1;  // negative: off; 0 stops once the lobby shows the balance
     int width = 1280;
     int height = 720;
     double fps = 60.0;

@@ -13,6 +13,7 @@ class AppConfig;
 class AudioService;
 class HttpClient;
 class ReachabilityService;
+class ShareService;
 class SignInService;
 class UrlOpenerService;
 class VibrationService;
@@ -33,6 +34,8 @@ struct ClientContext {
     AdService* ads = nullptr;
     // The phone's account sign-in (the local account stand-in on the desktop).
     SignInService* signIn = nullptr;
+    // The share sheet (the lobby's share buttons); null: sharing is off.
+    ShareService* share = nullptr;
     // Plain HTTPS GETs of bytes with progress (pictures, the internet probe).
     WebFetcher* web = nullptr;
     // The read-only data folder shipped with the app (localisation files).

@@ -4,12 +4,14 @@
 #include "scenes/ClientContext.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/LoginScene.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/SelectLanguageScene.h"
 
 namespace tp {
 
 void RegisterGameScenes(Engine& engine, ClientContext& context) {
     // One line per scene: engine.Scenes().RegisterScene(NAME, [&context](Engine& e) { Build(e, context); });
+    engine.Scenes().RegisterScene(MainMenuScene::NAME, [&context](Engine& e) { MainMenuScene::Build(e, context); });
     engine.Scenes().RegisterScene(LoadingScene::NAME, [&context](Engine& e) { LoadingScene::Build(e, context); });
     engine.Scenes().RegisterScene(LoginScene::NAME, [&context](Engine& e) { LoginScene::Build(e, context); });
     engine.Scenes().RegisterScene(SelectLanguageScene::NAME, [&context](Engine& e) { SelectLanguageScene::Build(e, context); });

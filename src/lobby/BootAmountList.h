@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/NodeHandle.h"
+
+#include <string>
+#include <vector>
+
+namespace tp {
+
+class Text;
+
+// One of the lobby's six boot-amount lists (limit, no limit, private, tournament, the two variations): its slot
+// objects in display order, the listing type whose amounts it shows, and its bet caption when it has one.
+class BootAmountList : public Component {
+public:
+    std::string listingType;         // scene data: "limit", "nolimit", "private", "OLC", ...
+    std::vector<NodeHandle> slots;   // scene data: objects carrying GetBootAmount
+    Text* caption = nullptr;         // "Bet <last amount> Only"; may be absent
+
+    // Writes the listed amounts into the slots (extra amounts are dropped) and the caption.
+    void Fill(const std::vector<std::string>& amounts);
+
+    std::string_view TypeName() const override { return "BootAmountList"; }
+};
+
+}  // namespace tp

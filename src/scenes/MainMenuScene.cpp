@@ -1,0 +1,496 @@
+#include "scenes/MainMenuScene.h"
+
+#include "ads/AdsManager.h"
+#include "ads/AdsServices.h"
+#include "ads/VideoAdManager.h"
+#include "core/AppConfig.h"
+#include "core/EncDec.h"
+#include "core/GameManager.h"
+#include "core/NumberFormat.h"
+#include "core/URL.h"
+#include "lobby/BootAmountList.h"
+#include "lobby/FillMainMenu.h"
+#include "lobby/GenerateRandomTips.h"
+#include "lobby/GetBootAmount.h"
+#include "lobby/OpenClosePopup.h"
+#include "lobby/SendEmailToSupport.h"
+#include "lobby/Settings.h"
+#include "lobby/Sharing.h"
+#include "lobby/SubmitVIPDetails.h"
+#include "lobby/TapToOpenBonus.h"
+#include "lobby/UpdateProfileData.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/UrlOpenerService.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/BackKeyListener.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/ToggleGroup.h"
+#include "platform/ui/UiFactory.h"
+#include "scenes/ClientContext.h"
+#include "scenes/LoadingScene.h"
+#include "startup/LoadingCanvas.h"
+#include "store/BuyDeals.h"
+#include "store/InAppBuyer.h"
+#include "store/InAppValues.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tp {
+
+namespace {
+
+using F = UiFactory;
+constexpr Vec2 CENTER{0.5f, 0.5f};
+constexpr Color GOLD = LoadingScene::GOLD;
+constexpr Color SOFT = LoadingScene::SOFT;
+constexpr int SETTINGS_ORDER = 40;
+constexpr int STORE_ORDER = 50;
+
+struct Popup {
+    Node* root = nullptr;
+    Node* panel = nullptr;
+    OpenClosePopup* control = nullptr;
+};
+
+// A popup that opens and closes through its animator, with a close button at its panel's corner.
+Popup MakePopup(Node& canvas, const std::string& name, const std::string& title, float width, float height) {
+    Node* root = LoadingScene::MakePopup(canvas, name.c_str(), title.c_str(), width, height);
+    root->SetActive(true);
+    Animator::ConfigurePopup(*root->AddComponent<Animator>());
+    auto* control = root->AddComponent<OpenClosePopup>();
+    Node* panel = root->FindChild(name + "Panel");
+    Button* close = F::MakeButton(*panel, name + "Close", "icon-close", "", {1, 1}, {-14, -14}, {52, 52});
+    close->onClick.AddListener([control] { control->ClosePopup(); });
+    return {root, panel, control};
+}
+
+Text* Label(Node& parent, const std::string& name, const std::string& text, float size, Vec2 anchor, Vec2 position,
+            Vec2 box, Color color = SOFT, TextAnchor align = TextAnchor::MiddleCenter) {
+    return F::MakeLabel(parent, name, text, size, anchor, position, box, align, color);
+}
+
+Text* CaptionOf(Button* button) { return button->GetNode().GetComponentInChildren<Text>(true); }
+
+GameManager* EnsureSession(Engine& engine, ClientContext& context) {
+    if (GameManager::Instance != nullptr) return GameManager::Instance;
+    // Opened directly (no loading scene before it): an empty session, nobody signed in.
+    Node* node = engine.CreateNode("GameManager");
+    node->AddComponent<NumberFormat>();
+    if (context.config != nullptr) {
+        node->AddComponent<EncDec>(context.config->aesKey, context.config->aesIv);
+        node->AddComponent<URL>(*context.config);
+    } else {
+        node->AddComponent<EncDec>();
+        node->AddComponent<URL>();
+    }
+    auto* loading = node->AddComponent<LoadingCanvas>();
+    auto* session = node->AddComponent<GameManager>(context.core);
+    session->loadingCanvas = loading;
+    session->localPlayerName = "Guest";
+    session->tempName = "-1";
+    session->tempImage = "-1";
+    session->lastbonusTime = FillMainMenu::BONUS_COOLDOWN;
+    return session;
+}
+
+void EnsureAds(Engine& engine, ClientContext& context) {
+    if (AdsManager::Inst != nullptr || context.ads == nullptr) return;
+    AdsServices services;
+    services.ads = context.ads;
+    services.reachability = context.reachability;
+    Node* node = engine.CreateNode("AdsManager");
+    engine.DontDestroyOnLoad(node);
+    auto* manager = node->AddComponent<AdsManager>(services);
+    auto* video = node->AddChild("VideoAdManager")->AddComponent<VideoAdManager>(services);
+    if (context.config != nullptr) {
+        if (!context.config->adGameId.empty()) video->_androidGameId = context.config->adGameId;
+        if (!context.config->adRewardedUnit.empty()) video->_androidRewardAdUnitId = context.config->adRewardedUnit;
+        if (!context.config->adInterstitialUnit.empty()) {
+            video->_androidInterstialAdUnitId = context.config->adInterstitialUnit;
+        }
+    }
+    manager->SetVideoAdManager(video);
+}
+
+// The settings view that lives with the session: name, id, picture and the links.
+void MakeSettings(Engine& engine, GameManager& session, const LobbyServices& services) {
+    Node* canvas = F::MakeCanvas(engine, "SettingsCanvas", SETTINGS_ORDER);
+    engine.DontDestroyOnLoad(canvas);
+    Popup popup = MakePopup(*canvas, "SettingsPanel", "Settings", 760, 520);
+    Node& panel = *popup.panel;
+    auto* view = canvas->AddComponent<Settings>(services);
+    auto* sharing = canvas->AddComponent<Sharing>(services);
+    auto* mail = canvas->AddComponent<SendEmailToSupport>(services);
+    view->settingsProfileImage = F::MakeImage(panel, "SettingsProfileImage", "avatar", {0, 1}, {48, -100}, {110, 110});
+    view->settingsNameText = Label(panel, "SettingsNameText", "", 30, {0, 1}, {178, -110}, {500, 40}, Color::White(),
+                                   TextAnchor::MiddleLeft);
+    view->settingsIDText = Label(panel, "SettingsIDText", "", 24, {0, 1}, {178, -156}, {500, 36}, SOFT,
+                                 TextAnchor::MiddleLeft);
+    struct Link {
+        const char* name;
+        const char* caption;
+        std::function<void()> action;
+    };
+    const std::array<Link, 8> links{{{"AboutUsButton", "About us", [view] { view->OpenAboutUsPage(); }},
+                                     {"TermsButton", "Terms", [view] { view->OpenTermsPage(); }},
+                                     {"RateUsButton", "Rate us", [view] { view->OpenRateUsPage(); }},
+                                     {"LikeUsButton", "Like us", [view] { view->OpenFBLikeUsPage(); }},
+                                     {"SupportButton", "Support", [mail] { mail->SendEmail(); }},
+                                     {"ShareButton", "Share", [sharing] { sharing->Share(); }},
+                                     {"WhatsappButton", "WhatsApp", [sharing] { sharing->WhatsappSharing(); }},
+                                     {"FBShareButton", "Invite", [sharing] { sharing->FBShare(); }}}};
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        float x = -255.0f + 170.0f * static_cast<float>(i % 4);
+        float y = i < 4 ? 0.0f : -100.0f;
+        Button* button = F::MakeButton(panel, links[i].name, i < 4 ? "button-blue" : "button-green", links[i].caption,
+                                       CENTER, {x, y - 40}, {156, 70});
+        button->onClick.AddListener(links[i].action);
+    }
+    session.sCanvas = view;
+    session.settingCanvas = popup.root->Handle();
+}
+
+// The store that lives with the session: the package list and the deal popup, and their confirmations.
+void MakeStore(Engine& engine, GameManager& session) {
+    Node* canvas = F::MakeCanvas(engine, "StoreCanvas", STORE_ORDER);
+    engine.DontDestroyOnLoad(canvas);
+    auto* store = canvas->AddComponent<InAppValues>();
+    Popup list = MakePopup(*canvas, "StorePopup", "Chip Store", 1120, 620);
+    store->inAppGO = list.control;
+    for (int i = 0; i < 11; ++i) {
+        float x = -420.0f + 210.0f * static_cast<float>(i % 5);
+        float y = 150.0f - 165.0f * static_cast<float>(i / 5);
+        std::string name = "PackageSlot" + std::to_string(i);
+        Button* slot = F::MakeButton(*list.panel, name, "panel-light", "", CENTER, {x, y}, {190, 150});
+        auto* buyer = slot->GetNode().AddComponent<InAppBuyer>();
+        buyer->inApp = store;
+        F::MakeImage(slot->GetNode(), name + "Chip", "chip", {0.5f, 1}, {0, -10}, {48, 48})->raycastTarget = false;
+        buyer->chipsText = Label(slot->GetNode(), name + "Chips", "", 28, CENTER, {0, 0}, {180, 36}, GOLD);
+        buyer->discountText = Label(slot->GetNode(), name + "Discount", "", 18, CENTER, {0, -28}, {180, 26});
+        buyer->priceText = Label(slot->GetNode(), name + "Price", "", 22, {0.5f, 0}, {0, 8}, {180, 30}, Color::White());
+        const char* offers[] = {"Hot", "Best", "Sale"};
+        for (std::size_t b = 0; b < 3; ++b) {
+            Image* badge = F::MakeImage(slot->GetNode(), name + "Offer" + std::to_string(b), "badge", {1, 1},
+                                        {6, 6}, {64, 30});
+            Label(badge->GetNode(), name + "OfferText" + std::to_string(b), offers[b], 16, CENTER, {0, 0}, {60, 26},
+                  Color::White());
+            badge->GetNode().SetActive(false);
+            buyer->offerGO[b] = badge->GetNode().Handle();
+        }
+        store->inAppObjects.push_back(buyer);
+    }
+    Popup deals = MakePopup(*canvas, "DealsPopup", "Special Deal", 640, 420);
+    store->dealsPanelGO = deals.control;
+    store->dealsChipsText = Label(*deals.panel, "DealsChipsText", "", 40, CENTER, {0, 60}, {500, 50}, GOLD);
+    store->dealsForceText = Label(*deals.panel, "DealsForceText", "", 28, CENTER, {0, 0}, {500, 40});
+    Button* buy = F::MakeButton(*deals.panel, "DealsBuyButton", "button-green", "", {0.5f, 0}, {0, 40}, {240, 72});
+    store->dealsPriceText = CaptionOf(buy);
+    store->buyDeals = buy->GetNode().AddComponent<BuyDeals>();
+    store->buyDeals->inApp = store;
+    Popup bought = MakePopup(*canvas, "PurchasePopup", "Chips Added", 560, 320);
+    store->inappPopup = bought.control;
+    store->chipsPurchasedText = Label(*bought.panel, "ChipsPurchasedText", "", 40, CENTER, {0, -10}, {480, 50}, GOLD);
+    Popup dealBought = MakePopup(*canvas, "DealPurchasePopup", "Deal Bought", 560, 340);
+    store->dealPopup = dealBought.control;
+    store->chipsDealPurchasedText = Label(*dealBought.panel, "ChipsDealPurchasedText", "", 36, CENTER, {0, 10},
+                                          {480, 46}, GOLD);
+    store->forcePurchasedText = Label(*dealBought.panel, "ForcePurchasedText", "", 26, CENTER, {0, -44}, {480, 36});
+    Popup vip = MakePopup(*canvas, "VipPopup", "You are a VIP!", 560, 300);
+    store->vipGO = vip.control;
+    session.inAppValuesCanvas = store;
+}
+
+struct ListSpec {
+    const char* name;
+    const char* tab;
+    GameType type;
+    std::vector<const char*> amounts;
+    bool caption;
+};
+
+BootAmountList* MakeList(Node& area, const ListSpec& spec, float slotWidth, float slotHeight) {
+    constexpr float top = -10;
+    Node* holder = F::MakeRect(area, spec.name, CENTER, {0, -40}, {960, 320});
+    auto* list = holder->AddComponent<BootAmountList>();
+    list->listingType = std::string(TypeText(spec.type));
+    const auto count = static_cast<float>(spec.amounts.size());
+    for (std::size_t j = 0; j < spec.amounts.size(); ++j) {
+        std::string name = std::string(spec.name) + "Slot" + std::to_string(j);
+        float x = (static_cast<float>(j) - (count - 1) / 2.0f) * (slotWidth + 16);
+        Button* slot = F::MakeButton(*holder, name, "button-green", "", {0.5f, 1}, {x, top}, {slotWidth, slotHeight});
+        F::MakeImage(slot->GetNode(), name + "Chip", "chip-blue", {0.5f, 1}, {0, -14}, {56, 56})->raycastTarget = false;
+        auto* boot = slot->GetNode().AddComponent<GetBootAmount>();
+        boot->gameType = spec.type;
+        boot->bootAmount = spec.amounts[j];
+        boot->bootAmountText = Label(slot->GetNode(), name + "Amount", spec.amounts[j], 30, {0.5f, 0}, {0, 18},
+                                     {slotWidth - 10, 40}, Color::White());
+        Image* lock = F::MakeImage(slot->GetNode(), "LockImage", "rounded", CENTER, {0, 0}, {slotWidth, slotHeight}, 12);
+        lock->color = Color{0, 0, 0, 0.6f};
+        Label(lock->GetNode(), name + "Locked", "LOCKED", 22, {0.5f, 1}, {0, -28}, {slotWidth, 30}, GOLD);
+        lock->GetNode().SetActive(false);
+        slot->onClick.AddListener([boot] { boot->SelectBootAmount(); });
+        list->slots.push_back(slot->GetNode().Handle());
+    }
+    if (spec.caption) {
+        list->caption = Label(*holder, std::string(spec.name) + "BetText", "", 24, {0.5f, 1}, {0, top - slotHeight - 16},
+                              {600, 34}, GOLD);
+    }
+    return list;
+}
+
+}  // namespace
+
+LobbyServices MainMenuScene::LobbyServicesOf(const ClientContext& context) {
+    LobbyServices services;
+    services.urlOpener = context.urlOpener;
+    services.share = context.share;
+    services.web = context.web;
+    if (const AppConfig* config = context.config) {
+        services.privacyUrl = config->privacyUrl;
+        services.facebookPageUrl = config->facebookPageUrl;
+        services.downloadUrl = config->downloadUrl;
+        services.storePageUrl = config->storePageUrl;
+        services.packageId = config->packageId;
+        services.supportMail = config->supportMail;
+    }
+    services.quitApp = context.quitApp;
+    services.autoplayGames = context.autoplayGames;
+    return services;
+}
+
+void MainMenuScene::Build(Engine& engine, ClientContext& context) {
+    GameManager* session = EnsureSession(engine, context);
+    LobbyServices services = LobbyServicesOf(context);
+    if (session->sCanvas == nullptr) MakeSettings(engine, *session, services);
+    if (session->inAppValuesCanvas == nullptr) MakeStore(engine, *session);
+    EnsureAds(engine, context);
+
+    Node* canvas = F::MakeCanvas(engine, "MainMenuCanvas");
+    LoadingScene::MakeBackground(*canvas);
+    auto* menu = canvas->AddComponent<FillMainMenu>(services);
+
+    // --- top bar: profile, balances, store, deals, settings, exit
+    Image* bar = F::MakeImage(*canvas, "TopBar", "panel", {0.5f, 1}, {0, 0}, {1280, 100}, 20);
+    Node& top = bar->GetNode();
+    menu->profileImage = F::MakeImage(top, "ProfileImage", "avatar", {0, 0.5f}, {16, 0}, {76, 76});
+    menu->profileNameText = Label(top, "ProfileNameText", "", 28, {0, 0.5f}, {104, 14}, {250, 36}, Color::White(),
+                                  TextAnchor::MiddleLeft);
+    Label(top, "ProfileIdText", "ID : " + session->id, 18, {0, 0.5f}, {104, -20}, {150, 28}, SOFT,
+          TextAnchor::MiddleLeft);
+    Button* rename = F::MakeButton(top, "NameChangeButton", "button-gray", "Edit", {0, 0.5f}, {262, -20}, {80, 34});
+    menu->nameChangeButton = rename->GetNode().Handle();
+    Image* vip = F::MakeImage(top, "VipBadge", "badge", {0, 0.5f}, {352, 0}, {70, 40});
+    Label(vip->GetNode(), "VipBadgeText", "VIP", 20, CENTER, {0, 0}, {66, 36}, Color::White());
+    menu->vipGO = vip->GetNode().Handle();
+
+    Image* chipsBox = F::MakeImage(top, "ChipsBox", "panel-light", CENTER, {-130, 0}, {270, 62}, 16);
+    Image* stack = F::MakeImage(chipsBox->GetNode(), "ChipsIcon", "chip", {0, 0.5f}, {8, 0}, {48, 48});
+    menu->profileChipsText = Label(chipsBox->GetNode(), "ProfileChipsText", "0", 30, {0, 0.5f}, {62, 0}, {150, 44}, GOLD,
+                                   TextAnchor::MiddleLeft);
+    Button* addChips = F::MakeButton(chipsBox->GetNode(), "AddChipsButton", "button-green", "+", {1, 0.5f}, {-6, 0},
+                                     {50, 50});
+    Image* forceBox = F::MakeImage(top, "ForceBox", "panel-light", CENTER, {160, 0}, {220, 62}, 16);
+    F::MakeImage(forceBox->GetNode(), "ForceIcon", "icon-star", {0, 0.5f}, {8, 0}, {44, 44});
+    menu->profileForceSideshowText = Label(forceBox->GetNode(), "ProfileForceSideshowText", "0", 30, {0, 0.5f},
+                                           {60, 0}, {150, 44}, Color::White(), TextAnchor::MiddleLeft);
+    Button* deals = F::MakeButton(top, "DealsButton", "button-yellow", "Deals", {1, 0.5f}, {-160, 0}, {120, 60});
+    Button* settings = F::MakeButton(top, "SettingsButton", "icon-settings", "", {1, 0.5f}, {-88, 0}, {60, 60});
+    Button* exit = F::MakeButton(top, "ExitButton", "icon-back", "", {1, 0.5f}, {-16, 0}, {60, 60});
+
+    // --- table chooser: six tabs over six lists
+    Image* chooser = F::MakeImage(*canvas, "TableChooser", "panel", CENTER, {0, 6}, {1040, 440}, 28);
+    Node& area = chooser->GetNode();
+    const std::array<ListSpec, 6> specs{{
+        {"LimitList", "Limit", GameType::Limit, {"100", "500", "1000", "5000", "10000"}, true},
+        {"NoLimitList", "No Limit", GameType::NoLimit, {"1000", "5000", "10000", "50000", "100000"}, true},
+        {"PrivateList", "Private", GameType::Private, {"100", "500", "1000", "5000", "10000"}, false},
+        {"TournamentList", "Tournament", GameType::Tournament, {"1000", "5000", "10000"}, false},
+        {"VariationList", "Variation", GameType::Variation_Limit, {"500", "1000", "5000", "10000", "50000"}, true},
+        {"VariationNoLimitList", "Variation NL", GameType::Variation_NoLimit, {"1000", "5000", "10000", "50000"}, false},
+    }};
+    std::array<BootAmountList*, 6> lists{};
+    std::array<Button*, 6> tabs{};
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        float x = -420.0f + 168.0f * static_cast<float>(i);
+        tabs[i] = F::MakeButton(area, std::string("Tab") + specs[i].name, "button-blue", specs[i].tab, {0.5f, 1},
+                                {x, -18}, {160, 56});
+        CaptionOf(tabs[i])->fontSize = 21;
+        lists[i] = MakeList(area, specs[i], specs[i].type == GameType::Private ? 150.0f : 170.0f,
+                            specs[i].type == GameType::Private ? 140.0f : 160.0f);
+    }
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        tabs[i]->onClick.AddListener([lists, tabs, i] {
+            for (std::size_t k = 0; k < lists.size(); ++k) {
+                lists[k]->GetNode().SetActive(k == i);
+                if (auto* image = tabs[k]->GetNode().GetComponent<Image>()) image->sprite = k == i ? "button-yellow" : "button-blue";
+            }
+        });
+        lists[i]->GetNode().SetActive(i == 0);
+    }
+    tabs[0]->GetNode().GetComponent<Image>()->sprite = "button-yellow";
+    menu->playNowBootAmount = lists[0];
+    menu->noLimitBootAmountList = lists[1];
+    menu->privateBootAmountList = lists[2];
+    menu->tournamentBootAmountList = lists[3];
+    menu->variationLimitBootAmountList = lists[4];
+    menu->variationNoLimitBootAmountList = lists[5];
+    menu->playNowBetTxt = lists[0]->caption;
+    menu->noLimitBetTxt = lists[1]->caption;
+    menu->variationBetTxt = lists[4]->caption;
+
+    // Private tables: create with the chosen amount, return to the previous one, or join by code.
+    Node& privateArea = lists[2]->GetNode();
+    auto* firstPrivate = lists[2]->slots.front().Get()->GetComponent<GetBootAmount>();
+    Button* create = F::MakeButton(privateArea, "CreatePrivateButton", "button-yellow", "Create Table", {0.5f, 0},
+                                   {-330, 24}, {220, 64});
+    create->onClick.AddListener([firstPrivate] { firstPrivate->CreatePrivateTable(); });
+    Button* previous = F::MakeButton(privateArea, "PreviousTableButton", "button-blue", "Previous Table", {0.5f, 0},
+                                     {-90, 24}, {220, 64});
+    previous->onClick.AddListener([firstPrivate] { firstPrivate->JoinPreviousTable(); });
+    menu->privateTableIF = F::MakeInputField(privateArea, "PrivateCodeInput", "Enter code", {0.5f, 0}, {150, 24},
+                                             {220, 64});
+    Button* join = F::MakeButton(privateArea, "JoinPrivateButton", "button-green", "Join", {0.5f, 0}, {340, 24},
+                                 {130, 64});
+
+    // --- bottom bar: bonus, free chips, tip, slots, share
+    menu->bonusTimerButton = F::MakeButton(*canvas, "BonusButton", "button-yellow", "Bonus", {0, 0}, {24, 22},
+                                           {250, 76});
+    menu->bonusTimerText = CaptionOf(menu->bonusTimerButton);
+    Button* video = F::MakeButton(*canvas, "WatchVideoButton", "button-blue", "Free Chips", {0, 0}, {288, 22},
+                                  {190, 76});
+    Text* tip = Label(*canvas, "TipText", "", 20, {0.5f, 0}, {0, 30}, {310, 60}, SOFT);
+    tip->GetNode().AddComponent<GenerateRandomTips>()->random = services.random;
+    Button* slots = F::MakeButton(*canvas, "SlotsButton", "button-red", "Slots", {1, 0}, {-246, 22}, {200, 76});
+    Button* share = F::MakeButton(*canvas, "LobbyShareButton", "button-green", "Share", {1, 0}, {-24, 22}, {200, 76});
+
+    // --- popups
+    Popup exitPopup = MakePopup(*canvas, "ExitPopup", "Leave Teen Patti?", 560, 300);
+    Label(*exitPopup.panel, "ExitMessage", "Do you really want to quit the game?", 26, CENTER, {0, 20}, {480, 60});
+    Button* exitYes = F::MakeButton(*exitPopup.panel, "ExitConfirmButton", "button-red", "Quit", {0.5f, 0},
+                                    {-110, 36}, {180, 66});
+    Button* exitNo = F::MakeButton(*exitPopup.panel, "ExitCancelButton", "button-green", "Stay", {0.5f, 0}, {110, 36},
+                                   {180, 66});
+    menu->exitPopup = exitPopup.control;
+
+    Popup ads = MakePopup(*canvas, "WatchAdsPopup", "Free Chips", 580, 320);
+    Label(*ads.panel, "WatchAdsMessage", "Watch a short video to win free chips!", 26, CENTER, {0, 20}, {500, 60});
+    Button* watch = F::MakeButton(*ads.panel, "WatchVideoNowButton", "button-green", "Watch", {0.5f, 0}, {0, 36},
+                                  {220, 66});
+    menu->watchAdsPopup = ads.control;
+
+    Popup promotion = MakePopup(*canvas, "PromotionalPopup", "", 900, 560);
+    Button* picture = F::MakeButton(*promotion.panel, "PromotionalImage", "panel-light", "", CENTER, {0, -20},
+                                    {820, 440});
+    menu->promotionalImage = picture->GetNode().GetComponent<Image>();
+    menu->promotionalPopup = promotion.control;
+
+    Popup seen = MakePopup(*canvas, "VideoSeenPopup", "Video Reward", 560, 340);
+    menu->videoChipsReward = Label(*seen.panel, "VideoChipsReward", "", 40, CENTER, {0, 10}, {480, 50}, GOLD);
+    menu->videoForceReward = Label(*seen.panel, "VideoForceReward", "", 26, CENTER, {0, -44}, {480, 36});
+    menu->videoSeenGO = seen.control;
+
+    Popup booted = MakePopup(*canvas, "BootedOutPopup", "", 620, 340);
+    menu->bootedOutTitle = Label(*booted.panel, "BootedOutTitle", "", 34, {0.5f, 1}, {0, -24}, {520, 50}, GOLD);
+    menu->bootedOutBody = Label(*booted.panel, "BootedOutBody", "", 26, CENTER, {0, -10}, {540, 120});
+    menu->bootedOutPopup = booted.control;
+
+    Popup vipForm = MakePopup(*canvas, "VipDetailsPopup", "VIP Details", 620, 400);
+    auto* vipDetails = vipForm.root->AddComponent<SubmitVIPDetails>();
+    vipDetails->vipGO = vipForm.control;
+    vipDetails->number = F::MakeInputField(*vipForm.panel, "VipNumberInput", "Mobile number", CENTER, {0, 50},
+                                           {460, 60});
+    vipDetails->number->contentType = InputField::ContentType::IntegerNumber;
+    vipDetails->email = F::MakeInputField(*vipForm.panel, "VipEmailInput", "E-mail address", CENTER, {0, -24},
+                                          {460, 60});
+    vipDetails->email->contentType = InputField::ContentType::EmailAddress;
+    Button* submit = F::MakeButton(*vipForm.panel, "VipSubmitButton", "button-green", "Submit", {0.5f, 0}, {0, 30},
+                                   {220, 64});
+    submit->onClick.AddListener([vipDetails] { vipDetails->SubmitVIPDetailsButton(); });
+    menu->vipDetailsGO = vipForm.control;
+
+    // Profile chooser: name variants of the account name and the pictures ("-1" the account's photo).
+    Popup chooserPopup = MakePopup(*canvas, "ProfilePopup", "Your Profile", 900, 540);
+    auto* profile = chooserPopup.root->AddComponent<UpdateProfileData>();
+    profile->fillMainMenu = menu;
+    profile->proText = Label(*chooserPopup.panel, "ProText", "", 28, {0.5f, 1}, {0, -80}, {700, 40}, Color::White());
+    std::string first = URL::TrimNameForOthers(session->localPlayerName, true, "-1");
+    const std::array<std::string, 4> names{URL::TrimName(session->localPlayerName), first, first + " TP", "Lucky " + first};
+    Node* nameGroup = F::MakeRect(*chooserPopup.panel, "NameGroup", CENTER, {0, 0}, {10, 10});
+    auto* nameToggles = nameGroup->AddComponent<ToggleGroup>();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Toggle* t = F::MakeToggle(*chooserPopup.panel, "NameToggle" + std::to_string(i), names[i], CENTER,
+                                  {-400.0f + 210.0f * static_cast<float>(i), 70}, nameToggles);
+        profile->nameToggles.push_back(t);
+    }
+    Node* pictureGroup = F::MakeRect(*chooserPopup.panel, "PictureGroup", CENTER, {0, 0}, {10, 10});
+    auto* pictureToggles = pictureGroup->AddComponent<ToggleGroup>();
+    for (int i = -1; i < 5; ++i) {
+        float x = -350.0f + 140.0f * static_cast<float>(i + 1);
+        F::MakeImage(*chooserPopup.panel, "ProfileChoice" + std::to_string(i + 1), "avatar", CENTER, {x, -40}, {90, 90});
+        Toggle* t = F::MakeToggle(*chooserPopup.panel, std::to_string(i), "", CENTER, {x, -110}, pictureToggles);
+        profile->profileToggles.push_back(t);
+    }
+    Button* save = F::MakeButton(*chooserPopup.panel, "SaveProfileButton", "button-green", "Save", {0.5f, 0}, {0, 24},
+                                 {220, 64});
+    save->onClick.AddListener([profile] { profile->ChangeNameAndProfile(); });
+    menu->profileData = profile;
+    menu->initialProfileImage = chooserPopup.panel->FindChild("ProfileChoice0")->GetComponent<Image>();
+    OpenClosePopup* profileControl = chooserPopup.control;
+    rename->onClick.AddListener([profileControl] { profileControl->OpenPopup(); });
+
+    // Daily bonus chest: the chips fly from the chest to the balance's chip.
+    Popup bonus = MakePopup(*canvas, "BonusPopup", "Daily Bonus", 620, 420);
+    Node* content = F::MakeRect(*bonus.panel, "BonusContent", CENTER, {0, 0}, {600, 340});
+    F::MakeImage(*content, "BonusChest", "coin", CENTER, {0, 50}, {120, 120});
+    menu->rewardText = Label(*content, "RewardText", "", 38, CENTER, {0, -40}, {500, 48}, GOLD);
+    menu->forceSideShowText = Label(*content, "ForceSideShowText", "", 24, CENTER, {0, -84}, {500, 34});
+    Button* collect = F::MakeButton(*content, "CollectButton", "button-green", "Collect", {0.5f, 0}, {0, -10},
+                                    {220, 64});
+    auto* chest = bonus.root->AddComponent<TapToOpenBonus>();
+    chest->bonusGO = content->Handle();
+    chest->chipsText = menu->rewardText;
+    chest->forceText = menu->forceSideShowText;
+    Image* chipTemplate = F::MakeImage(*canvas, "BonusChipTemplate", "chip", CENTER, {0, 0}, {60, 60});
+    chipTemplate->raycastTarget = false;
+    chipTemplate->GetNode().SetActive(false);
+    chest->chipsTemplateGO = chipTemplate->GetNode().Handle();
+    chest->chipsPos = F::MakeRect(*canvas, "BonusChipStart", CENTER, {0, 40}, {10, 10})->Handle();
+    chest->mainchipsPos = stack->GetNode().Handle();
+    const std::array<Vec2, 3> path{{{-150, 160}, {-260, 280}, {-405, 310}}};
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        chest->waypoints.push_back(F::MakeRect(*canvas, "BonusWaypoint" + std::to_string(i), CENTER, path[i], {10, 10})->Handle());
+    }
+    collect->onClick.AddListener([chest] { chest->CollectButtonOnCLick(); });
+    menu->tapToOpenBonus = chest;
+    menu->bonusOpenGO = bonus.control;
+
+    // --- wiring
+    addChips->onClick.AddListener([menu] { menu->PackageListing(); });
+    deals->onClick.AddListener([menu] { menu->OpenDealsMenu(); });
+    settings->onClick.AddListener([menu] { menu->OpenSettingsPanel(); });
+    exit->onClick.AddListener([menu] { menu->OpenExitPopup(); });
+    join->onClick.AddListener([menu] { menu->JoinPrivateTableButton(); });
+    menu->bonusTimerButton->onClick.AddListener([menu] { menu->DailyBonus(); });
+    video->onClick.AddListener([menu] { menu->OpenWatchAdsPopup(); });
+    watch->onClick.AddListener([menu] {
+        menu->CloseWatchAdsPopup();
+        menu->ShowRewardedVideo();
+    });
+    slots->onClick.AddListener([menu] { menu->OpenSlotsScene(); });
+    share->onClick.AddListener([] {
+        if (Sharing::Inst != nullptr) Sharing::Inst->Share();
+    });
+    picture->onClick.AddListener([menu] { menu->ClickPromotionalImage(); });
+    exitYes->onClick.AddListener([menu] { menu->ExitGame(); });
+    OpenClosePopup* exitControl = exitPopup.control;
+    exitNo->onClick.AddListener([exitControl] { exitControl->ClosePopup(); });
+    canvas->AddComponent<BackKeyListener>()->onBack.AddListener([menu] { menu->OpenExitPopup(); });
+}
+
+}  // namespace tp
