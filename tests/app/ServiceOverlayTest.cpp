@@ -82,7 +82,7 @@ TEST_F(Overlay, DialogAndToastDrawOverTheSceneOffScreen) {
     engine.RunFor(0.1);
     backend->Present(SceneDrawer::Build(engine, backend->ScreenSize(), backend.get()));
     // Kept in the build tree for a look.
-    EXPECT_TRUE(backend->SaveFrame(TP_BINARY_DIR "/tests-fallback/app/dialog.png"));
+    EXPECT_TRUE(backend->SaveFrame(TP_BINARY_DIR "/tests/app/dialog.png"));
 }
 
 }  // namespace
