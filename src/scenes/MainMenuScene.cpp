@@ -364,6 +364,7 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     menu->bonusTimerText = CaptionOf(menu->bonusTimerButton);
     Button* video = F::MakeButton(*canvas, "WatchVideoButton", "button-blue", "Free Chips", {0, 0}, {288, 22},
                                   {190, 76});
+    CaptionOf(video)->fontSize = 30;
     Text* tip = Label(*canvas, "TipText", "", 20, {0.5f, 0}, {0, 30}, {310, 60}, SOFT);
     tip->GetNode().AddComponent<GenerateRandomTips>()->random = services.random;
     Button* slots = F::MakeButton(*canvas, "SlotsButton", "button-red", "Slots", {1, 0}, {-246, 22}, {200, 76});

@@ -359,6 +359,19 @@ TEST_F(LobbyFixture, PopupAdvertOnlyOnHighDrawsWhenAsked) {
     EXPECT_TRUE(popup->IsOpen());
 }
 
+TEST_F(LobbyFixture, PopupsGrowInWhenOpenedAndShrinkAwayWhenClosed) {
+    Open();
+    Node* root = engine.Find("BonusPopup");
+    auto* popup = root->GetComponent<OpenClosePopup>();
+    EXPECT_EQ(root->LocalScale().x, 0.0f);
+    popup->OpenPopup();
+    Frames(40);
+    EXPECT_NEAR(root->LocalScale().x, 1.0f, 1e-3);
+    popup->ClosePopup();
+    Frames(40);
+    EXPECT_NEAR(root->LocalScale().x, 0.0f, 1e-3);
+}
+
 TEST_F(LobbyFixture, BackKeyOpensTheExitPopupAndConfirmQuits) {
     Open();
     driver.Key(Key::Escape);
