@@ -101,15 +101,25 @@ struct Core {
 class Connection;
 
 // What a connection hands to the main thread, kept in order; one queued task delivers everything gathered so far,
-// so a burst of events costs one main-thread task rather than one each.
+// so a burst of events costs one main-thread task rather than one each. The network thread only checks an event;
+// its JSON is parsed on the main thread, which owns the tree from birth to death (no cross-thread frees), and the
+// raw texts of a burst share one buffer whose capacity goes back and forth between the threads.
 struct Inbox {
     struct Item {
         enum class Kind { Connect, Event, Disconnect } kind;
         std::string name;
-        nlohmann::json payload;
+        std::size_t begin = 0;  // the event's frame within text
+        std::size_t size = 0;
     };
+
+    void Add(Item::Kind kind, std::string name, std::string_view frame) {
+        items.push_back({kind, std::move(name), text.size(), frame.size()});
+        text.append(frame);
+    }
+
     std::mutex mutex;
     std::vector<Item> items;
+    std::string text;
     bool scheduled = false;
 };
 
@@ -286,9 +296,9 @@ private:
         }
         if (frame == "6") return;
         if (frame == "41" || frame == "1") return CloseGracefully();
-        auto event = SocketIoPacket::DecodeEvent(frame);
-        if (!event) return Violation();
-        Deliver({Inbox::Item::Kind::Event, std::move(event->name), std::move(event->payload)});
+        auto name = SocketIoPacket::DecodeEventName(frame);
+        if (!name) return Violation();
+        Deliver(Inbox::Item::Kind::Event, std::move(*name), frame);
     }
 
     static bool IsConnectWithAuth(std::string_view frame) {
@@ -304,46 +314,62 @@ private:
         connectTimer_.cancel();
         session_ = std::make_shared<SocketIoSession>(sid, address_, weak_from_this());
         Queue(std::make_shared<const std::string>("40{\"sid\":\"" + sid + "\"}"));
-        Deliver({Inbox::Item::Kind::Connect, {}, {}});
+        Deliver(Inbox::Item::Kind::Connect);
     }
 
     void PostDisconnect() {
         if (!session_ || disconnectPosted_) return;
         disconnectPosted_ = true;
-        Deliver({Inbox::Item::Kind::Disconnect, {}, {}});
+        Deliver(Inbox::Item::Kind::Disconnect);
     }
 
-    void Deliver(Inbox::Item item) {
+    void Deliver(Inbox::Item::Kind kind, std::string name = {}, std::string_view frame = {}) {
         {
             std::lock_guard lock(inbox_->mutex);
-            inbox_->items.push_back(std::move(item));
+            inbox_->Add(kind, std::move(name), frame);
             if (inbox_->scheduled) return;
             inbox_->scheduled = true;
         }
         shared_->queue.Post([core = shared_->core, session = session_, inbox = inbox_] {
             std::vector<Inbox::Item> items;
+            std::string text;
             {
                 std::lock_guard lock(inbox->mutex);
                 items.swap(inbox->items);
+                text.swap(inbox->text);
                 inbox->scheduled = false;
             }
-            auto c = core.lock();
-            if (!c) return;
-            for (auto& item : items) {
-                switch (item.kind) {
-                    case Inbox::Item::Kind::Connect:
-                        c->handler.OnConnect(session);
-                        break;
-                    case Inbox::Item::Kind::Event:
-                        c->handler.OnEvent(session, item.name, item.payload);
-                        break;
-                    case Inbox::Item::Kind::Disconnect:
-                        c->rooms.LeaveAll(session);
-                        c->handler.OnDisconnect(session);
-                        break;
-                }
+            if (auto c = core.lock()) DeliverItems(*c, session, items, text);
+            items.clear();
+            text.clear();
+            std::lock_guard lock(inbox->mutex);
+            if (inbox->items.empty()) {
+                // Nothing new came meanwhile: hand the grown buffers back for the next burst.
+                items.swap(inbox->items);
+                text.swap(inbox->text);
             }
         });
+    }
+
+    static void DeliverItems(Core& core, const std::shared_ptr<SocketIoSession>& session,
+                             const std::vector<Inbox::Item>& items, const std::string& text) {
+        for (const auto& item : items) {
+            switch (item.kind) {
+                case Inbox::Item::Kind::Connect:
+                    core.handler.OnConnect(session);
+                    break;
+                case Inbox::Item::Kind::Event: {
+                    // Checked on the network thread already; a failure here cannot happen, and would skip the event.
+                    auto event = SocketIoPacket::DecodeEvent(std::string_view(text).substr(item.begin, item.size));
+                    if (event) core.handler.OnEvent(session, item.name, event->payload);
+                    break;
+                }
+                case Inbox::Item::Kind::Disconnect:
+                    core.rooms.LeaveAll(session);
+                    core.handler.OnDisconnect(session);
+                    break;
+            }
+        }
     }
 
     // The next ping goes out one interval after the last pong; a ping left unanswered for pingTimeout ends the link.

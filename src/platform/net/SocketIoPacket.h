@@ -24,6 +24,10 @@ public:
     // JSON array whose first element is a string, or the name is reserved.
     static std::optional<Event> DecodeEvent(std::string_view frame);
 
+    // The same check as DecodeEvent, without building the payload: the event's name, or nothing. A receiver that
+    // hands the frame to another thread checks it here and leaves the parse to DecodeEvent over there.
+    static std::optional<std::string> DecodeEventName(std::string_view frame);
+
     // Names the Socket.IO peers use for themselves; a peer may not send them as events.
     static bool IsReservedEventName(std::string_view name);
 
