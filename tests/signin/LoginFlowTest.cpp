@@ -230,3 +230,30 @@ TEST_F(LoginFlowTest, ReconnectLogsInAgainWithTheSameKindOfAccount) {
 
 }  // namespace
 }  // namespace tp::test
+
+namespace tp::test {
+namespace {
+
+TEST_F(LoginFlowTest, KickOutAfterTheSameAccountLogsInOnAnotherDevice) {
+    OpenLogin();
+    Login().GuestLoginCO();
+    AnswerLogin(Success());
+    ASSERT_EQ(scenes.back(), "MainMenuScene");
+    auto multiLogin = [&] {
+        for (std::size_t i = transport.sent.size(); i-- > 0;)
+            if (transport.sent[i].url.find("/checkUserMultiLogin") != std::string::npos) return i;
+        return transport.sent.size();
+    };
+    engine.RunFor(GameManager::MULTI_LOGIN_PERIOD);
+    ASSERT_LT(multiLogin(), transport.sent.size()) << "the multi-login check runs";
+    transport.Answer(multiLogin(), Encrypt({{"status", "success"}, {"response", {{"deviceId", "device-A"}}}}));
+    engine.RunFor(GameManager::MULTI_LOGIN_PERIOD);
+    transport.Answer(multiLogin(), Encrypt({{"status", "success"}, {"response", {{"deviceId", "device-B"}}}}));
+    Frames(2);
+    EXPECT_EQ(scenes.back(), "LoginScene");
+    EXPECT_EQ(ToastTexts().back(), GameManager::KICKED_OUT_TOAST);
+    EXPECT_EQ(signIn.Waiting(), 0u) << "the login scene waits for a button after a kick-out";
+}
+
+}  // namespace
+}  // namespace tp::test
