@@ -108,13 +108,13 @@ struct Inbox {
     struct Item {
         enum class Kind { Connect, Event, Disconnect } kind;
         std::string name;
-        std::size_t begin = 0;  // the event's frame within text
+        std::size_t begin = 0;  // the event's payload JSON within text; empty for an event without payload
         std::size_t size = 0;
     };
 
-    void Add(Item::Kind kind, std::string name, std::string_view frame) {
-        items.push_back({kind, std::move(name), text.size(), frame.size()});
-        text.append(frame);
+    void Add(Item::Kind kind, std::string name, std::string_view payload) {
+        items.push_back({kind, std::move(name), text.size(), payload.size()});
+        text.append(payload);
     }
 
     std::mutex mutex;
@@ -296,9 +296,10 @@ private:
         }
         if (frame == "6") return;
         if (frame == "41" || frame == "1") return CloseGracefully();
-        auto name = SocketIoPacket::DecodeEventName(frame);
+        std::string_view payload;
+        auto name = SocketIoPacket::DecodeEventName(frame, &payload);
         if (!name) return Violation();
-        Deliver(Inbox::Item::Kind::Event, std::move(*name), frame);
+        Deliver(Inbox::Item::Kind::Event, std::move(*name), payload);
     }
 
     static bool IsConnectWithAuth(std::string_view frame) {
@@ -323,10 +324,10 @@ private:
         Deliver(Inbox::Item::Kind::Disconnect);
     }
 
-    void Deliver(Inbox::Item::Kind kind, std::string name = {}, std::string_view frame = {}) {
+    void Deliver(Inbox::Item::Kind kind, std::string name = {}, std::string_view payload = {}) {
         {
             std::lock_guard lock(inbox_->mutex);
-            inbox_->Add(kind, std::move(name), frame);
+            inbox_->Add(kind, std::move(name), payload);
             if (inbox_->scheduled) return;
             inbox_->scheduled = true;
         }
@@ -359,9 +360,13 @@ private:
                     core.handler.OnConnect(session);
                     break;
                 case Inbox::Item::Kind::Event: {
-                    // Checked on the network thread already; a failure here cannot happen, and would skip the event.
-                    auto event = SocketIoPacket::DecodeEvent(std::string_view(text).substr(item.begin, item.size));
-                    if (event) core.handler.OnEvent(session, item.name, event->payload);
+                    // Checked on the network thread already, so the parse cannot fail.
+                    nlohmann::json payload;
+                    if (item.size > 0) {
+                        auto first = text.begin() + static_cast<std::ptrdiff_t>(item.begin);
+                        payload = nlohmann::json::parse(first, first + static_cast<std::ptrdiff_t>(item.size), nullptr, false);
+                    }
+                    core.handler.OnEvent(session, item.name, payload);
                     break;
                 }
                 case Inbox::Item::Kind::Disconnect:

@@ -22,17 +22,22 @@ public:
     explicit JsonChecker(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
     // An array whose first element is a string, then the end of the text; the raw string lands in rawName.
-    bool EventArray(std::string_view& rawName, bool& escaped) {
+    // The second element's text, if any, lands in payload.
+    bool EventArray(std::string_view& rawName, bool& escaped, std::string_view& payload) {
         SkipSpace();
         if (!Take('[')) return false;
         SkipSpace();
         const char* start = p_;
         if (!Take('"') || !String(escaped)) return false;
         rawName = std::string_view(start, static_cast<std::size_t>(p_ - start));
-        for (;;) {
+        for (bool first = true;; first = false) {
             SkipSpace();
             if (Take(']')) break;
-            if (!Take(',') || !Value()) return false;
+            if (!Take(',')) return false;
+            SkipSpace();
+            const char* value = p_;
+            if (!Value()) return false;
+            if (first) payload = std::string_view(value, static_cast<std::size_t>(p_ - value));
         }
         SkipSpace();
         return p_ == end_;
@@ -226,13 +231,14 @@ std::optional<SocketIoPacket::Event> SocketIoPacket::DecodeEvent(std::string_vie
     return event;
 }
 
-std::optional<std::string> SocketIoPacket::DecodeEventName(std::string_view frame) {
+std::optional<std::string> SocketIoPacket::DecodeEventName(std::string_view frame, std::string_view* payloadText) {
     if (frame.substr(0, EVENT_PREFIX.size()) != EVENT_PREFIX) return std::nullopt;
     auto data = frame.substr(EVENT_PREFIX.size());
     if (data.empty() || data.front() != '[') return std::nullopt;
     std::string_view rawName;
+    std::string_view payload;
     bool escaped = false;
-    if (!JsonChecker(data).EventArray(rawName, escaped)) return std::nullopt;
+    if (!JsonChecker(data).EventArray(rawName, escaped, payload)) return std::nullopt;
     // rawName still has its quotes; only a name with escapes needs a real decode.
     std::string name;
     if (escaped) {
@@ -243,6 +249,7 @@ std::optional<std::string> SocketIoPacket::DecodeEventName(std::string_view fram
         name = rawName.substr(1, rawName.size() - 2);
     }
     if (IsReservedEventName(name)) return std::nullopt;
+    if (payloadText) *payloadText = payload;
     return name;
 }
 

@@ -25,8 +25,9 @@ public:
     static std::optional<Event> DecodeEvent(std::string_view frame);
 
     // The same check as DecodeEvent, without building the payload: the event's name, or nothing. A receiver that
-    // hands the frame to another thread checks it here and leaves the parse to DecodeEvent over there.
-    static std::optional<std::string> DecodeEventName(std::string_view frame);
+    // hands the frame to another thread checks it here and leaves the parse to the other thread. When given,
+    // payloadText receives the payload's JSON text within frame (empty for an event without payload).
+    static std::optional<std::string> DecodeEventName(std::string_view frame, std::string_view* payloadText = nullptr);
 
     // Names the Socket.IO peers use for themselves; a peer may not send them as events.
     static bool IsReservedEventName(std::string_view name);

@@ -15,9 +15,14 @@ class SocketIoEventNameTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(SocketIoEventNameTest, AgreesWithTheFullDecode) {
     const auto& frame = GetParam();
     auto full = SocketIoPacket::DecodeEvent(frame);
-    auto name = SocketIoPacket::DecodeEventName(frame);
+    std::string_view payloadText = "untouched";
+    auto name = SocketIoPacket::DecodeEventName(frame, &payloadText);
     ASSERT_EQ(full.has_value(), name.has_value()) << frame;
-    if (full) EXPECT_EQ(full->name, *name) << frame;
+    if (!full) return;
+    EXPECT_EQ(full->name, *name) << frame;
+    // The payload text alone parses to the payload the full decode found.
+    auto payload = payloadText.empty() ? nlohmann::json() : nlohmann::json::parse(payloadText, nullptr, false);
+    EXPECT_EQ(full->payload, payload) << frame;
 }
 
 const std::vector<std::string> FRAMES = {
