@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config git ca-certificates
-  libssl-dev openssl libcurl4-openssl-dev libsqlite3-dev sqlite3
+  libssl-dev openssl libcurl4-openssl-dev libsqlite3-dev sqlite3 python3
   libboost-dev libboost-system-dev nlohmann-json3-dev libtomlplusplus-dev libcli11-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core fonts-lohit-deva
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang

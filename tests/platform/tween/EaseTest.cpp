@@ -15,9 +15,16 @@ constexpr double S = 1.70158;
 double RefOutBounce(double x) {
     const double n1 = 7.5625, d1 = 2.75;
     if (x < 1 / d1) return n1 * x * x;
-    if (x < 2 / d1) return n1 * (x -= 1.5 / d1) * x + 0.75;
-    if (x < 2.5 / d1) return n1 * (x -= 2.25 / d1) * x + 0.9375;
-    return n1 * (x -= 2.625 / d1) * x + 0.984375;
+    if (x < 2 / d1) {
+        const double t = x - 1.5 / d1;
+        return n1 * t * t + 0.75;
+    }
+    if (x < 2.5 / d1) {
+        const double t = x - 2.25 / d1;
+        return n1 * t * t + 0.9375;
+    }
+    const double t = x - 2.625 / d1;
+    return n1 * t * t + 0.984375;
 }
 
 double Ref(Ease e, double x, double s = S) {

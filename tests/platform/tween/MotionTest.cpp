@@ -46,9 +46,10 @@ TEST(Shake, OffsetsFollowVibratoRandomnessAndFadeOut) {
     for (std::size_t i = 1; i + 1 < fading.size(); ++i) {
         EXPECT_NEAR(fading[i].Magnitude(), 1.0f - static_cast<float>(i - 1) / 10.0f, 1e-5);
         // Randomness 0: every move turns exactly around.
-        if (i > 1)
+        if (i > 1) {
             EXPECT_NEAR(fading[i].Dot(fading[i - 1]) / (fading[i].Magnitude() * fading[i - 1].Magnitude()), -1.0f,
                         1e-4);
+        }
     }
     const auto steady = ShakeOffsets(random, 0.1, {1, 1, 0}, 10, 90.0f, false, true);
     ASSERT_EQ(steady.size(), 3u);  // at least two moves

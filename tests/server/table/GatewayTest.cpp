@@ -216,7 +216,9 @@ TEST_F(GatewayTest, ADropMidGameHoldsTheSeatUntilTheGameEndsAndAReturnGetsItBack
     ASSERT_TRUE(table.IsSeated("p1") || table.IsSeated("p2"));
     const std::string still = table.IsSeated("p1") ? "p1" : "p2";
     gateway.OnDisconnect(clients[still == "p1" ? 1 : 2]->session);
-    if (table.Phase() == RoundPhase::Waiting) EXPECT_FALSE(table.IsSeated(still));
+    if (table.Phase() == RoundPhase::Waiting) {
+        EXPECT_FALSE(table.IsSeated(still));
+    }
 }
 
 TEST_F(GatewayTest, TheNewestConnectionOfAPlayerWinsAndTheOldOnesCloseDoesNotDropThem) {

@@ -100,7 +100,9 @@ TEST_F(TableBotTest, BotsFillEmptySeatsPlayAndLeaveWithTheLastHuman) {
     // Bots act by themselves on the clock; p0 packs whenever its turn comes.
     for (int i = 0; i < 2000 && table->GamesPlayed() < 5; ++i) {
         ASSERT_TRUE(clock.RunNext());
-        if (table->Phase() == RoundPhase::Betting && TurnSeat() == 0) ASSERT_TRUE(Act(0, "pack"));
+        if (table->Phase() == RoundPhase::Betting && TurnSeat() == 0) {
+            ASSERT_TRUE(Act(0, "pack"));
+        }
     }
     EXPECT_GE(table->GamesPlayed(), 5u);
     ASSERT_TRUE(Act(0, "leave_table"));
