@@ -206,7 +206,7 @@ void MakeStore(Engine& engine, GameManager& session) {
     session.inAppValuesCanvas = store;
 }
 
-struct ListSpec {
+struct ListLayout {
     const char* name;
     const char* tab;
     GameType type;
@@ -214,21 +214,21 @@ struct ListSpec {
     bool caption;
 };
 
-BootAmountList* MakeList(Node& area, const ListSpec& spec, float slotWidth, float slotHeight) {
+BootAmountList* MakeList(Node& area, const ListLayout& layout, float slotWidth, float slotHeight) {
     constexpr float top = -10;
-    Node* holder = F::MakeRect(area, spec.name, CENTER, {0, -40}, {960, 320});
+    Node* holder = F::MakeRect(area, layout.name, CENTER, {0, -40}, {960, 320});
     auto* list = holder->AddComponent<BootAmountList>();
-    list->listingType = std::string(TypeText(spec.type));
-    const auto count = static_cast<float>(spec.amounts.size());
-    for (std::size_t j = 0; j < spec.amounts.size(); ++j) {
-        std::string name = std::string(spec.name) + "Slot" + std::to_string(j);
+    list->listingType = std::string(TypeText(layout.type));
+    const auto count = static_cast<float>(layout.amounts.size());
+    for (std::size_t j = 0; j < layout.amounts.size(); ++j) {
+        std::string name = std::string(layout.name) + "Slot" + std::to_string(j);
         float x = (static_cast<float>(j) - (count - 1) / 2.0f) * (slotWidth + 16);
         Button* slot = F::MakeButton(*holder, name, "button-green", "", {0.5f, 1}, {x, top}, {slotWidth, slotHeight});
         F::MakeImage(slot->GetNode(), name + "Chip", "chip-blue", {0.5f, 1}, {0, -14}, {56, 56})->raycastTarget = false;
         auto* boot = slot->GetNode().AddComponent<GetBootAmount>();
-        boot->gameType = spec.type;
-        boot->bootAmount = spec.amounts[j];
-        boot->bootAmountText = Label(slot->GetNode(), name + "Amount", spec.amounts[j], 30, {0.5f, 0}, {0, 18},
+        boot->gameType = layout.type;
+        boot->bootAmount = layout.amounts[j];
+        boot->bootAmountText = Label(slot->GetNode(), name + "Amount", layout.amounts[j], 30, {0.5f, 0}, {0, 18},
                                      {slotWidth - 10, 40}, Color::White());
         Image* lock = F::MakeImage(slot->GetNode(), "LockImage", "rounded", CENTER, {0, 0}, {slotWidth, slotHeight}, 12);
         lock->color = Color{0, 0, 0, 0.6f};
@@ -237,8 +237,8 @@ BootAmountList* MakeList(Node& area, const ListSpec& spec, float slotWidth, floa
         slot->onClick.AddListener([boot] { boot->SelectBootAmount(); });
         list->slots.push_back(slot->GetNode().Handle());
     }
-    if (spec.caption) {
-        list->caption = Label(*holder, std::string(spec.name) + "BetText", "", 24, {0.5f, 1}, {0, top - slotHeight - 16},
+    if (layout.caption) {
+        list->caption = Label(*holder, std::string(layout.name) + "BetText", "", 24, {0.5f, 1}, {0, top - slotHeight - 16},
                               {600, 34}, GOLD);
     }
     return list;
@@ -306,7 +306,7 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     // --- table chooser: six tabs over six lists
     Image* chooser = F::MakeImage(*canvas, "TableChooser", "panel", CENTER, {0, 6}, {1040, 440}, 28);
     Node& area = chooser->GetNode();
-    const std::array<ListSpec, 6> specs{{
+    const std::array<ListLayout, 6> layouts{{
         {"LimitList", "Limit", GameType::Limit, {"100", "500", "1000", "5000", "10000"}, true},
         {"NoLimitList", "No Limit", GameType::NoLimit, {"1000", "5000", "10000", "50000", "100000"}, true},
         {"PrivateList", "Private", GameType::Private, {"100", "500", "1000", "5000", "10000"}, false},
@@ -316,15 +316,15 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     }};
     std::array<BootAmountList*, 6> lists{};
     std::array<Button*, 6> tabs{};
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
         float x = -420.0f + 168.0f * static_cast<float>(i);
-        tabs[i] = F::MakeButton(area, std::string("Tab") + specs[i].name, "button-blue", specs[i].tab, {0.5f, 1},
+        tabs[i] = F::MakeButton(area, std::string("Tab") + layouts[i].name, "button-blue", layouts[i].tab, {0.5f, 1},
                                 {x, -18}, {160, 56});
         CaptionOf(tabs[i])->fontSize = 21;
-        lists[i] = MakeList(area, specs[i], specs[i].type == GameType::Private ? 150.0f : 170.0f,
-                            specs[i].type == GameType::Private ? 140.0f : 160.0f);
+        lists[i] = MakeList(area, layouts[i], layouts[i].type == GameType::Private ? 150.0f : 170.0f,
+                            layouts[i].type == GameType::Private ? 140.0f : 160.0f);
     }
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
         tabs[i]->onClick.AddListener([lists, tabs, i] {
             for (std::size_t k = 0; k < lists.size(); ++k) {
                 lists[k]->GetNode().SetActive(k == i);
