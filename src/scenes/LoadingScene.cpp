@@ -17,6 +17,7 @@
 #include "presentation/AudioManager.h"
 #include "presentation/Rotate.h"
 #include "scenes/ClientContext.h"
+#include "scenes/SessionObject.h"
 #include "startup/LoadLevel.h"
 #include "startup/LoadingCanvas.h"
 #include "startup/LoadingSliderValueChange.h"
@@ -57,24 +58,13 @@ Node* MakeLoadingOverlay(Engine& engine) {
 void CreateSession(Engine& engine, ClientContext& context) {
     if (GameManager::Instance != nullptr) return;
     Node* overlay = MakeLoadingOverlay(engine);
-    Node* node = engine.CreateNode("GameManager");
-    node->AddComponent<NumberFormat>();
-    if (context.config != nullptr) {
-        node->AddComponent<EncDec>(context.config->aesKey, context.config->aesIv);
-        node->AddComponent<URL>(*context.config);
-    } else {
-        node->AddComponent<EncDec>();
-        node->AddComponent<URL>();
-    }
-    auto* loading = node->AddComponent<LoadingCanvas>();
-    loading->loadingGOWithoutTip = overlay->Handle();
-    auto* session = node->AddComponent<GameManager>(context.core);
+    GameManager* session = SessionObject::Create(engine, context);
+    session->GetNode().GetComponent<LoadingCanvas>()->loadingGOWithoutTip = overlay->Handle();
     session->versionNumber = LoadingScene::VERSION_NUMBER;
     if (context.config != nullptr) {
         session->pushAppID = context.config->pushAppId;
         session->isDebuging = context.config->debug;
     }
-    session->loadingCanvas = loading;
 }
 
 void CreateSurvivors(Engine& engine, ClientContext& context) {

@@ -32,6 +32,7 @@
 #include "platform/ui/UiFactory.h"
 #include "scenes/ClientContext.h"
 #include "scenes/LoadingScene.h"
+#include "scenes/SessionObject.h"
 #include "startup/LoadingCanvas.h"
 #include "store/BuyDeals.h"
 #include "store/InAppBuyer.h"
@@ -80,18 +81,7 @@ Text* CaptionOf(Button* button) { return button->GetNode().GetComponentInChildre
 GameManager* EnsureSession(Engine& engine, ClientContext& context) {
     if (GameManager::Instance != nullptr) return GameManager::Instance;
     // Opened directly (no loading scene before it): an empty session, nobody signed in.
-    Node* node = engine.CreateNode("GameManager");
-    node->AddComponent<NumberFormat>();
-    if (context.config != nullptr) {
-        node->AddComponent<EncDec>(context.config->aesKey, context.config->aesIv);
-        node->AddComponent<URL>(*context.config);
-    } else {
-        node->AddComponent<EncDec>();
-        node->AddComponent<URL>();
-    }
-    auto* loading = node->AddComponent<LoadingCanvas>();
-    auto* session = node->AddComponent<GameManager>(context.core);
-    session->loadingCanvas = loading;
+    GameManager* session = SessionObject::Create(engine, context);
     session->localPlayerName = "Guest";
     session->tempName = "-1";
     session->tempImage = "-1";
