@@ -7,24 +7,8 @@ CLIENT=$1 SERVER=$2 WORK=$3
 rm -rf "$WORK" && mkdir -p "$WORK/assets" || exit 1
 fail() { echo "FAIL: $*"; for f in "$WORK"/*.log; do echo "--- $f"; tail -n 30 "$f"; done; exit 1; }
 
-PORT=$(python3 -c 'import socket
-for _ in range(50):
-    a = socket.socket(); a.bind(("127.0.0.1", 0)); p = a.getsockname()[1]
-    b = socket.socket()
-    try:
-        b.bind(("127.0.0.1", p + 1)); print(p); break
-    except OSError: pass
-    finally: a.close(); b.close()')
-[ -n "$PORT" ] || fail "no free port"
-"$SERVER" init "$WORK/server" --port "$PORT" --assets "$WORK/assets" > "$WORK/init.log" 2>&1 || fail "server init"
-"$SERVER" --config "$WORK/server/server.conf" > "$WORK/server.log" 2>&1 &
-SERVER_PID=$!
-CLIENT_PID=
-trap 'kill $CLIENT_PID $SERVER_PID 2>/dev/null; wait 2>/dev/null' EXIT
-for _ in $(seq 1 100); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1', $PORT), 1)" 2>/dev/null && break
-  sleep 0.1
-done
+. "$(dirname "$0")/server.sh"
+start_server
 
 DATA="$WORK/client-data"
 "$CLIENT" --headless --config "$WORK/server/client.conf" --data-dir "$DATA" --quit-after 30 --autoplay 1 \

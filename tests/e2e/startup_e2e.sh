@@ -22,23 +22,8 @@ cp "$SPRITES/avatar.png" "$WORK/assets/profile_image_1.png"
 cp "$SPRITES/table-felt.png" "$WORK/assets/table_bg.png"
 cp "$SPRITES/coin.png" "$WORK/assets/coin.png"
 
-PORT=$(python3 -c 'import socket
-for _ in range(50):
-    a = socket.socket(); a.bind(("127.0.0.1", 0)); p = a.getsockname()[1]
-    b = socket.socket()
-    try:
-        b.bind(("127.0.0.1", p + 1)); print(p); break
-    except OSError: pass
-    finally: a.close(); b.close()')
-[ -n "$PORT" ] || fail "no free port"
-"$SERVER" init "$WORK/server" --port "$PORT" --assets "$WORK/assets" > "$WORK/init.log" 2>&1 || fail "server init"
-"$SERVER" --config "$WORK/server/server.conf" > "$WORK/server.log" 2>&1 &
-SERVER_PID=$!
-trap 'kill $SERVER_PID 2>/dev/null; wait $SERVER_PID 2>/dev/null' EXIT
-for _ in $(seq 1 100); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1', $PORT), 1)" 2>/dev/null && break
-  sleep 0.1
-done
+. "$(dirname "$0")/server.sh"
+start_server
 
 DATA="$WORK/client-data"
 run_client() {  # name seconds [config]

@@ -99,9 +99,13 @@ TEST_F(LoginFlowTest, RefusalsShowTheirNoticeAndHideTheOverlay) {
         Frames(30);
         EXPECT_FALSE(overlay->shown);
         EXPECT_EQ(Shown("BlockPopup"), c.blockNotice);
-        if (c.blockNotice) EXPECT_TRUE(engine.Find("BlockPopupPanel")->GetComponent<Animator>()->GetBool("isopen"));
+        if (c.blockNotice) {
+            EXPECT_TRUE(engine.Find("BlockPopupPanel")->GetComponent<Animator>()->GetBool("isopen"));
+        }
         EXPECT_EQ(ToastTexts(), c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{});
-        if (c.toast) EXPECT_DOUBLE_EQ(toasts.ShownToasts()[0].durationSeconds, GameManager::LONG_TOAST);
+        if (c.toast) {
+            EXPECT_DOUBLE_EQ(toasts.ShownToasts()[0].durationSeconds, GameManager::LONG_TOAST);
+        }
         ASSERT_EQ(dialogs.History().size(), dialogsBefore + (c.dialog ? 1 : 0));
         if (c.dialog) {
             EXPECT_EQ(dialogs.History().back().title, c.dialog);

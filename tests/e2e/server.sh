@@ -1,0 +1,24 @@
+# Sourced by the end-to-end scripts (which define SERVER, WORK and fail): starts teenpatti-server on a free API
+# port whose next port (the table server's) is free too, waits until it listens, and stops it, and CLIENT_PID if
+# set, when the script exits.
+start_server() {
+  PORT=$(python3 -c 'import socket
+for _ in range(50):
+    a = socket.socket(); a.bind(("127.0.0.1", 0)); p = a.getsockname()[1]
+    b = socket.socket()
+    try:
+        b.bind(("127.0.0.1", p + 1)); print(p); break
+    except OSError: pass
+    finally: a.close(); b.close()')
+  [ -n "$PORT" ] || fail "no free port"
+  "$SERVER" init "$WORK/server" --port "$PORT" --assets "$WORK/assets" > "$WORK/init.log" 2>&1 || fail "server init"
+  "$SERVER" --config "$WORK/server/server.conf" > "$WORK/server.log" 2>&1 &
+  SERVER_PID=$!
+  CLIENT_PID=
+  trap 'kill $CLIENT_PID $SERVER_PID 2>/dev/null; wait 2>/dev/null' EXIT
+  for _ in $(seq 1 100); do
+    python3 -c "import socket; socket.create_connection(('127.0.0.1', $PORT), 1)" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "the server does not listen on $PORT"
+}
