@@ -1,27 +1,11 @@
 #include "server/rules/HandEvaluator.h"
 #include "server/rules/Showdown.h"
+#include "tests/server/support/HandText.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace tp::server {
 namespace {
-
-// "AH KS 4D": rank letter(s) then suit letter.
-Hand H(const std::string& text) {
-    std::istringstream in(text);
-    Hand hand;
-    for (auto& card : hand) {
-        std::string t;
-        in >> t;
-        const std::string r = t.substr(0, t.size() - 1);
-        const char s = t.back();
-        card.rank = r == "A" ? 14 : r == "K" ? 13 : r == "Q" ? 12 : r == "J" ? 11 : std::stoi(r);
-        card.suit = s == 'H' ? Suit::Heart : s == 'S' ? Suit::Spade : s == 'C' ? Suit::Club : Suit::Diamond;
-    }
-    return hand;
-}
 
 struct CategoryCase {
     const char* hand;

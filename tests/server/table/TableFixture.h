@@ -4,12 +4,12 @@
 #include "server/table/ManualClock.h"
 #include "server/table/MemoryBalanceStore.h"
 #include "server/table/Table.h"
+#include "tests/server/support/HandText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 
 namespace tp::server::testing {
 
@@ -36,21 +36,6 @@ public:
     std::vector<std::string> switched;
     std::string fromTable;
 };
-
-// "AH KS 4D": rank then suit letter.
-inline Hand H(const std::string& text) {
-    std::istringstream in(text);
-    Hand hand;
-    for (auto& card : hand) {
-        std::string t;
-        in >> t;
-        const std::string r = t.substr(0, t.size() - 1);
-        const char s = t.back();
-        card.rank = r == "A" ? 14 : r == "K" ? 13 : r == "Q" ? 12 : r == "J" ? 11 : std::stoi(r);
-        card.suit = s == 'H' ? Suit::Heart : s == 'S' ? Suit::Spade : s == 'C' ? Suit::Club : Suit::Diamond;
-    }
-    return hand;
-}
 
 // A table of humans p0..pN on a manual clock with a fixed deck; bots off unless a test turns them on.
 class TableFixture : public ::testing::Test {
