@@ -7,11 +7,16 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/EchoingDialogService.h"
+#include "app/EchoingToastService.h"
+#include "app/PlayerScript.h"
 #include "app/ServiceOverlay.h"
+#include "app/StatusLine.h"
 #include "core/AppConfig.h"
 #include "core/HttpApiTransport.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/AudioService.h"
+#include "platform/services/ClipboardShareService.h"
 #include "platform/services/DesktopDialogService.h"
 #include "platform/services/DesktopPermissionService.h"
 #include "platform/services/DesktopReachabilityService.h"
@@ -31,6 +36,7 @@
 #include "signin/LocalAccountForm.h"
 #include "startup/HttpWebFetcher.h"
 #include "platform/sdl/NullBackend.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/SceneDrawer.h"
@@ -67,16 +73,18 @@ private:
 
 // The services that nodes may reach until the engine is gone.
 struct AppServices {
-    explicit AppServices(DataFolder& folder) : deviceId(folder) {}
+    AppServices(DataFolder& folder, ToastService& toasts) : deviceId(folder), share(clipboard, toasts) {}
     StoredDeviceIdService deviceId;
     DesktopReachabilityService reachability;
     DesktopUrlOpenerService urlOpener;
     BackendAudioService audio;
+    SdlClipboard clipboard;
+    ClipboardShareService share;
 };
 
 // The services that run on the engine's queue, clock or frames.
 struct AppNetServices {
-    AppNetServices(Engine& engine, const AppConfig* config, DataFolder& folder, DesktopToastService& toasts)
+    AppNetServices(Engine& engine, const AppConfig* config, DataFolder& folder, ToastService& toasts)
         : http(engine.Queue(), HttpOptions(config)),
           web(http),
           transport(http),
@@ -107,10 +115,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.fps <= 0) options_.fps = 60.0;
     RegisterScenes();
     CreateServices();
-    engine_.Scenes().AddObserver([](const std::string& name) {
-        std::printf("scene %s\n", name.c_str());
-        std::fflush(stdout);
-    });
+    engine_.Scenes().AddObserver([](const std::string& name) { PrintStatusLine("scene", name); });
 }
 
 App::~App() {
@@ -136,6 +141,12 @@ void App::CreateServices() {
     toasts_ = std::make_unique<DesktopToastService>(engine_.GetClock());
     dialogs_ = std::make_unique<DesktopDialogService>(engine_.Queue());
     ServiceOverlay::Create(engine_, toasts_.get(), dialogs_.get());
+    toastEcho_ = std::make_unique<EchoingToastService>(*toasts_, [](std::string_view text) { PrintStatusLine("toast", text); });
+    dialogEcho_ =
+        std::make_unique<EchoingDialogService>(*dialogs_, [](std::string_view text) { PrintStatusLine("dialog", text); });
+    if (!options_.script.empty()) {
+        script_ = ComponentHandle<PlayerScript>(PlayerScript::Create(engine_, options_.script, PrintStatusLine));
+    }
 
     bool needsConfig = options_.scene != WidgetGalleryScene::NAME;
     if (options_.configFile.empty()) {
@@ -160,12 +171,12 @@ void App::CreateServices() {
         setupError_ = "cannot open the settings in " + dataDir + ": " + error;
         return;
     }
-    services_ = std::make_unique<AppServices>(*dataFolder_);
-    net_ = std::make_unique<AppNetServices>(engine_, config_.get(), *dataFolder_, *toasts_);
+    services_ = std::make_unique<AppServices>(*dataFolder_, *toasts_);
+    net_ = std::make_unique<AppNetServices>(engine_, config_.get(), *dataFolder_, *toastEcho_);
 
     context_.config = config_.get();
-    context_.core.toast = toasts_.get();
-    context_.core.dialogs = dialogs_.get();
+    context_.core.toast = toastEcho_.get();
+    context_.core.dialogs = dialogEcho_.get();
     context_.core.deviceId = &services_->deviceId;
     context_.core.permissions = &net_->permissions;
     context_.core.push = &net_->push;
@@ -180,6 +191,7 @@ void App::CreateServices() {
     context_.analytics = &net_->analytics;
     context_.reachability = &services_->reachability;
     context_.urlOpener = &services_->urlOpener;
+    context_.share = &services_->share;
     context_.audio = &services_->audio;
     context_.vibration = &net_->vibration;
     context_.ads = &net_->ads;
@@ -279,6 +291,7 @@ int App::Run() {
         TickServices();
         Draw();
         if (quitRequested_) break;
+        if (PlayerScript* script = script_.Get(); script != nullptr && script->ExitCode()) return *script->ExitCode();
         if (options_.quitAfter >= 0 && elapsed >= options_.quitAfter) break;
         next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frame));
         if (next < Clock::now()) next = Clock::now();

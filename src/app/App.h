@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AppOptions.h"
+#include "platform/engine/ComponentHandle.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/DrawList.h"
 #include "scenes/ClientContext.h"
@@ -17,6 +18,9 @@ class Backend;
 class DataFolder;
 class DesktopDialogService;
 class DesktopToastService;
+class EchoingDialogService;
+class EchoingToastService;
+class PlayerScript;
 class LocalPushService;
 class SettingsStore;
 struct AppNetServices;
@@ -60,6 +64,9 @@ private:
     // Declared before the engine so they outlive every node that points at them.
     std::unique_ptr<DesktopToastService> toasts_;
     std::unique_ptr<DesktopDialogService> dialogs_;
+    // What the game shows through them, also written on standard output for tests.
+    std::unique_ptr<EchoingToastService> toastEcho_;
+    std::unique_ptr<EchoingDialogService> dialogEcho_;
     std::unique_ptr<AppConfig> config_;
     std::unique_ptr<DataFolder> dataFolder_;
     std::unique_ptr<SettingsStore> settings_;
@@ -70,6 +77,7 @@ private:
     std::unique_ptr<AppNetServices> net_;
     std::unique_ptr<Backend> backend_;
     std::vector<std::function<void(DrawList&, Vec2)>> overlays_;
+    ComponentHandle<PlayerScript> script_;  // --script
 };
 
 }  // namespace tp

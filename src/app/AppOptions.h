@@ -15,6 +15,7 @@ struct AppOptions {
     double screenshotAt = 1.0;
     double quitAfter = -1.0;  // seconds; negative runs until the window closes
     int autoplayGames = -1;  // negative: off; 0 stops once the lobby shows the balance
+    std::string script;      // steps of a player to act out (PlayerScript); empty: none
     int width = 1280;
     int height = 720;
     double fps = 60.0;

@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--quit-after", options.quitAfter, "Quit after this many seconds")->check(CLI::NonNegativeNumber);
     cli.add_option("--autoplay", options.autoplayGames, "Play this many games by itself")->check(CLI::NonNegativeNumber);
+    cli.add_option("--script", options.script,
+                   "Act as a player: run the steps of this file (one a line), following it as it grows")
+        ->check(CLI::ExistingFile);
     cli.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(320, 7680));
     cli.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(240, 4320));
     cli.add_option("--fps", options.fps, "Frame rate")->check(CLI::Range(1.0, 240.0));

@@ -1,6 +1,7 @@
 # Sourced by the end-to-end scripts (which define SERVER, WORK and fail): starts teenpatti-server on a free API
 # port whose next port (the table server's) is free too, waits until it listens, and stops it, and CLIENT_PID if
-# set, when the script exits.
+# set, when the script exits. A script may define configure_server to change the server's configuration before it
+# starts.
 start_server() {
   PORT=$(python3 -c 'import socket
 for _ in range(50):
@@ -12,6 +13,7 @@ for _ in range(50):
     finally: a.close(); b.close()')
   [ -n "$PORT" ] || fail "no free port"
   "$SERVER" init "$WORK/server" --port "$PORT" --assets "$WORK/assets" > "$WORK/init.log" 2>&1 || fail "server init"
+  if declare -F configure_server > /dev/null; then configure_server || fail "server configuration"; fi
   "$SERVER" --config "$WORK/server/server.conf" > "$WORK/server.log" 2>&1 &
   SERVER_PID=$!
   CLIENT_PID=

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The real client against the real server on 127.0.0.1: the daily bonus tapped in the lobby adds the server's
+# amount to the balance; a second claim within the cool-down, from a lobby that still shows the bonus as ready, is
+# refused with the time left and changes no balance.
+# Usage: bonus_e2e.sh CLIENT SERVER WORK_DIR
+set -u
+. "$(dirname "$0")/client.sh"
+setup_work "$@"
+configure_server() {
+  sed -i 's/^\[bonus\]$/[bonus]\ndaily_chips = 2500\ndaily_credits = 3/' "$WORK/server/server.conf"
+}
+start_server
+
+WATCH=("watch ProfileChipsText" "watch ProfileForceSideshowText")
+start_client first "$WORK/first" "${GUEST_SIGN_IN[@]}" "${WATCH[@]}"
+wait_line first "done watch ProfileForceSideshowText" 40
+wait_line first "text ProfileChipsText 5,00,00,000" 5
+wait_line first "text ProfileForceSideshowText 5" 5
+PLAYER=$(sed -n 's/.*onUserLogin: new account //p' "$WORK/server.log")
+[ "$(server_balance "$PLAYER")" = "50000000 5" ] || fail "start balance on the server: $(server_balance "$PLAYER")"
+
+# The same phone once more (its device id, so the same guest account) claims the bonus.
+mkdir -p "$WORK/second" && cp "$WORK/first/device-id" "$WORK/second/" || fail "copy the device id"
+start_client second "$WORK/second" "${GUEST_SIGN_IN[@]}" "${WATCH[@]}" "tap BonusButton"
+wait_line second "done tap BonusButton" 40
+wait_line second "session localPlayerChips 50002500" 10
+wait_line second "text ProfileChipsText 5,00,02,500" 5
+wait_line second "text ProfileForceSideshowText 8" 5
+[ "$(server_balance "$PLAYER")" = "50002500 8" ] || fail "balance on the server after the claim: $(server_balance "$PLAYER")"
+finish_client second
+
+# The first lobby still offers the bonus; the server refuses it, the client shows the time left.
+step first "tap BonusButton"
+wait_line first "done tap BonusButton" 10
+wait_match first "toast Wait for (04h:00m:00s|03h:59m:[0-5][0-9]s)" 10
+step first "wait 0.5"
+wait_line first "done wait 0.5" 5
+[ "$(grep -c '^session localPlayerChips ' "$WORK/first.log")" = 2 ] || fail "the refused claim changed the balance"
+[ "$(grep -c '^text ProfileChipsText ' "$WORK/first.log")" = 1 ] || fail "the refused claim changed the chips label"
+[ "$(server_balance "$PLAYER")" = "50002500 8" ] || fail "balance on the server after the refusal: $(server_balance "$PLAYER")"
+grep -c 'onUserLogin: new account' "$WORK/server.log" | grep -qx 1 || fail "the second client made another account"
+[ "$(grep '^scene ' "$WORK/first.log" | tail -n 1)" = "scene MainMenuScene" ] || fail "the refusal left the lobby"
+finish_client first
+echo "PASS"
