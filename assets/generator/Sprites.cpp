@@ -201,13 +201,38 @@ Distance Gear() {
     return Subtract(Polygon(pts), Circle(48, 48, 13));
 }
 
+Distance SpeakerBody() { return Polygon({{14, 36}, {30, 36}, {50, 18}, {50, 78}, {30, 60}, {14, 60}}); }
+
 Distance Speaker() {
-    Distance body = Polygon({{14, 36}, {30, 36}, {50, 18}, {50, 78}, {30, 60}, {14, 60}});
+    Distance body = SpeakerBody();
     Distance right = [](float x, float) { return 56 - x; };
     Distance waves = Union(Ring(46, 48, 18, 3.5f), Ring(46, 48, 32, 3.5f));
     return Union(body, Intersect(waves, Intersect(right, [](float x, float y) {
                                         return std::fabs(y - 48) - (x - 46) * 1.1f;
                                     })));
+}
+
+// The speaker with a cross where its waves were.
+Distance SpeakerMuted() {
+    return Union(SpeakerBody(), Union(Capsule(60, 36, 84, 60, 4.5f), Capsule(84, 36, 60, 60, 4.5f)));
+}
+
+// A phone outline with a zigzag buzz on each side.
+Distance Phone() { return Subtract(RoundRect(32, 12, 32, 72, 7), RoundRect(37, 20, 22, 52, 2)); }
+
+Distance Buzz(float x, float dx) {
+    Distance zig = Capsule(x, 30, x + dx, 40, 3);
+    zig = Union(zig, Capsule(x + dx, 40, x, 50, 3));
+    zig = Union(zig, Capsule(x, 50, x + dx, 60, 3));
+    return Union(zig, Capsule(x + dx, 60, x, 70, 3));
+}
+
+Distance Vibrating() { return Union(Phone(), Union(Buzz(22, -8), Buzz(74, 8))); }
+
+// The phone struck through, with a gap either side of the stroke so it reads at small sizes.
+Distance VibrationOff() {
+    Distance stroke = Capsule(16, 16, 80, 80, 4.5f);
+    return Union(Subtract(Phone(), Capsule(16, 16, 80, 80, 9)), stroke);
 }
 
 Distance User() {
@@ -316,6 +341,10 @@ std::vector<SpriteRecipe> AllSprites() {
         return Icon(Union(Capsule(22, 48, 76, 48, 7), Union(Capsule(22, 48, 46, 24, 7), Capsule(22, 48, 46, 72, 7))));
     });
     add("icon-sound", [] { return Icon(Speaker()); });
+    add("icon-sound-on", [] { return Icon(Speaker()); });
+    add("icon-sound-off", [] { return Icon(SpeakerMuted()); });
+    add("icon-vibration-on", [] { return Icon(Vibrating()); });
+    add("icon-vibration-off", [] { return Icon(VibrationOff()); });
     add("icon-star", [] { return Icon(Star(48, 50, 44, 18, 5)); });
     add("icon-check", [] { return Icon(Union(Capsule(20, 52, 40, 72, 8), Capsule(40, 72, 78, 26, 8))); });
     add("icon-user", [] { return Icon(User()); });

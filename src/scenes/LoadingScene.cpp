@@ -67,21 +67,6 @@ void CreateSession(Engine& engine, ClientContext& context) {
     }
 }
 
-void CreateSurvivors(Engine& engine, ClientContext& context) {
-    if (LocalizationManager::instance == nullptr) {
-        Node* node = engine.CreateNode("LocalizationManager");
-        node->AddComponent<LocalizationManager>(context.shippedDataDir, context.core.log);
-    }
-    if (AudioManager::Instance == nullptr) {
-        PresentationServices services;
-        services.audio = context.audio;
-        services.vibration = context.vibration;
-        services.settings = context.core.settings;
-        Node* node = engine.CreateNode("AudioManager");
-        node->AddComponent<AudioManager>(services)->sounds = AudioManager::DefaultSounds();
-    }
-}
-
 void Decorate(Node& canvas) {
     LoadingScene::MakeBackground(canvas);
     Image* glow = F::MakeImage(canvas, "Glow", "glow", CENTER, {0, 40}, {620, 460});
@@ -116,6 +101,22 @@ StartupServices LoadingScene::StartupServicesOf(const ClientContext& context) {
     return services;
 }
 
+LocalizationManager* LoadingScene::CreateLocalizationManager(Engine& engine, ClientContext& context) {
+    if (LocalizationManager::instance != nullptr) return nullptr;
+    Node* node = engine.CreateNode("LocalizationManager");
+    return node->AddComponent<LocalizationManager>(context.shippedDataDir, context.core.log);
+}
+
+void LoadingScene::CreateAudioManager(Engine& engine, ClientContext& context) {
+    if (AudioManager::Instance != nullptr) return;
+    PresentationServices services;
+    services.audio = context.audio;
+    services.vibration = context.vibration;
+    services.settings = context.core.settings;
+    Node* node = engine.CreateNode("AudioManager");
+    node->AddComponent<AudioManager>(services)->sounds = AudioManager::DefaultSounds();
+}
+
 void LoadingScene::MakeBackground(Node& canvas) {
     Image* background = F::MakeImage(canvas, "Background", "background", CENTER, {0, 0}, {1280, 720});
     background->GetNode().GetComponent<RectTransform>()->SetAnchors({0, 0}, {1, 1});
@@ -138,7 +139,8 @@ Node* LoadingScene::MakePopup(Node& canvas, const char* name, const char* title,
 
 void LoadingScene::Build(Engine& engine, ClientContext& context) {
     CreateSession(engine, context);
-    CreateSurvivors(engine, context);
+    CreateLocalizationManager(engine, context);
+    CreateAudioManager(engine, context);
 
     Node* canvas = F::MakeCanvas(engine, "LoadingCanvas");
     Decorate(*canvas);

@@ -5,6 +5,7 @@
 namespace tp {
 
 class Engine;
+class LocalizationManager;
 class Node;
 struct ClientContext;
 struct StartupServices;
@@ -26,6 +27,11 @@ public:
     static Node* MakePopup(Node& canvas, const char* name, const char* title, float width, float height);
     // The start-up screens' backdrop, stretched over the canvas.
     static void MakeBackground(Node& canvas);
+    // The keyed-text store and the sound player that live for the whole run, each made when not there yet (a
+    // later scene opened directly makes them itself). The text store made by this call, or nullptr when there
+    // was one already.
+    static LocalizationManager* CreateLocalizationManager(Engine& engine, ClientContext& context);
+    static void CreateAudioManager(Engine& engine, ClientContext& context);
 
     static constexpr Color GOLD{242 / 255.0f, 193 / 255.0f, 78 / 255.0f};
     static constexpr Color SOFT{214 / 255.0f, 220 / 255.0f, 236 / 255.0f};

@@ -19,6 +19,10 @@
 #include "signin/LoginManager.h"
 #include "signin/LoginPopup.h"
 #include "signin/SignInCompanions.h"
+#include "startup/LanguageSetting.h"
+#include "startup/LoadingText.h"
+#include "startup/LocalizationManager.h"
+#include "startup/StartupManager.h"
 
 namespace tp {
 
@@ -187,6 +191,27 @@ void TermsRow(Node& panel, TermsGate& gate) {
     gate.termsToggle = toggle->GetNode().Handle();
 }
 
+// Where the login panel stands until the keyed texts are ready: the same panel with an animated caption.
+Node& LocalisedScreen(Node& canvas) {
+    Image* panel = F::MakeImage(canvas, "LocalisedScreen", "panel", CENTER, {300, 0}, {520, 600}, 28);
+    Text* caption = F::MakeLabel(panel->GetNode(), "LocalisedScreenText", "Loading", 34, CENTER, {16, 0}, {220, 50},
+                                 TextAnchor::MiddleLeft, SOFT);
+    caption->GetNode().AddComponent<LoadingText>();
+    return panel->GetNode();
+}
+
+// The login screen shows once the keyed texts are ready. A scene opened directly (not through the loading
+// scene) reads the texts of the stored language itself.
+void WaitForTexts(Engine& engine, ClientContext& context, Node& canvas, Node& waiting, Node& screen) {
+    if (LocalizationManager* texts = LoadingScene::CreateLocalizationManager(engine, context)) {
+        texts->ReadLocalizedText(LocalizationManager::FileFor(LanguageSetting::Get()));
+    }
+    auto* startup = canvas.AddComponent<StartupManager>();
+    startup->localisedScreen = waiting.Handle();
+    startup->mainMenuScreen = screen.Handle();
+    screen.SetActive(false);
+}
+
 Node& BlockNotice(Node& canvas) {
     LoginPopup* popup = LoginPopup::Make(canvas, "BlockPopup", "Account Blocked", {640, 380});
     Node& panel = *popup->Panel();
@@ -247,6 +272,7 @@ void LoginScene::Build(Engine& engine, ClientContext& context) {
     auto* controller = canvas->AddComponent<LoadLoginElements>();
     Decorate(*canvas, *controller);
     Node& panel = LoginPanel(*canvas, *controller);
+    WaitForTexts(engine, context, *canvas, LocalisedScreen(*canvas), panel);
 
     auto* gate = canvas->AddComponent<TermsGate>();
     gate->urlOpener = context.urlOpener;

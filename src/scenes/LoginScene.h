@@ -8,7 +8,8 @@ struct SignInServices;
 
 // The login screen: the game's title and card art, the Google sign-in with its chip bonus, the guest login, the
 // terms toggle with its link, and the blocked-account notice with its unblock mail. LoadLoginElements is its
-// controller; the login controller (LoginManager) lives on the session.
+// controller; the login controller (LoginManager) lives on the session. StartupManager keeps a waiting panel in
+// place of the login panel until the keyed texts are ready.
 class LoginScene {
 public:
     static constexpr const char* NAME = "LoginScene";

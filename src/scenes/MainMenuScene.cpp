@@ -20,6 +20,7 @@
 #include "lobby/TapToOpenBonus.h"
 #include "lobby/UpdateProfileData.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/NodeHandle.h"
 #include "platform/services/UrlOpenerService.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/BackKeyListener.h"
@@ -32,8 +33,12 @@
 #include "platform/ui/UiFactory.h"
 #include "scenes/ClientContext.h"
 #include "scenes/LoadingScene.h"
+#include "presentation/PresentationServices.h"
+#include "presentation/ToggleSounds.h"
+#include "presentation/ToggleVibration.h"
 #include "scenes/SessionObject.h"
 #include "startup/LoadingCanvas.h"
+#include "startup/SetLanguage.h"
 #include "store/BuyDeals.h"
 #include "store/InAppBuyer.h"
 #include "store/InAppValues.h"
@@ -52,6 +57,10 @@ constexpr Color GOLD = LoadingScene::GOLD;
 constexpr Color SOFT = LoadingScene::SOFT;
 constexpr int SETTINGS_ORDER = 40;
 constexpr int STORE_ORDER = 50;
+constexpr const char* SOUND_ON = "icon-sound-on";
+constexpr const char* SOUND_OFF = "icon-sound-off";
+constexpr const char* VIBRATION_ON = "icon-vibration-on";
+constexpr const char* VIBRATION_OFF = "icon-vibration-off";
 
 struct Popup {
     Node* root = nullptr;
@@ -108,20 +117,73 @@ void EnsureAds(Engine& engine, ClientContext& context) {
     manager->SetVideoAdManager(video);
 }
 
-// The settings view that lives with the session: name, id, picture and the links.
-void MakeSettings(Engine& engine, GameManager& session, const LobbyServices& services) {
+// Keeps a popup's panel inactive while the popup is shut, so what sits on it becomes active again (and shows the
+// stored state afresh) each time the popup opens; the closing animation still shows it until the popup is gone.
+class PanelWhileOpen : public Component {
+public:
+    NodeHandle panel;
+
+    std::string_view TypeName() const override { return "PanelWhileOpen"; }
+
+protected:
+    void LateUpdate() override {
+        Node* content = panel.Get();
+        auto* animator = GetNode().GetComponent<Animator>();
+        if (content == nullptr || animator == nullptr) return;
+        const bool shown = animator->GetBool("isopen") || GetNode().LocalScale().x > 1e-4f;
+        if (content->ActiveSelf() != shown) content->SetActive(shown);
+    }
+};
+
+// A settings switch: a tile with the switch's icon (the picture the switch sets) and its name beside it.
+Image* SwitchTile(Node& panel, const std::string& name, const std::string& caption, const std::string& icon,
+                  float x, Button** button) {
+    *button = F::MakeButton(panel, name, "button-blue", caption, {0.5f, 1}, {x, -212}, {320, 80});
+    Node& tile = (*button)->GetNode();
+    Image* plate = F::MakeImage(tile, name + "Plate", "circle", {0, 0.5f}, {14, 0}, {60, 60});
+    plate->color = Color{0, 0, 0, 0.28f};
+    plate->raycastTarget = false;
+    Image* picture = F::MakeImage(plate->GetNode(), name + "Icon", icon, CENTER, {0, 0}, {44, 44});
+    picture->raycastTarget = false;
+    if (Node* text = tile.FindChild(name + "Text")) {
+        text->GetComponent<RectTransform>()->SetAnchoredPosition({34, 2});
+        text->GetComponent<RectTransform>()->SetSizeDelta({230, 80});
+        text->GetComponent<Text>()->fontSize = 30;
+    }
+    return picture;
+}
+
+// The settings view that lives with the session: name, id and picture, the sound and vibration switches, the
+// links and the language choice.
+void MakeSettings(Engine& engine, GameManager& session, const LobbyServices& services, const ClientContext& context) {
     Node* canvas = F::MakeCanvas(engine, "SettingsCanvas", SETTINGS_ORDER);
     engine.DontDestroyOnLoad(canvas);
-    Popup popup = MakePopup(*canvas, "SettingsPanel", "Settings", 760, 520);
+    Popup popup = MakePopup(*canvas, "SettingsPanel", "Settings", 760, 590);
     Node& panel = *popup.panel;
+    popup.root->AddComponent<PanelWhileOpen>()->panel = panel.Handle();
     auto* view = canvas->AddComponent<Settings>(services);
     auto* sharing = canvas->AddComponent<Sharing>(services);
     auto* mail = canvas->AddComponent<SendEmailToSupport>(services);
-    view->settingsProfileImage = F::MakeImage(panel, "SettingsProfileImage", "avatar", {0, 1}, {48, -100}, {110, 110});
-    view->settingsNameText = Label(panel, "SettingsNameText", "", 30, {0, 1}, {178, -110}, {500, 40}, Color::White(),
+    view->settingsProfileImage = F::MakeImage(panel, "SettingsProfileImage", "avatar", {0, 1}, {40, -90}, {100, 100});
+    view->settingsNameText = Label(panel, "SettingsNameText", "", 30, {0, 1}, {160, -98}, {560, 40}, Color::White(),
                                    TextAnchor::MiddleLeft);
-    view->settingsIDText = Label(panel, "SettingsIDText", "", 24, {0, 1}, {178, -156}, {500, 36}, SOFT,
+    view->settingsIDText = Label(panel, "SettingsIDText", "", 24, {0, 1}, {160, -144}, {560, 36}, SOFT,
                                  TextAnchor::MiddleLeft);
+
+    PresentationServices presentation;
+    presentation.audio = context.audio;
+    presentation.vibration = context.vibration;
+    presentation.settings = context.core.settings;
+    Button* soundButton = nullptr;
+    Image* soundIcon = SwitchTile(panel, "SoundButton", "Sound", SOUND_ON, -172, &soundButton);
+    auto* sounds = soundButton->GetNode().AddComponent<ToggleSounds>(presentation, SOUND_ON, SOUND_OFF, soundIcon);
+    soundButton->onClick.AddListener([sounds] { sounds->ToggleSound(); });
+    Button* vibrationButton = nullptr;
+    Image* vibrationIcon = SwitchTile(panel, "VibrationButton", "Vibration", VIBRATION_ON, 172, &vibrationButton);
+    auto* vibrations = vibrationButton->GetNode().AddComponent<ToggleVibration>(presentation, VIBRATION_ON,
+                                                                                VIBRATION_OFF, vibrationIcon);
+    vibrationButton->onClick.AddListener([vibrations] { vibrations->ToggleVibrations(); });
+
     struct Link {
         const char* name;
         const char* caption;
@@ -137,11 +199,24 @@ void MakeSettings(Engine& engine, GameManager& session, const LobbyServices& ser
                                      {"FBShareButton", "Invite", [sharing] { sharing->FBShare(); }}}};
     for (std::size_t i = 0; i < links.size(); ++i) {
         float x = -255.0f + 170.0f * static_cast<float>(i % 4);
-        float y = i < 4 ? 0.0f : -100.0f;
+        float y = i < 4 ? -314.0f : -398.0f;
         Button* button = F::MakeButton(panel, links[i].name, i < 4 ? "button-blue" : "button-green", links[i].caption,
-                                       CENTER, {x, y - 40}, {156, 70});
+                                       {0.5f, 1}, {x, y}, {156, 70});
+        CaptionOf(button)->fontSize = 25;
         button->onClick.AddListener(links[i].action);
     }
+
+    // Language: the switch that is off asks for a restart.
+    Label(panel, "LanguageCaption", "Language", 26, {0, 1}, {47, -496}, {180, 40}, SOFT, TextAnchor::MiddleLeft);
+    Node* languageGroup = F::MakeRect(panel, "LanguageGroup", CENTER, {0, 0}, {10, 10});
+    auto* group = languageGroup->AddComponent<ToggleGroup>();
+    Toggle* english = F::MakeToggle(panel, "EnglishToggle", "English", {0, 1}, {250, -498}, group);
+    Toggle* hindi = F::MakeToggle(panel, "HindiToggle", "Hindi", {0, 1}, {480, -498}, group);
+    auto* language = panel.AddComponent<SetLanguage>();
+    language->engToggle = english->GetNode().Handle();
+    language->hiToggle = hindi->GetNode().Handle();
+    language->quitApp = context.quitApp;
+
     session.sCanvas = view;
     session.settingCanvas = popup.root->Handle();
 }
@@ -257,7 +332,8 @@ LobbyServices MainMenuScene::LobbyServicesOf(const ClientContext& context) {
 void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     GameManager* session = EnsureSession(engine, context);
     LobbyServices services = LobbyServicesOf(context);
-    if (session->sCanvas == nullptr) MakeSettings(engine, *session, services);
+    LoadingScene::CreateAudioManager(engine, context);
+    if (session->sCanvas == nullptr) MakeSettings(engine, *session, services, context);
     if (session->inAppValuesCanvas == nullptr) MakeStore(engine, *session);
     EnsureAds(engine, context);
 

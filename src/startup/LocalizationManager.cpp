@@ -21,6 +21,15 @@ void LocalizationManager::ErrorLog(std::string_view line) const {
 }
 
 bool LocalizationManager::LoadLocalizedText(std::string_view fileName) {
+    if (!ReadLocalizedText(fileName)) return false;
+    StartCoroutine([](LocalizationManager& self) -> Routine {
+        co_await WaitUntil([&self] { return self.isReady; });
+        self.GetSceneManager().LoadScene(std::string(URL::LOGIN_SCENE));
+    }(*this));
+    return true;
+}
+
+bool LocalizationManager::ReadLocalizedText(std::string_view fileName) {
     localizedText.clear();
     isReady = false;
     isHindi = fileName == HINDI_FILE;
@@ -44,10 +53,6 @@ bool LocalizationManager::LoadLocalizedText(std::string_view fileName) {
         localizedText.emplace(item.key, item.value);
     }
     URL::DebugPrint("data loaded : " + std::to_string(localizedText.size()));
-    StartCoroutine([](LocalizationManager& self) -> Routine {
-        co_await WaitUntil([&self] { return self.isReady; });
-        self.GetSceneManager().LoadScene(std::string(URL::LOGIN_SCENE));
-    }(*this));
     isReady = true;
     return true;
 }

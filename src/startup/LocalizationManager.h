@@ -37,6 +37,8 @@ public:
     // Loads a keyed text file of the read-only data folder. True when the file was read and the routine that
     // opens the login scene once the texts are ready was started; false for a missing or unreadable file.
     bool LoadLocalizedText(std::string_view fileName);
+    // The same load without leading on to the login scene (a scene opened directly reads its texts itself).
+    bool ReadLocalizedText(std::string_view fileName);
     const std::string& GetLocalizedValue(std::string_view key) const;
     bool GetIsReady() const { return isReady; }
 

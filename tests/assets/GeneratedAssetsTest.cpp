@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,28 @@ TEST(GeneratedAssets, WidgetArtAndIconsExist) {
                              "dealer", "badge"}) {
         Surface s(ASSETS / "sprites" / (std::string(name) + ".png"));
         EXPECT_NE(s.s, nullptr) << name;
+    }
+}
+
+// Each settings switch has two icons that a player tells apart: same size, visibly different shapes.
+TEST(GeneratedAssets, SwitchIconsDifferBetweenOnAndOff) {
+    for (const char* base : {"icon-sound", "icon-vibration"}) {
+        Surface on(ASSETS / "sprites" / (std::string(base) + "-on.png"));
+        Surface off(ASSETS / "sprites" / (std::string(base) + "-off.png"));
+        ASSERT_NE(on.s, nullptr) << base;
+        ASSERT_NE(off.s, nullptr) << base;
+        ASSERT_EQ(on.s->w, off.s->w);
+        ASSERT_EQ(on.s->h, off.s->h);
+        int differing = 0, opaque = 0;
+        for (int y = 0; y < on.s->h; ++y) {
+            for (int x = 0; x < on.s->w; ++x) {
+                int a = on.At(x, y)[3], b = off.At(x, y)[3];
+                if (std::abs(a - b) > 128) ++differing;
+                if (a > 128) ++opaque;
+            }
+        }
+        EXPECT_GT(opaque, on.s->w * on.s->h / 10) << base << ": the on icon is drawn";
+        EXPECT_GT(differing, on.s->w * on.s->h / 50) << base << ": on and off look alike";
     }
 }
 
