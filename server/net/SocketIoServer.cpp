@@ -6,6 +6,7 @@
 #include "server/net/SocketIoRooms.h"
 #include "server/net/SocketIoSession.h"
 #include "server/net/SocketIoTransport.h"
+#include "server/net/WebSocketCodec.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -20,7 +21,9 @@
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -48,6 +51,10 @@ using TcpStream = beast::basic_stream<tcp, Executor, beast::unlimited_rate_polic
 using Timer = asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Executor>;
 
 constexpr std::size_t MAX_REQUEST_HEADER = 8192;
+// One TLS record's worth of plaintext per read; a burst of small frames arrives many to a read.
+constexpr std::size_t READ_CHUNK = 16384;
+// Queued frames that go out in one gathered write.
+constexpr std::size_t MAX_GATHER = 64;
 
 std::string RandomId() {
     static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -100,26 +107,52 @@ struct Core {
 
 class Connection;
 
-// What a connection hands to the main thread, kept in order; one queued task delivers everything gathered so far,
-// so a burst of events costs one main-thread task rather than one each. The network thread only checks an event;
-// its JSON is parsed on the main thread, which owns the tree from birth to death (no cross-thread frees), and the
-// raw texts of a burst share one buffer whose capacity goes back and forth between the threads.
-struct Inbox {
+// What a connection hands to the main thread, kept in order. The network thread gathers what one read brings and
+// hands it over with one lock, and one queued task delivers everything gathered so far, so a burst of events costs
+// one main-thread task rather than one each. The network thread only checks an event; its JSON is parsed on the
+// main thread, which owns the tree from birth to death (no cross-thread frees), and the raw texts of a burst share
+// one buffer whose capacity goes back and forth between the threads.
+struct InboxBatch {
     struct Item {
         enum class Kind { Connect, Event, Disconnect } kind;
-        std::string name;
-        std::size_t begin = 0;  // the event's payload JSON within text; empty for an event without payload
-        std::size_t size = 0;
+        std::size_t begin = 0;  // the event's name, then its payload JSON (empty for an event without one), in text
+        std::size_t nameSize = 0;
+        std::size_t payloadSize = 0;
     };
 
-    void Add(Item::Kind kind, std::string name, std::string_view payload) {
-        items.push_back({kind, std::move(name), text.size(), payload.size()});
+    void Add(Item::Kind kind, std::string_view name = {}, std::string_view payload = {}) {
+        items.push_back({kind, text.size(), name.size(), payload.size()});
+        text.append(name);
         text.append(payload);
     }
 
-    std::mutex mutex;
+    // Moves everything of other to the end of this batch and leaves other empty.
+    void Take(InboxBatch& other) {
+        if (items.empty()) {
+            items.swap(other.items);
+            text.swap(other.text);
+        } else {
+            for (auto item : other.items) {
+                item.begin += text.size();
+                items.push_back(item);
+            }
+            text.append(other.text);
+        }
+        other.Clear();
+    }
+
+    void Clear() {
+        items.clear();
+        text.clear();
+    }
+
     std::vector<Item> items;
     std::string text;
+};
+
+struct Inbox {
+    std::mutex mutex;
+    InboxBatch batch;
     bool scheduled = false;
 };
 
@@ -162,7 +195,9 @@ public:
           address_(std::move(address)),
           ws_(TcpStream(std::move(socket)), shared_->tls),
           heartbeat_(ws_.get_executor()),
-          connectTimer_(ws_.get_executor()) {
+          connectTimer_(ws_.get_executor()),
+          closeTimer_(ws_.get_executor()),
+          codec_(shared_->settings.maxPayload) {
         ++shared_->connections;
     }
 
@@ -182,7 +217,7 @@ public:
             shared_->live[this] = weak_from_this();
         }
         beast::get_lowest_layer(ws_).expires_after(shared_->settings.handshakeTimeout);
-        ws_.next_layer().async_handshake(ssl::stream_base::server,
+        Tls().async_handshake(ssl::stream_base::server,
             [self = shared_from_this()](boost::system::error_code ec) { self->OnTls(ec); });
     }
 
@@ -203,12 +238,22 @@ public:
 private:
     enum class Phase { Handshake, AwaitConnect, Connected, Closing, Ended };
 
+    struct Outgoing {
+        std::uint8_t opcode;
+        Frame data;
+    };
+
+    // Beast answers the upgrade; after it the frames are ours, read and written straight on the TLS stream.
+    beast::ssl_stream<TcpStream>& Tls() { return ws_.next_layer(); }
+
+    bool Open() const { return phase_ == Phase::AwaitConnect || phase_ == Phase::Connected; }
+
     void OnTls(boost::system::error_code ec) {
         if (ec) return End();
         parser_.emplace();
         parser_->header_limit(MAX_REQUEST_HEADER);
         parser_->body_limit(0);
-        http::async_read(ws_.next_layer(), buffer_, *parser_,
+        http::async_read(Tls(), buffer_, *parser_,
             [self = shared_from_this()](boost::system::error_code ec2, std::size_t) { self->OnRequest(ec2); });
     }
 
@@ -225,8 +270,6 @@ private:
         timeouts.idle_timeout = websocket::stream_base::none();
         timeouts.keep_alive_pings = false;
         ws_.set_option(timeouts);
-        ws_.read_message_max(shared_->settings.maxPayload);
-        ws_.text(true);
         ws_.async_accept(request, [self = shared_from_this()](boost::system::error_code ec2) { self->OnAccepted(ec2); });
     }
 
@@ -236,9 +279,9 @@ private:
         response->keep_alive(false);
         response->body() = "Bad Request";
         response->prepare_payload();
-        http::async_write(ws_.next_layer(), *response,
+        http::async_write(Tls(), *response,
             [self = shared_from_this(), response](boost::system::error_code, std::size_t) {
-                self->ws_.next_layer().async_shutdown([self](boost::system::error_code) { self->End(); });
+                self->Tls().async_shutdown([self](boost::system::error_code) { self->End(); });
             });
     }
 
@@ -258,25 +301,68 @@ private:
             if (!ec2 && self->phase_ == Phase::AwaitConnect) self->End();
         });
         windowStart_ = Clock::now();
-        Read();
+        // Whatever came right behind the upgrade request is already the first frames.
+        auto early = buffer_.cdata();
+        auto space = codec_.Prepare(early.size());
+        std::memcpy(space.data(), early.data(), early.size());
+        codec_.Commit(early.size());
+        buffer_ = beast::flat_buffer();
+        parser_.reset();
+        OnRead({}, 0);
     }
 
     void Read() {
-        ws_.async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-            self->OnRead(ec);
-        });
+        auto space = codec_.Prepare(READ_CHUNK);
+        Tls().async_read_some(asio::buffer(space.data(), space.size()),
+            [self = shared_from_this()](boost::system::error_code ec, std::size_t bytes) { self->OnRead(ec, bytes); });
     }
 
-    void OnRead(boost::system::error_code ec) {
-        // Also the end of an over-size frame: Beast has already answered it with close code 1009.
+    // Takes every whole frame of what arrived, hands the main thread what they brought at once, and reads on.
+    void OnRead(boost::system::error_code ec, std::size_t bytes) {
         if (ec) return End();
-        if (phase_ != Phase::AwaitConnect && phase_ != Phase::Connected) return;
-        if (!ws_.got_text()) return Violation();
-        if (!CountFrame()) return Violation();
-        auto data = buffer_.cdata();
-        Handle(std::string_view(static_cast<const char*>(data.data()), data.size()));
-        buffer_.consume(buffer_.size());
-        if (phase_ == Phase::AwaitConnect || phase_ == Phase::Connected) Read();
+        if (phase_ == Phase::Ended) return;
+        codec_.Commit(bytes);
+        bool more = TakeFrames();
+        Flush();
+        if (more && phase_ != Phase::Ended) Read();
+    }
+
+    // False once nothing more is to be read: the stream broke, or the peer's close frame came.
+    bool TakeFrames() {
+        for (;;) {
+            auto frame = codec_.Next();
+            switch (frame.kind) {
+                case WebSocketCodec::Kind::NeedMore:
+                    return true;
+                case WebSocketCodec::Kind::Error:
+                    Fail(frame.code);
+                    return false;
+                case WebSocketCodec::Kind::Close:
+                    OnPeerClose(frame.code);
+                    return false;
+                case WebSocketCodec::Kind::Pong:
+                    break;
+                case WebSocketCodec::Kind::Ping:
+                    if (Admit()) Push({WebSocketCodec::PONG, std::make_shared<const std::string>(frame.data)});
+                    break;
+                case WebSocketCodec::Kind::Binary:
+                    if (Open()) Violation();
+                    break;
+                case WebSocketCodec::Kind::Text:
+                    if (Admit()) Handle(frame.data);
+                    break;
+            }
+            if (phase_ == Phase::Ended) return false;
+        }
+    }
+
+    // Whether a frame from the peer is to be handled: not once closing (frames still in flight are read past), and
+    // not beyond the flood limit, which closes the link.
+    bool Admit() {
+        if (!Open()) return false;
+        if (CountFrame()) return true;
+        Violation();
+        return false;
     }
 
     bool CountFrame() {
@@ -299,7 +385,7 @@ private:
         std::string_view payload;
         auto name = SocketIoPacket::DecodeEventName(frame, &payload);
         if (!name) return Violation();
-        Deliver(Inbox::Item::Kind::Event, std::move(*name), payload);
+        outgoing_.Add(InboxBatch::Item::Kind::Event, *name, payload);
     }
 
     static bool IsConnectWithAuth(std::string_view frame) {
@@ -315,61 +401,59 @@ private:
         connectTimer_.cancel();
         session_ = std::make_shared<SocketIoSession>(sid, address_, weak_from_this());
         Queue(std::make_shared<const std::string>("40{\"sid\":\"" + sid + "\"}"));
-        Deliver(Inbox::Item::Kind::Connect);
+        outgoing_.Add(InboxBatch::Item::Kind::Connect);
     }
 
     void PostDisconnect() {
         if (!session_ || disconnectPosted_) return;
         disconnectPosted_ = true;
-        Deliver(Inbox::Item::Kind::Disconnect);
+        outgoing_.Add(InboxBatch::Item::Kind::Disconnect);
+        Flush();
     }
 
-    void Deliver(Inbox::Item::Kind kind, std::string name = {}, std::string_view payload = {}) {
+    // Hands what this connection gathered to its inbox, and queues the delivery unless one is already waiting.
+    void Flush() {
+        if (outgoing_.items.empty()) return;
         {
             std::lock_guard lock(inbox_->mutex);
-            inbox_->Add(kind, std::move(name), payload);
+            inbox_->batch.Take(outgoing_);
             if (inbox_->scheduled) return;
             inbox_->scheduled = true;
         }
         shared_->queue.Post([core = shared_->core, session = session_, inbox = inbox_] {
-            std::vector<Inbox::Item> items;
-            std::string text;
+            InboxBatch batch;
             {
                 std::lock_guard lock(inbox->mutex);
-                items.swap(inbox->items);
-                text.swap(inbox->text);
+                batch.Take(inbox->batch);
                 inbox->scheduled = false;
             }
-            if (auto c = core.lock()) DeliverItems(*c, session, items, text);
-            items.clear();
-            text.clear();
+            if (auto c = core.lock()) DeliverItems(*c, session, batch);
+            batch.Clear();
             std::lock_guard lock(inbox->mutex);
-            if (inbox->items.empty()) {
+            if (inbox->batch.items.empty()) {
                 // Nothing new came meanwhile: hand the grown buffers back for the next burst.
-                items.swap(inbox->items);
-                text.swap(inbox->text);
+                inbox->batch.Take(batch);
             }
         });
     }
 
-    static void DeliverItems(Core& core, const std::shared_ptr<SocketIoSession>& session,
-                             const std::vector<Inbox::Item>& items, const std::string& text) {
-        for (const auto& item : items) {
+    static void DeliverItems(Core& core, const std::shared_ptr<SocketIoSession>& session, const InboxBatch& batch) {
+        std::string name;
+        for (const auto& item : batch.items) {
             switch (item.kind) {
-                case Inbox::Item::Kind::Connect:
+                case InboxBatch::Item::Kind::Connect:
                     core.handler.OnConnect(session);
                     break;
-                case Inbox::Item::Kind::Event: {
+                case InboxBatch::Item::Kind::Event: {
+                    auto text = std::string_view(batch.text).substr(item.begin, item.nameSize + item.payloadSize);
+                    name.assign(text.substr(0, item.nameSize));
                     // Checked on the network thread already, so the parse cannot fail.
                     nlohmann::json payload;
-                    if (item.size > 0) {
-                        auto first = text.begin() + static_cast<std::ptrdiff_t>(item.begin);
-                        payload = nlohmann::json::parse(first, first + static_cast<std::ptrdiff_t>(item.size), nullptr, false);
-                    }
-                    core.handler.OnEvent(session, item.name, payload);
+                    if (item.payloadSize > 0) payload = nlohmann::json::parse(text.substr(item.nameSize), nullptr, false);
+                    core.handler.OnEvent(session, name, payload);
                     break;
                 }
-                case Inbox::Item::Kind::Disconnect:
+                case InboxBatch::Item::Kind::Disconnect:
                     core.rooms.LeaveAll(session);
                     core.handler.OnDisconnect(session);
                     break;
@@ -381,7 +465,7 @@ private:
     void SchedulePing() {
         heartbeat_.expires_after(shared_->settings.pingInterval);
         heartbeat_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
-            if (ec || self->phase_ == Phase::Closing || self->phase_ == Phase::Ended) return;
+            if (ec || !self->Open()) return;
             self->Queue(std::make_shared<const std::string>("2"));
             self->awaitingPong_ = true;
             self->heartbeat_.expires_after(self->shared_->settings.pingTimeout);
@@ -398,11 +482,16 @@ private:
     }
 
     void Queue(Frame frame) {
-        if (phase_ == Phase::Handshake || phase_ == Phase::Closing || phase_ == Phase::Ended) return;
+        if (!Open()) return;
+        Push({WebSocketCodec::TEXT, std::move(frame)});
+    }
+
+    void Push(Outgoing frame) {
         writes_.push_back(std::move(frame));
         if (!writing_) WriteNext();
     }
 
+    // Everything queued so far (up to MAX_GATHER frames) goes out in one write; the frames stay queued until it ends.
     void WriteNext() {
         if (writes_.empty()) {
             writing_ = false;
@@ -410,19 +499,40 @@ private:
             return;
         }
         writing_ = true;
-        ws_.async_write(asio::buffer(*writes_.front()), [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-            if (ec) {
-                self->writing_ = false;
-                return self->End();
-            }
-            self->writes_.pop_front();
-            self->WriteNext();
+        inFlight_ = std::min(writes_.size(), MAX_GATHER);
+        headers_.resize(inFlight_ * WebSocketCodec::MAX_HEADER);
+        gather_.clear();
+        for (std::size_t i = 0; i < inFlight_; ++i) {
+            const auto& data = *writes_[i].data;
+            char* header = headers_.data() + i * WebSocketCodec::MAX_HEADER;
+            gather_.emplace_back(header, WebSocketCodec::Header(writes_[i].opcode, data.size(), header));
+            if (!data.empty()) gather_.emplace_back(data.data(), data.size());
+        }
+        asio::async_write(Tls(), gather_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+            self->OnWritten(ec);
         });
+    }
+
+    void OnWritten(boost::system::error_code ec) {
+        if (ec) {
+            writing_ = false;
+            return End();
+        }
+        bool wroteClose = false;
+        for (; inFlight_ > 0; --inFlight_) {
+            wroteClose = wroteClose || writes_.front().opcode == WebSocketCodec::CLOSE;
+            writes_.pop_front();
+        }
+        if (!wroteClose) return WriteNext();
+        // Nothing goes after the close frame; the link ends once the peer's close has come too.
+        writing_ = false;
+        closeSent_ = true;
+        if (closeReceived_) Teardown();
     }
 
     // Our own close, or the client leaving: the queued frames go out first, then the close handshake.
     void CloseGracefully() {
-        if (phase_ != Phase::AwaitConnect && phase_ != Phase::Connected) {
+        if (!Open()) {
             if (phase_ == Phase::Handshake) End();
             return;
         }
@@ -435,9 +545,35 @@ private:
 
     // A frame this protocol does not allow: what was still waiting to be sent is dropped and the link is closed.
     void Violation() {
-        if (phase_ != Phase::AwaitConnect && phase_ != Phase::Connected) return;
-        while (writes_.size() > (writing_ ? 1u : 0u)) writes_.pop_back();
+        if (!Open()) return;
+        DropUnsent();
         BeginClose(websocket::close_code::policy_error);
+    }
+
+    // A frame outside the WebSocket rules: the stream cannot be read on, so our close frame is the last word.
+    void Fail(std::uint16_t code) {
+        closeReceived_ = true;
+        if (!Open()) {
+            if (closeSent_ || !closeStarted_) End();
+            return;
+        }
+        DropUnsent();
+        BeginClose(static_cast<websocket::close_code>(code));
+    }
+
+    // The peer's close frame: answered with the same code (queued frames are dropped), or it completes ours.
+    void OnPeerClose(std::uint16_t code) {
+        closeReceived_ = true;
+        if (Open()) {
+            DropUnsent();
+            return BeginClose(code == websocket::close_code::no_status ? websocket::close_code::normal
+                                                                       : static_cast<websocket::close_code>(code));
+        }
+        if (closeSent_) Teardown();
+    }
+
+    void DropUnsent() {
+        while (writes_.size() > inFlight_) writes_.pop_back();
     }
 
     void BeginClose(websocket::close_code code) {
@@ -445,13 +581,24 @@ private:
         phase_ = Phase::Closing;
         heartbeat_.cancel();
         connectTimer_.cancel();
+        // A peer that never answers our close does not hold the connection.
+        closeTimer_.expires_after(shared_->settings.handshakeTimeout);
+        closeTimer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+            if (!ec) self->End();
+        });
         if (!writing_) StartClose();
     }
 
     void StartClose() {
         if (closeStarted_) return;
         closeStarted_ = true;
-        ws_.async_close(closeCode_, [self = shared_from_this()](boost::system::error_code) { self->End(); });
+        auto code = static_cast<std::uint16_t>(closeCode_);
+        const char payload[] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
+        Push({WebSocketCodec::CLOSE, std::make_shared<const std::string>(payload, sizeof payload)});
+    }
+
+    void Teardown() {
+        Tls().async_shutdown([self = shared_from_this()](boost::system::error_code) { self->End(); });
     }
 
     void End() {
@@ -459,6 +606,7 @@ private:
         phase_ = Phase::Ended;
         heartbeat_.cancel();
         connectTimer_.cancel();
+        closeTimer_.cancel();
         beast::get_lowest_layer(ws_).close();
         PostDisconnect();
     }
@@ -468,13 +616,21 @@ private:
     websocket::stream<beast::ssl_stream<TcpStream>> ws_;
     Timer heartbeat_;
     Timer connectTimer_;
+    Timer closeTimer_;
     std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
-    beast::flat_buffer buffer_;
+    InboxBatch outgoing_;  // gathered during one read, flushed to inbox_ at its end
+    beast::flat_buffer buffer_;  // the upgrade request
     std::optional<http::request_parser<http::empty_body>> parser_;
-    std::deque<Frame> writes_;
+    WebSocketCodec codec_;
+    std::deque<Outgoing> writes_;
+    std::size_t inFlight_ = 0;  // frames at the front of writes_ in the current write
+    std::vector<char> headers_;
+    std::vector<asio::const_buffer> gather_;
     bool writing_ = false;
     bool awaitingPong_ = false;
     bool closeStarted_ = false;
+    bool closeSent_ = false;
+    bool closeReceived_ = false;
     bool disconnectPosted_ = false;
     websocket::close_code closeCode_ = websocket::close_code::normal;
     Phase phase_ = Phase::Handshake;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 namespace tp {
 namespace {
@@ -144,6 +145,11 @@ struct ScriptCase {
     const char* scenario;
     std::size_t disconnectsBeforeEnd;  // connections our server must have dropped while the script ran
 };
+
+// Shown in test listings and failures instead of the raw bytes of the case.
+void PrintTo(const ScriptCase& c, std::ostream* out) {
+    *out << c.scenario << " (drops at least " << c.disconnectsBeforeEnd << ")";
+}
 
 class NpmClientTest : public SocketIoInteropTest, public ::testing::WithParamInterface<ScriptCase> {
 protected:

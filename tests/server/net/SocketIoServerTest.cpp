@@ -172,6 +172,76 @@ TEST_F(SocketIoServerTest, OverSizeFrameIsAnsweredWithCloseCode1009) {
     EXPECT_EQ(client.closeCode, 1009u);
 }
 
+// Frames that come in one read are taken in order: fragments join into one event, and an invalid frame after good
+// events closes the sender once the events before it are delivered; nothing after it is.
+TEST_F(SocketIoServerTest, FramesOfOneReadAreHandledInOrderUpToAnInvalidOne) {
+    StartServer(Quick());
+    RawSocketIoClient client(Tls().CaPem());
+    WithPump([&] {
+        if (!client.Join(port_)) return;
+        std::string bytes;
+        for (int i = 0; i < 100; ++i) bytes += RawSocketIoClient::Frame(R"(42["ev",{"i":)" + std::to_string(i) + "}]");
+        bytes += RawSocketIoClient::Frame(R"(42["fr)", 0x01) + RawSocketIoClient::Frame("p", 0x89) +
+                 RawSocketIoClient::Frame(R"(ag",7])", 0x80);
+        bytes += RawSocketIoClient::Frame("42[]");
+        bytes += RawSocketIoClient::Frame(R"(42["after"])");
+        client.WriteRaw(bytes);
+        client.ReadUntilClosed();
+    });
+    EXPECT_TRUE(client.closed);
+    EXPECT_EQ(client.closeCode, 1008u);
+    ASSERT_TRUE(Pump([&] { return handler_.disconnected.size() == 1; }));
+    ASSERT_EQ(handler_.events.size(), 101u);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(handler_.events[i].name, "ev");
+        EXPECT_EQ(handler_.events[i].payload, (nlohmann::json{{"i", i}}));
+    }
+    EXPECT_EQ(handler_.events[100].name, "frag");
+    EXPECT_EQ(handler_.events[100].payload, 7);
+}
+
+// WebSocket control frames: a ping is answered with a pong ahead of later frames, and the client's own close is
+// answered in kind and reported as a disconnect.
+TEST_F(SocketIoServerTest, WebSocketPingIsAnsweredAndTheClientsCloseIsEchoed) {
+    auto settings = Quick();
+    settings.pingInterval = 30s;
+    StartServer(settings);
+    handler_.onEvent = [](const std::shared_ptr<SocketIoSession>& session, const std::string&, const nlohmann::json&) {
+        session->Emit("back");
+    };
+    RawSocketIoClient client(Tls().CaPem());
+    std::string frame;
+    int pongs = -1;
+    bool closedNormally = false;
+    WithPump([&] {
+        if (!client.Join(port_)) return;
+        client.WriteRaw(RawSocketIoClient::Frame("hi", 0x89) + RawSocketIoClient::Frame(R"(42["x"])"));
+        frame = client.Read();
+        pongs = client.Pongs();
+        closedNormally = client.CloseNormally();
+    });
+    EXPECT_EQ(frame, R"(42["back"])");
+    EXPECT_EQ(pongs, 1);
+    EXPECT_TRUE(closedNormally);
+    ASSERT_TRUE(Pump([&] { return handler_.disconnected.size() == 1; }));
+    EXPECT_TRUE(Pump([&] { return server_->ConnectionCount() == 0; }));
+}
+
+// A frame outside the WebSocket rules ends the connection with a protocol error.
+TEST_F(SocketIoServerTest, UnmaskedFrameIsAProtocolError) {
+    StartServer(Quick());
+    RawSocketIoClient client(Tls().CaPem());
+    WithPump([&] {
+        if (!client.Join(port_)) return;
+        std::string unmasked = "\x81\x02" "40";
+        client.WriteRaw(unmasked);
+        client.ReadUntilClosed();
+    });
+    EXPECT_TRUE(client.closed);
+    EXPECT_EQ(client.closeCode, 1002u);
+    ASSERT_TRUE(Pump([&] { return handler_.disconnected.size() == 1; }));
+}
+
 TEST_F(SocketIoServerTest, FirstPacketMustBeAConnect) {
     StartServer(Quick());
     RawSocketIoClient client(Tls().CaPem());

@@ -8,6 +8,7 @@
 #include "server/net/SocketIoSession.h"
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -82,6 +83,9 @@ public:
     explicit RawSocketIoClient(const std::string& caPem) {
         ctx_.add_certificate_authority(boost::asio::buffer(caPem));
         ctx_.set_verify_mode(boost::asio::ssl::verify_peer);
+        ws_.control_callback([pongs = pongs_](boost::beast::websocket::frame_type kind, boost::beast::string_view) {
+            if (kind == boost::beast::websocket::frame_type::pong) ++*pongs;
+        });
     }
 
     // The upgrade's HTTP status: 101 when the WebSocket is open, 0 when the connection failed before an answer.
@@ -155,6 +159,39 @@ public:
         return !ec;
     }
 
+    // Bytes written straight to TLS in one write, so the server gets them together: frames built by Frame.
+    bool WriteRaw(const std::string& bytes) {
+        boost::system::error_code ec;
+        boost::asio::write(ws_.next_layer(), boost::asio::buffer(bytes), ec);
+        return !ec;
+    }
+
+    // One masked client frame; first is the FIN bit and the opcode (0x81 a whole text frame).
+    static std::string Frame(const std::string& payload, unsigned char first = 0x81) {
+        std::string frame(1, static_cast<char>(first));
+        if (payload.size() < 126) {
+            frame += static_cast<char>(0x80 | payload.size());
+        } else {
+            frame += static_cast<char>(0x80 | 126);
+            frame += static_cast<char>(payload.size() >> 8);
+            frame += static_cast<char>(payload.size() & 0xff);
+        }
+        const char key[4] = {0x37, static_cast<char>(0xfa), 0x21, 0x3d};
+        frame.append(key, 4);
+        for (std::size_t i = 0; i < payload.size(); ++i) frame += static_cast<char>(payload[i] ^ key[i & 3]);
+        return frame;
+    }
+
+    // Our own close handshake; true when the server answered it in kind.
+    bool CloseNormally() {
+        boost::system::error_code ec;
+        ws_.close(boost::beast::websocket::close_code::normal, ec);
+        return !ec;
+    }
+
+    // Pongs seen while reading.
+    int Pongs() const { return *pongs_; }
+
     std::string openPacket;
     std::string connectAnswer;
     bool closed = false;
@@ -178,6 +215,7 @@ private:
     boost::asio::io_context ioc_;
     boost::asio::ssl::context ctx_{boost::asio::ssl::context::tls_client};
     boost::beast::websocket::stream<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>> ws_{ioc_, ctx_};
+    std::shared_ptr<int> pongs_ = std::make_shared<int>(0);
 };
 
 }  // namespace tp::test
