@@ -27,8 +27,20 @@ wait_line first "session canDeviceCheck false" 5
 WAIT_FROM=$(line_number first "$KICKED") wait_line first "scene LoginScene" 5
 # Sent back to the login scene, the first device waits there: no automatic sign-in, no other scene.
 [ "$(grep '^scene ' "$WORK/first.log" | tail -n 1)" = "scene LoginScene" ] || fail "the first client left the login scene"
+setting() { sqlite3 "$WORK/$1/settings.db" "SELECT value FROM settings WHERE key = '$2'"; }
+[ "$(setting first Facebook)" = 0.0 ] || fail "the kick-out left automatic sign-in on: '$(setting first Facebook)'"
 # The device that signed in last keeps playing.
 grep -qF "$KICKED" "$WORK/second.log" && fail "the second client was kicked out too"
+[ "$(setting second Facebook)" = 1.0 ] || fail "the second device did not keep its sign-in: '$(setting second Facebook)'"
+
+# Signing in again on the first device (the form offers its last account) turns the tables, once the second
+# device has been confirmed by a check of its own.
+wait_line second "session canDeviceCheck true" 20
+step first "tap GoogleButton" "tap LocalAccountContinue" "scene MainMenuScene"
+wait_line first "done scene MainMenuScene" 20
+wait_line second "$KICKED" 20
+WAIT_FROM=$(line_number second "$KICKED") wait_line second "scene LoginScene" 5
+[ "$(grep -cxF "$KICKED" "$WORK/first.log")" = 1 ] || fail "the first client was kicked out again"
 finish_client second
 finish_client first
 echo "PASS"
