@@ -8,14 +8,16 @@ set -u
 setup_work "$@"
 configure_server() {
   sed -i 's/^\[bonus\]$/[bonus]\ndaily_chips = 2500\ndaily_credits = 3/' "$WORK/server/server.conf"
+  echo "push_app_id = 'e2e-local-push'" >> "$WORK/server/client.conf"  # the claim books its reminder
 }
 start_server
 
-WATCH=("watch ProfileChipsText" "watch ProfileForceSideshowText")
+WATCH=("watch ProfileChipsText" "watch ProfileForceSideshowText" "watch BonusButtonText")
 start_client first "$WORK/first" "${GUEST_SIGN_IN[@]}" "${WATCH[@]}"
 wait_line first "done watch ProfileForceSideshowText" 40
 wait_line first "text ProfileChipsText 5,00,00,000" 5
 wait_line first "text ProfileForceSideshowText 5" 5
+wait_line first "text BonusButtonText Bonus" 5
 PLAYER=$(sed -n 's/.*onUserLogin: new account //p' "$WORK/server.log")
 [ "$(server_balance "$PLAYER")" = "50000000 5" ] || fail "start balance on the server: $(server_balance "$PLAYER")"
 
@@ -26,6 +28,9 @@ wait_line second "done tap BonusButton" 40
 wait_line second "session localPlayerChips 50002500" 10
 wait_line second "text ProfileChipsText 5,00,02,500" 5
 wait_line second "text ProfileForceSideshowText 8" 5
+# The button counts the cool-down down from four hours, and the reminder is booked.
+wait_match second "text BonusButtonText 0(4h:00m:00|3h:59m:5[0-9])s" 5
+wait_line second "toast Oh Great! We will notify you once your bonus is ready." 10
 [ "$(server_balance "$PLAYER")" = "50002500 8" ] || fail "balance on the server after the claim: $(server_balance "$PLAYER")"
 finish_client second
 
@@ -33,6 +38,8 @@ finish_client second
 step first "tap BonusButton"
 wait_line first "done tap BonusButton" 10
 wait_match first "toast Wait for (04h:00m:00s|03h:59m:[0-5][0-9]s)" 10
+# The refusal starts the countdown with the server's time left.
+wait_match first "text BonusButtonText 0(4h:00m:00|3h:59m:[0-5][0-9])s" 5
 step first "wait 0.5"
 wait_line first "done wait 0.5" 5
 [ "$(grep -c '^session localPlayerChips ' "$WORK/first.log")" = 2 ] || fail "the refused claim changed the balance"
