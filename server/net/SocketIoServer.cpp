@@ -449,7 +449,7 @@ private:
                     name.assign(text.substr(0, item.nameSize));
                     // Checked on the network thread already, so the parse cannot fail.
                     nlohmann::json payload;
-                    if (item.payloadSize > 0) payload = nlohmann::json::parse(text.substr(item.nameSize), nullptr, false);
+                    if (item.payloadSize > 0) payload = SocketIoPacket::ParseCheckedPayload(text.substr(item.nameSize));
                     core.handler.OnEvent(session, name, payload);
                     break;
                 }

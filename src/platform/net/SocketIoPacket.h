@@ -29,6 +29,10 @@ public:
     // payloadText receives the payload's JSON text within frame (empty for an event without payload).
     static std::optional<std::string> DecodeEventName(std::string_view frame, std::string_view* payloadText = nullptr);
 
+    // The payload text DecodeEventName gave, as JSON: the same result as a full parse, built in one quicker pass.
+    // Text that is not one JSON value gives a discarded value.
+    static nlohmann::json ParseCheckedPayload(std::string_view payloadText);
+
     // Names the Socket.IO peers use for themselves; a peer may not send them as events.
     static bool IsReservedEventName(std::string_view name);
 

@@ -37,6 +37,15 @@ TEST(SocketIoPacketTest, RejectsWhatIsNotAnEvent) {
     }
 }
 
+TEST(SocketIoPacketTest, CheckedPayloadBuildsWhatTheLibraryParsesAndRefusesTheRest) {
+    for (const char* text : {R"({"a":[1,2.5,"x\n"],"b":null,"c":{"d":true}})", "[]", "{}", R"("s")", "-12", " 7 "}) {
+        EXPECT_EQ(SocketIoPacket::ParseCheckedPayload(text), nlohmann::json::parse(text)) << text;
+    }
+    for (const char* text : {"", " ", "{", "1 2", "[1,]", "1e400", "[1]x", "'a'"}) {
+        EXPECT_TRUE(SocketIoPacket::ParseCheckedPayload(text).is_discarded()) << text;
+    }
+}
+
 TEST(SocketIoPacketTest, ReservedNamesAreExactlyTheSix) {
     for (const char* name : {"connect", "connect_error", "disconnect", "disconnecting", "newListener", "removeListener"}) {
         EXPECT_TRUE(SocketIoPacket::IsReservedEventName(name)) << name;

@@ -12,6 +12,15 @@ namespace {
 // the two must agree on every frame, or an event would be dropped or a bad frame let through.
 class SocketIoEventNameTest : public ::testing::TestWithParam<std::string> {};
 
+// The type of every value in a tree, in order, so 1 and 1.0 or -0 and 0 tell apart.
+std::string KindsOf(const nlohmann::json& value) {
+    std::string kinds(1, static_cast<char>('a' + static_cast<int>(value.type())));
+    if (value.is_structured()) {
+        for (const auto& child : value) kinds += KindsOf(child);
+    }
+    return kinds;
+}
+
 TEST_P(SocketIoEventNameTest, AgreesWithTheFullDecode) {
     const auto& frame = GetParam();
     auto full = SocketIoPacket::DecodeEvent(frame);
@@ -20,9 +29,27 @@ TEST_P(SocketIoEventNameTest, AgreesWithTheFullDecode) {
     ASSERT_EQ(full.has_value(), name.has_value()) << frame;
     if (!full) return;
     EXPECT_EQ(full->name, *name) << frame;
-    // The payload text alone parses to the payload the full decode found.
+    // The payload text alone parses to the payload the full decode found, with the library and with our builder,
+    // down to the kind of each number.
     auto payload = payloadText.empty() ? nlohmann::json() : nlohmann::json::parse(payloadText, nullptr, false);
     EXPECT_EQ(full->payload, payload) << frame;
+    if (payloadText.empty()) return;
+    auto built = SocketIoPacket::ParseCheckedPayload(payloadText);
+    EXPECT_EQ(built.dump(), payload.dump()) << frame;
+    EXPECT_EQ(KindsOf(built), KindsOf(payload)) << frame;
+}
+
+// A frame as a test name: its letters and digits, after its place in the list (which keeps names unique).
+std::string FrameName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = std::to_string(info.index) + "_";
+    for (char c : info.param.substr(2)) {
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum) name += c;
+        else if (name.back() != '_') name += '_';
+        if (name.size() >= 32) break;
+    }
+    while (name.back() == '_') name.pop_back();
+    return name;
 }
 
 const std::vector<std::string> FRAMES = {
@@ -45,9 +72,25 @@ const std::vector<std::string> FRAMES = {
     std::string("42[\"x\",") + std::string(200, '[') + std::string(200, ']') + "]",
     std::string("42[\"x\",") + std::string(200, '[') + std::string(199, ']') + "]",
     "42 [\"x\"]", "421[\"x\"]", "43[\"x\"]",
+    // numbers at the edges of their kinds, and beyond a double's range
+    R"(42["ev",[18446744073709551615,18446744073709551616,-9223372036854775808,-9223372036854775809]])",
+    R"(42["ev",[0,-0,0.0,-0.0,1e-400,5e-324,1.7976931348623157e308,2.5E+3]])", R"(42["ev",1E400])",
+    R"(42["ev",-1e400])",
+    "42[\"ev\",1" + std::string(400, '0') + "]",
+    // keys: a repeated one keeps its last value; escaped ones are decoded
+    R"(42["ev",{"a":1,"b":[2],"a":{"c":3}}])", R"(42["ev",{"\u0041\n":"\ud83d\ude00\u00e9\/"}])",
+    // nesting deeper than the builder keeps inline, arrays and objects mixed
+    "42[\"ev\"," + [] {
+        std::string open, close;
+        for (int i = 0; i < 40; ++i) {
+            open += i % 2 ? "{\"k\":[1," : "[";
+            close = (i % 2 ? "]}" : ",2]") + close;
+        }
+        return open + "0" + close;
+    }() + "]",
 };
 
-INSTANTIATE_TEST_SUITE_P(Frames, SocketIoEventNameTest, ::testing::ValuesIn(FRAMES));
+INSTANTIATE_TEST_SUITE_P(Frames, SocketIoEventNameTest, ::testing::ValuesIn(FRAMES), FrameName);
 
 }  // namespace
 }  // namespace tp
