@@ -321,6 +321,7 @@ private:
     void OnRead(boost::system::error_code ec, std::size_t bytes) {
         if (ec) return End();
         if (phase_ == Phase::Ended) return;
+        readTime_ = Clock::now();
         codec_.Commit(bytes);
         bool more = TakeFrames();
         Flush();
@@ -365,10 +366,10 @@ private:
         return false;
     }
 
+    // Frames of one read share its time: close enough for a window of a second, and no clock read per frame.
     bool CountFrame() {
-        auto now = Clock::now();
-        if (now - windowStart_ >= shared_->settings.frameWindow) {
-            windowStart_ = now;
+        if (readTime_ - windowStart_ >= shared_->settings.frameWindow) {
+            windowStart_ = readTime_;
             framesInWindow_ = 0;
         }
         return ++framesInWindow_ <= shared_->settings.maxFramesPerWindow;
@@ -635,6 +636,7 @@ private:
     websocket::close_code closeCode_ = websocket::close_code::normal;
     Phase phase_ = Phase::Handshake;
     Clock::time_point windowStart_;
+    Clock::time_point readTime_;
     std::size_t framesInWindow_ = 0;
     std::shared_ptr<SocketIoSession> session_;
 };
