@@ -75,7 +75,8 @@ public:
                     auto code = static_cast<std::uint32_t>(HexAt(raw, i + 1));
                     i += 4;
                     if (code >= 0xD800 && code <= 0xDBFF) {
-                        code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint32_t>(HexAt(raw, i + 3)) - 0xDC00);
+                        auto low = static_cast<std::uint32_t>(HexAt(raw, i + 3));
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                         i += 6;
                     }
                     AppendUtf8(text, code);
@@ -296,7 +297,10 @@ private:
         int value = 0;
         for (std::size_t i = at; i < at + 4; ++i) {
             char c = text[i];
-            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
             if (digit < 0) return -1;
             value = value * 16 + digit;
         }

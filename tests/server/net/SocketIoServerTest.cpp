@@ -227,6 +227,22 @@ TEST_F(SocketIoServerTest, WebSocketPingIsAnsweredAndTheClientsCloseIsEchoed) {
     EXPECT_TRUE(Pump([&] { return server_->ConnectionCount() == 0; }));
 }
 
+// A client that does not wait for the upgrade's answer: the frames that came with the request are not lost.
+TEST_F(SocketIoServerTest, FramesRightBehindTheUpgradeRequestAreRead) {
+    StartServer(Quick());
+    RawSocketIoClient client(Tls().CaPem());
+    std::string got;
+    WithPump([&] {
+        auto frames = RawSocketIoClient::Frame("40") + RawSocketIoClient::Frame(R"(42["early",1])");
+        got = client.UpgradeWithFrames(port_, frames, "40{\"sid\":");
+    });
+    EXPECT_EQ(got.rfind("HTTP/1.1 101", 0), 0u) << got;
+    EXPECT_NE(got.find("40{\"sid\":"), std::string::npos) << got;
+    ASSERT_TRUE(Pump([&] { return handler_.events.size() == 1; }));
+    EXPECT_EQ(handler_.events[0].name, "early");
+    EXPECT_EQ(handler_.events[0].payload, 1);
+}
+
 // A frame outside the WebSocket rules ends the connection with a protocol error.
 TEST_F(SocketIoServerTest, UnmaskedFrameIsAProtocolError) {
     StartServer(Quick());

@@ -182,6 +182,26 @@ public:
         return frame;
     }
 
+    // An upgrade request with frames right behind it in the same write; what the server sends back, read until
+    // until shows up in it or the read times out.
+    std::string UpgradeWithFrames(std::uint16_t port, const std::string& frames, const std::string& until) {
+        if (!OpenTls(port)) return {};
+        std::string request = "GET /socket.io/?EIO=4&transport=websocket HTTP/1.1\r\nHost: 127.0.0.1:" +
+                              std::to_string(port) +
+                              "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        if (!WriteRaw(request + frames)) return {};
+        std::string got;
+        char chunk[4096];
+        while (got.find(until) == std::string::npos) {
+            boost::system::error_code ec;
+            auto n = ws_.next_layer().read_some(boost::asio::buffer(chunk), ec);
+            if (ec) break;
+            got.append(chunk, n);
+        }
+        return got;
+    }
+
     // Our own close handshake; true when the server answered it in kind.
     bool CloseNormally() {
         boost::system::error_code ec;

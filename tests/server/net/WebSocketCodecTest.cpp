@@ -34,7 +34,9 @@ std::string ClientFrame(std::uint8_t first, const std::string& payload, bool mas
     }
     const char key[4] = {0x11, 0x5a, static_cast<char>(0xc3), 0x7e};
     if (masked) frame.append(key, 4);
-    for (std::size_t i = 0; i < payload.size(); ++i) frame += masked ? static_cast<char>(payload[i] ^ key[i & 3]) : payload[i];
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        frame += masked ? static_cast<char>(payload[i] ^ key[i & 3]) : payload[i];
+    }
     return frame;
 }
 
