@@ -104,7 +104,10 @@ RoutineScheduler::~RoutineScheduler() {
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     if (!routine.Valid() || routine.Done()) return {};
-    if (owner != nullptr && (!owner->live_ || owner->destroyed_)) {
+    // In its Awake an enabled component on an active node is not live yet, but becomes so right after.
+    const bool awaking = owner != nullptr && owner->awoken_ && !owner->live_ && owner->enabled_ &&
+                         owner->node_ != nullptr && owner->node_->ActiveInHierarchy();
+    if (owner != nullptr && ((!owner->live_ && !awaking) || owner->destroyed_)) {
         engine_.ReportError("StartCoroutine: the component is not active and enabled; the routine does not run");
         return {};
     }

@@ -295,6 +295,47 @@ TEST(RoutineStart, OnAnInactiveComponentItDoesNotRun) {
     EXPECT_EQ(errors.size(), 1u);
 }
 
+// A routine started in Awake runs, as the component goes live right after; one started by a disabled component
+// in its Awake does not.
+class AwakeStarter : public Component {
+public:
+    explicit AwakeStarter(bool disableFirst) : disableFirst_(disableFirst) {}
+    int frames = 0;
+    bool started = false;
+
+protected:
+    void Awake() override {
+        if (disableFirst_) SetEnabled(false);
+        started = static_cast<bool>(StartCoroutine(Count()));
+    }
+
+private:
+    Routine Count() {
+        while (true) {
+            ++frames;
+            co_await NextFrame();
+        }
+    }
+    bool disableFirst_;
+};
+
+TEST(RoutineStart, FromAwakeItRunsUnlessTheComponentIsDisabled) {
+    for (bool disableFirst : {false, true}) {
+        Engine engine;
+        std::vector<std::string> errors;
+        engine.SetErrorSink([&](const std::string& e) { errors.push_back(e); });
+        auto* s = engine.CreateNode("n")->AddComponent<AwakeStarter>(disableFirst);
+        engine.RunFor(1.0, 10);
+        EXPECT_EQ(s->started, !disableFirst);
+        if (disableFirst) {
+            EXPECT_EQ(s->frames, 0);
+        } else {
+            EXPECT_GE(s->frames, 10);  // once at its start, then every frame
+        }
+        EXPECT_EQ(errors.size(), disableFirst ? 1u : 0u);
+    }
+}
+
 TEST(RoutineStart, EngineRoutinesAndEngineTeardownFreeFrames) {
     int count = 0;
     {
