@@ -33,6 +33,7 @@
 #include "presentation/AudioManager.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LoginScene.h"
+#include "scenes/MainMenuScene.h"
 #include "signin/LocalAccountForm.h"
 #include "startup/HttpWebFetcher.h"
 #include "platform/sdl/NullBackend.h"
@@ -208,6 +209,11 @@ void App::TickServices() {
 }
 
 std::string App::StartScene() {
+    if (options_.scene == MainMenuScene::NAME) {
+        // The lobby shows a signed-in player: the guest login comes first, and it opens the lobby.
+        context_.signInAsGuest = true;
+        return LoginScene::NAME;
+    }
     if (!options_.scene.empty()) return options_.scene;
     return engine_.Scenes().HasScene("LoadingScene") ? "LoadingScene" : WidgetGalleryScene::NAME;
 }
@@ -258,9 +264,13 @@ int App::Run() {
     const double frame = 1.0 / options_.fps;
 
     if (!options_.screenshot.empty()) {
-        // Virtual time in fixed frames, so the picture is the same on every run.
+        // Virtual time in fixed frames, so every animation is at the same point on every run; never ahead of the
+        // real clock, so the server's answers have come by the time the picture is taken.
+        auto begin = std::chrono::steady_clock::now();
         engine_.Step(0.0);
         while (engine_.GetClock().Time() + 1e-9 < options_.screenshotAt) {
+            std::this_thread::sleep_until(begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(engine_.GetClock().Time())));
             engine_.Step(frame);
             TickServices();
         }

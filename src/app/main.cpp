@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     cli.add_option("--config", options.configFile, "Client configuration file");
     cli.add_option("--data-dir", options.dataDir, "Folder for the app's own files (settings, picture cache)");
     cli.add_option("--assets", options.assetDir, "Folder of the generated sprites and sounds");
-    cli.add_option("--scene", options.scene, "Scene to start in");
+    cli.add_option("--scene", options.scene, "Scene to start in (MainMenuScene: after a guest login)");
     cli.add_option("--screenshot", options.screenshot, "Render off-screen, save the frame to this PNG and exit");
     cli.add_option("--at", options.screenshotAt, "Seconds of game time at which the screenshot is taken")
         ->check(CLI::NonNegativeNumber);

@@ -46,6 +46,8 @@ struct ClientContext {
     std::function<void()> quitApp;
     // Games to play by itself through the UI (--autoplay); negative when off.
     int autoplayGames = -1;
+    // Taps the guest login by itself, so that a scene that needs a session can be opened from the command line.
+    bool signInAsGuest = false;
 };
 
 }  // namespace tp

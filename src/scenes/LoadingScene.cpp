@@ -55,17 +55,6 @@ Node* MakeLoadingOverlay(Engine& engine) {
     return canvas;
 }
 
-void CreateSession(Engine& engine, ClientContext& context) {
-    if (GameManager::Instance != nullptr) return;
-    Node* overlay = MakeLoadingOverlay(engine);
-    GameManager* session = SessionObject::Create(engine, context);
-    session->GetNode().GetComponent<LoadingCanvas>()->loadingGOWithoutTip = overlay->Handle();
-    session->versionNumber = LoadingScene::VERSION_NUMBER;
-    if (context.config != nullptr) {
-        session->pushAppID = context.config->pushAppId;
-        session->isDebuging = context.config->debug;
-    }
-}
 
 void Decorate(Node& canvas) {
     LoadingScene::MakeBackground(canvas);
@@ -99,6 +88,18 @@ StartupServices LoadingScene::StartupServicesOf(const ClientContext& context) {
     services.relogin = context.relogin;
     services.quitApp = context.quitApp;
     return services;
+}
+
+void LoadingScene::CreateSession(Engine& engine, ClientContext& context) {
+    if (GameManager::Instance != nullptr) return;
+    Node* overlay = MakeLoadingOverlay(engine);
+    GameManager* session = SessionObject::Create(engine, context);
+    session->GetNode().GetComponent<LoadingCanvas>()->loadingGOWithoutTip = overlay->Handle();
+    session->versionNumber = LoadingScene::VERSION_NUMBER;
+    if (context.config != nullptr) {
+        session->pushAppID = context.config->pushAppId;
+        session->isDebuging = context.config->debug;
+    }
 }
 
 LocalizationManager* LoadingScene::CreateLocalizationManager(Engine& engine, ClientContext& context) {

@@ -27,6 +27,9 @@ public:
     static Node* MakePopup(Node& canvas, const char* name, const char* title, float width, float height);
     // The start-up screens' backdrop, stretched over the canvas.
     static void MakeBackground(Node& canvas);
+    // The session with its companions and the loading overlay, made when not there yet (a later scene opened
+    // directly makes it itself).
+    static void CreateSession(Engine& engine, ClientContext& context);
     // The keyed-text store and the sound player that live for the whole run, each made when not there yet (a
     // later scene opened directly makes them itself). The text store made by this call, or nullptr when there
     // was one already.

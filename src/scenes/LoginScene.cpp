@@ -77,7 +77,7 @@ private:
     }
 };
 
-// Autoplay: the guest login, tapped the way a player taps it.
+// Autoplay, or a lobby asked for on the command line: the guest login, tapped the way a player taps it.
 class AutoGuestLogin : public Component {
 public:
     std::string_view TypeName() const override { return "AutoGuestLogin"; }
@@ -268,6 +268,7 @@ void LoginScene::Install(ClientContext& context) {
 }
 
 void LoginScene::Build(Engine& engine, ClientContext& context) {
+    LoadingScene::CreateSession(engine, context);  // opened directly: the loading scene has not made it
     Node* canvas = F::MakeCanvas(engine, "LoginCanvas");
     auto* controller = canvas->AddComponent<LoadLoginElements>();
     Decorate(*canvas, *controller);
@@ -295,7 +296,7 @@ void LoginScene::Build(Engine& engine, ClientContext& context) {
     if (GameManager* session = GameManager::Instance; session && session->loginManager)
         session->loginManager->openBlockIDGO = notice.Handle();
 
-    if (context.autoplayGames >= 0) canvas->AddComponent<AutoGuestLogin>();
+    if (context.autoplayGames >= 0 || context.signInAsGuest) canvas->AddComponent<AutoGuestLogin>();
 }
 
 }  // namespace tp

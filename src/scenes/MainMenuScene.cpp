@@ -355,16 +355,18 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     Label(vip->GetNode(), "VipBadgeText", "VIP", 20, CENTER, {0, 0}, {66, 36}, Color::White());
     menu->vipGO = vip->GetNode().Handle();
 
-    Image* chipsBox = F::MakeImage(top, "ChipsBox", "panel-light", CENTER, {-130, 0}, {270, 62}, 16);
+    Image* chipsBox = F::MakeImage(top, "ChipsBox", "panel", CENTER, {-130, 0}, {270, 62}, 16);
     Image* stack = F::MakeImage(chipsBox->GetNode(), "ChipsIcon", "chip", {0, 0.5f}, {8, 0}, {48, 48});
     menu->profileChipsText = Label(chipsBox->GetNode(), "ProfileChipsText", "0", 30, {0, 0.5f}, {62, 0}, {150, 44}, GOLD,
                                    TextAnchor::MiddleLeft);
+    menu->profileChipsText->bestFit = true;  // crores of chips still fit beside the store button
     Button* addChips = F::MakeButton(chipsBox->GetNode(), "AddChipsButton", "button-green", "+", {1, 0.5f}, {-6, 0},
                                      {50, 50});
-    Image* forceBox = F::MakeImage(top, "ForceBox", "panel-light", CENTER, {160, 0}, {220, 62}, 16);
+    Image* forceBox = F::MakeImage(top, "ForceBox", "panel", CENTER, {160, 0}, {220, 62}, 16);
     F::MakeImage(forceBox->GetNode(), "ForceIcon", "icon-star", {0, 0.5f}, {8, 0}, {44, 44});
     menu->profileForceSideshowText = Label(forceBox->GetNode(), "ProfileForceSideshowText", "0", 30, {0, 0.5f},
                                            {60, 0}, {150, 44}, Color::White(), TextAnchor::MiddleLeft);
+    menu->profileForceSideshowText->bestFit = true;
     Button* deals = F::MakeButton(top, "DealsButton", "button-yellow", "Deals", {1, 0.5f}, {-160, 0}, {120, 60});
     Button* settings = F::MakeButton(top, "SettingsButton", "icon-settings", "", {1, 0.5f}, {-88, 0}, {60, 60});
     Button* exit = F::MakeButton(top, "ExitButton", "icon-back", "", {1, 0.5f}, {-16, 0}, {60, 60});

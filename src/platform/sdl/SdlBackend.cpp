@@ -149,7 +149,7 @@ private:
     // The resolved font file and script are part of the key: the same name may draw another face.
     static std::string Key(const DrawCommand& cmd, const FontFace& face) {
         std::ostringstream k;
-        k << cmd.font << '|' << face.file << '|' << face.style << '|' << (face.legacyHindi ? "Deva" : "") << '|' << int(cmd.alignment) << '|' << cmd.wrap << '|' << cmd.lineSpacing << '|'
+        k << cmd.font << '|' << face.file << '|' << face.style << '|' << (face.legacyHindi ? "Deva" : "") << '|' << int(cmd.alignment) << '|' << cmd.wrap << '|' << cmd.lineSpacing << '|' << cmd.bestFit << '|' << cmd.minSize << '|'
           << std::lround(cmd.boxSize.x) << 'x' << std::lround(cmd.boxSize.y);
         for (const auto& r : cmd.runs) {
             SDL_Color c = ToSdl(r.color);
@@ -220,6 +220,30 @@ private:
         return lines;
     }
 
+    static bool Fits(const std::vector<Line>& lines, Vec2 box) {
+        int total = 0;
+        for (const auto& l : lines) {
+            if (l.width > box.x) return false;
+            total += l.height;
+        }
+        return total <= box.y;
+    }
+
+    // The lines at the largest size, in steps, at which they fit the box; at the least size when none does.
+    std::vector<Line> FitToBox(const DrawCommand& cmd) {
+        std::vector<Line> lines = Layout(cmd);
+        DrawCommand smaller = cmd;
+        while (!Fits(lines, cmd.boxSize)) {
+            float largest = 0;
+            for (const auto& r : smaller.runs) largest = std::max(largest, r.size);
+            if (largest <= cmd.minSize || largest <= 1.0f) break;
+            float scale = std::max(0.9f, cmd.minSize / largest);
+            for (auto& r : smaller.runs) r.size = std::max(r.size * scale, 1.0f);
+            lines = Layout(smaller);
+        }
+        return lines;
+    }
+
     static void Composite(SDL_Surface* dst, SDL_Surface* src, int ox, int oy) {
         for (int y = 0; y < src->h; ++y) {
             int dy = oy + y;
@@ -242,7 +266,7 @@ private:
     }
 
     Entry Render(const DrawCommand& cmd) {
-        std::vector<Line> lines = Layout(cmd);
+        std::vector<Line> lines = cmd.bestFit ? FitToBox(cmd) : Layout(cmd);
         int total = 0, widest = 0;
         for (const auto& l : lines) {
             total += l.height;

@@ -30,6 +30,8 @@ struct DrawCommand {
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
     float lineSpacing = 1.0f;
+    bool bestFit = false;  // shrink the runs, down to minSize, until the text fits the box
+    float minSize = 0.0f;
     Vec2 boxSize;          // pixels of the box the text is laid out in
     Affine2 boxToScreen;   // from box pixels (origin top-left, y down) to window pixels
 };

@@ -152,6 +152,8 @@ void SceneDrawer::AddText(DrawList& out, const Text& text, const Affine2& m, flo
     cmd.alignment = text.alignment;
     cmd.wrap = text.wrap;
     cmd.lineSpacing = text.lineSpacing;
+    cmd.bestFit = text.bestFit;
+    cmd.minSize = text.minFontSize * pixelScale;
     cmd.boxSize = r.size * pixelScale;
     // Box pixels (y down from the top-left corner) to local units, then on to the screen.
     Affine2 boxToLocal{1 / pixelScale, 0, 0, -1 / pixelScale, r.min.x, r.min.y + r.size.y};

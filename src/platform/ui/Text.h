@@ -23,6 +23,9 @@ public:
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
     float lineSpacing = 1.0f;
+    // Shrinks the text, down to minFontSize, until it fits its box (a balance that grows must not spill out).
+    bool bestFit = false;
+    float minFontSize = 10.0f;
     // Only the first characters are shown (a typewriter reveal); negative shows all.
     int maxVisibleCharacters = -1;
 

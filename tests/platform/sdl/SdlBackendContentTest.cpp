@@ -44,6 +44,26 @@ int LongestLitRun(const fs::path& png) {
     return longest;
 }
 
+// The first and last columns with a lit pixel, or {-1, -1} when none is.
+std::pair<int, int> LitColumns(const fs::path& png) {
+    SDL_Surface* loaded = IMG_Load(png.string().c_str());
+    EXPECT_NE(loaded, nullptr) << IMG_GetError();
+    if (!loaded) return {-1, -1};
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    std::pair<int, int> lit{-1, -1};
+    for (int y = 0; y < shot->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch;
+        for (int x = 0; x < shot->w; ++x) {
+            if (row[x * 4] <= 160) continue;
+            if (lit.first < 0 || x < lit.first) lit.first = x;
+            lit.second = std::max(lit.second, x);
+        }
+    }
+    SDL_FreeSurface(shot);
+    return lit;
+}
+
 class HindiLabel : public ::testing::Test {
 protected:
     fs::path Shot(const std::string& font, const std::string& text, const std::string& file) {
@@ -176,6 +196,36 @@ TEST(SdlAudioClips, EveryDefaultSoundOfTheSoundPlayerPlays) {
     EXPECT_GE(audio.Play("click", 1.0f, 1.0f, false), 0);  // the bare name still works
     EXPECT_EQ(audio.Play("../sounds/click.wav", 1.0f, 1.0f, false), -1);
     EXPECT_EQ(audio.Play(".wav", 1.0f, 1.0f, false), -1);
+}
+
+// The lit columns of one 30-pixel label in a 150x44 box at x 100..249.
+std::pair<int, int> DrawInBox(SdlBackend& backend, const std::string& text, bool bestFit) {
+    DrawCommand cmd = Label("english", text);
+    cmd.runs[0].size = 30;
+    cmd.boxSize = {150, 44};
+    cmd.boxToScreen = Affine2::Translation({100, 100});
+    cmd.bestFit = bestFit;
+    cmd.minSize = 10;
+    DrawList list;
+    list.clearColor = Color::Black();
+    list.commands.push_back(cmd);
+    backend.Present(list);
+    fs::path path = fs::path(TP_BINARY_DIR) / "best-fit.png";
+    EXPECT_TRUE(backend.SaveFrame(path.string()));
+    return LitColumns(path);
+}
+
+TEST(BestFitLabel, ShrinksOnlyWhatDoesNotFit) {
+    auto backend = testing::MakeOffscreenBackend();
+    ASSERT_TRUE(backend);
+    auto spilled = DrawInBox(*backend, "50,00,00,000", false);
+    EXPECT_GE(spilled.second, 250);
+    auto fitted = DrawInBox(*backend, "50,00,00,000", true);
+    EXPECT_GE(fitted.first, 100);
+    EXPECT_LT(fitted.second, 250);
+    EXPECT_GT(fitted.second - fitted.first, 100);  // shrunk to fit, not to nothing
+    // A text that fits keeps its size.
+    EXPECT_EQ(DrawInBox(*backend, "100", true), DrawInBox(*backend, "100", false));
 }
 
 }  // namespace
