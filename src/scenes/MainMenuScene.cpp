@@ -37,6 +37,7 @@
 #include "presentation/ToggleSounds.h"
 #include "presentation/ToggleVibration.h"
 #include "scenes/SessionObject.h"
+#include "signin/CheckFacebookLoginButtonInSettingsPanel.h"
 #include "startup/LoadingCanvas.h"
 #include "startup/SetLanguage.h"
 #include "store/BuyDeals.h"
@@ -165,10 +166,17 @@ void MakeSettings(Engine& engine, GameManager& session, const LobbyServices& ser
     auto* sharing = canvas->AddComponent<Sharing>(services);
     auto* mail = canvas->AddComponent<SendEmailToSupport>(services);
     view->settingsProfileImage = F::MakeImage(panel, "SettingsProfileImage", "avatar", {0, 1}, {40, -90}, {100, 100});
-    view->settingsNameText = Label(panel, "SettingsNameText", "", 30, {0, 1}, {160, -98}, {560, 40}, Color::White(),
+    view->settingsNameText = Label(panel, "SettingsNameText", "", 30, {0, 1}, {160, -98}, {250, 40}, Color::White(),
                                    TextAnchor::MiddleLeft);
-    view->settingsIDText = Label(panel, "SettingsIDText", "", 24, {0, 1}, {160, -144}, {560, 36}, SOFT,
+    view->settingsIDText = Label(panel, "SettingsIDText", "", 24, {0, 1}, {160, -144}, {250, 36}, SOFT,
                                  TextAnchor::MiddleLeft);
+    // A guest signs in with Google here; a Google player signs out.
+    Button* account = F::MakeButton(panel, "SettingsLoginButton", "button-blue", "Sign in with Google", {1, 1},
+                                    {-40, -106}, {300, 66});
+    CaptionOf(account)->fontSize = 24;
+    auto* accountSwitch = account->GetNode().AddComponent<CheckFacebookLoginButtonInSettingsPanel>();
+    accountSwitch->fbLoginText = CaptionOf(account)->GetNode().Handle();
+    account->onClick.AddListener([accountSwitch] { accountSwitch->SettingsLogin(); });
 
     PresentationServices presentation;
     presentation.audio = context.audio;
