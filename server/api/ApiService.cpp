@@ -380,9 +380,13 @@ HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::CheckUserMultiLogin(const Payload&, const Account& account) {
+HttpAnswer ApiService::CheckUserMultiLogin(const Payload& payload, const Account& account) {
+    // A guest's device id is its login, and player ids are seen at every table: so the latest device is never
+    // named. A caller that names its own device hears it back when it is the latest one, and nothing otherwise.
+    auto caller = payload.Get("deviceId");
+    std::string latest = caller && !caller->empty() && *caller == account.deviceId ? *caller : std::string();
     json record = Head("success");
-    record["response"] = {{"deviceId", account.deviceId}};
+    record["response"] = {{"deviceId", latest}};
     return Answer(record.dump());
 }
 

@@ -227,8 +227,10 @@ void GameManager::CheckDeviceConnection() {
     if (localPlayerID.empty()) {
         return;
     }
+    // The server answers with this device's id only when it is the account's latest; it never names another.
+    std::string device = services_.deviceId != nullptr ? services_.deviceId->DeviceUniqueIdentifier() : std::string();
     Api().Call<PlayerData>(
-        URL::MULTI_LOGIN, RequestEnvelope::Payload({{"playerId", localPlayerID}}),
+        URL::MULTI_LOGIN, RequestEnvelope::Payload({{"playerId", localPlayerID}, {"deviceId", device}}),
         [this](const PlayerData& data) { OnMultiLoginAnswer(data); },
         [](const std::string& error) { URL::DebugPrint("Multi-login check failed: " + error); });
 }

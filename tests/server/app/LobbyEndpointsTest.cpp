@@ -136,12 +136,23 @@ TEST_F(LobbyTest, LoginRefusesBlockedAccountsAndTooManyAccountsOnADevice) {
     EXPECT_EQ(Call<PlayerData>("onUserLogin", GuestPayload("shared-device"))->status, "success");
 }
 
-TEST_F(LobbyTest, MultiLoginCheckNamesTheLatestDevice) {
+// The latest device is confirmed to itself only: a guest's device id is its login, so no caller learns another's.
+TEST_F(LobbyTest, MultiLoginCheckConfirmsOnlyTheLatestDevice) {
     auto login = Call<PlayerData>("onUserLogin", GooglePayload("g-9", "Nine", "phone-a"));
     std::string player = login->response.playerId;
-    EXPECT_EQ(Call<PlayerData>("checkUserMultiLogin", {{"playerId", player}})->response.deviceId, "phone-a");
+    auto check = [&](const char* device) {
+        json payload = {{"playerId", player}};
+        if (device != nullptr) payload["deviceId"] = device;
+        auto answer = Call<PlayerData>("checkUserMultiLogin", payload);
+        EXPECT_EQ(answer->status, "success");
+        return answer->response.deviceId;
+    };
+    EXPECT_EQ(check("phone-a"), "phone-a");
     Call<PlayerData>("onUserLogin", GooglePayload("g-9", "Nine", "phone-b"));
-    EXPECT_EQ(Call<PlayerData>("checkUserMultiLogin", {{"playerId", player}})->response.deviceId, "phone-b");
+    EXPECT_EQ(check("phone-a"), "");
+    EXPECT_EQ(check("phone-b"), "phone-b");
+    EXPECT_EQ(check(nullptr), "");
+    EXPECT_EQ(check(""), "");
     auto unknown = Call<PlayerData>("checkUserMultiLogin", {{"playerId", "not-a-player"}});
     EXPECT_EQ(unknown->status, "error");
     EXPECT_FALSE(unknown->popupMessageBody.empty());
