@@ -41,7 +41,7 @@ TEST_P(SocketIoEventNameTest, AgreesWithTheFullDecode) {
 
 // A frame as a test name: its letters and digits, after its place in the list (which keeps names unique).
 std::string FrameName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = std::to_string(info.index) + "_";
+    std::string name = "frame" + std::to_string(info.index) + "_";  // never all digits: CTest misreads those
     for (char c : info.param.substr(2)) {
         bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (alnum) name += c;
