@@ -99,7 +99,7 @@ TEST_F(GameManagerTest, MultiLoginCheckEveryFiveSeconds) {
     fixture.engine.RunFor(0.2);
     ASSERT_EQ(fixture.transport.sent.size(), 1u);
     EXPECT_EQ(fixture.transport.sent[0].url.rfind("https://game.test:8443/checkUserMultiLogin?id=", 0), 0u);
-    EXPECT_EQ(SentPayload(0), R"({"deviceId":"device-A","playerId":"p1"})");
+    EXPECT_EQ(SentPayload(0), R"({"playerId":"p1","deviceId":"device-A"})");
     fixture.engine.RunFor(10.0);
     EXPECT_EQ(fixture.transport.sent.size(), 3u);
 }
