@@ -202,6 +202,8 @@ void App::CreateServices() {
     context_.shippedDataDir = TP_SHIPPED_DATA_DIR;
     context_.quitApp = [this] { quitRequested_ = true; };
     context_.autoplayGames = options_.autoplayGames;
+    // The lobby shows a signed-in player: the guest login comes first, and it opens the lobby.
+    context_.signInAsGuest = options_.scene == MainMenuScene::NAME;
 }
 
 void App::TickServices() {
@@ -209,11 +211,7 @@ void App::TickServices() {
 }
 
 std::string App::StartScene() {
-    if (options_.scene == MainMenuScene::NAME) {
-        // The lobby shows a signed-in player: the guest login comes first, and it opens the lobby.
-        context_.signInAsGuest = true;
-        return LoginScene::NAME;
-    }
+    if (context_.signInAsGuest) return LoginScene::NAME;
     if (!options_.scene.empty()) return options_.scene;
     return engine_.Scenes().HasScene("LoadingScene") ? "LoadingScene" : WidgetGalleryScene::NAME;
 }

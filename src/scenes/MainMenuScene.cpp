@@ -36,7 +36,6 @@
 #include "presentation/PresentationServices.h"
 #include "presentation/ToggleSounds.h"
 #include "presentation/ToggleVibration.h"
-#include "scenes/SessionObject.h"
 #include "signin/CheckFacebookLoginButtonInSettingsPanel.h"
 #include "startup/LoadingCanvas.h"
 #include "startup/SetLanguage.h"
@@ -91,7 +90,8 @@ Text* CaptionOf(Button* button) { return button->GetNode().GetComponentInChildre
 GameManager* EnsureSession(Engine& engine, ClientContext& context) {
     if (GameManager::Instance != nullptr) return GameManager::Instance;
     // Opened directly (no loading scene before it): an empty session, nobody signed in.
-    GameManager* session = SessionObject::Create(engine, context);
+    LoadingScene::CreateSession(engine, context);
+    GameManager* session = GameManager::Instance;
     session->localPlayerName = "Guest";
     session->tempName = "-1";
     session->tempImage = "-1";

@@ -25,12 +25,19 @@ DrawCommand Label(const std::string& font, const std::string& text) {
 }
 
 // The longest horizontal stretch of lit pixels in one row: Devanagari words hang from one unbroken headline.
-int LongestLitRun(const fs::path& png) {
+// A saved frame as RGBA pixels, or null (a test failure) when it cannot be read.
+SDL_Surface* LoadRgba(const fs::path& png) {
     SDL_Surface* loaded = IMG_Load(png.string().c_str());
     EXPECT_NE(loaded, nullptr) << IMG_GetError();
-    if (!loaded) return 0;
+    if (!loaded) return nullptr;
     SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
+    return shot;
+}
+
+int LongestLitRun(const fs::path& png) {
+    SDL_Surface* shot = LoadRgba(png);
+    if (!shot) return 0;
     int longest = 0;
     for (int y = 0; y < shot->h; ++y) {
         const Uint8* row = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch;
@@ -46,11 +53,8 @@ int LongestLitRun(const fs::path& png) {
 
 // The first and last columns with a lit pixel, or {-1, -1} when none is.
 std::pair<int, int> LitColumns(const fs::path& png) {
-    SDL_Surface* loaded = IMG_Load(png.string().c_str());
-    EXPECT_NE(loaded, nullptr) << IMG_GetError();
-    if (!loaded) return {-1, -1};
-    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    SDL_Surface* shot = LoadRgba(png);
+    if (!shot) return {-1, -1};
     std::pair<int, int> lit{-1, -1};
     for (int y = 0; y < shot->h; ++y) {
         const Uint8* row = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch;
