@@ -78,9 +78,8 @@ public:
         beast::get_lowest_layer(ws_).socket().connect({asio::ip::make_address("127.0.0.1"), port}, ec);
         if (ec) return false;
         beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
-        SSL_set_tlsext_host_name(ws_.next_layer().native_handle(), "localhost");
         ws_.next_layer().handshake(ssl::stream_base::client, ec);
-        if (!ec) ws_.handshake("localhost:" + std::to_string(port), "/socket.io/?EIO=4&transport=websocket", ec);
+        if (!ec) ws_.handshake("127.0.0.1:" + std::to_string(port), "/socket.io/?EIO=4&transport=websocket", ec);
         beast::flat_buffer buffer;
         if (!ec) ws_.read(buffer, ec);
         if (!ec) ws_.write(asio::buffer(std::string("40")), ec);

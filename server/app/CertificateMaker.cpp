@@ -118,7 +118,7 @@ bool CertificateMaker::MakeServer(const std::filesystem::path& caKeyPath, const 
     bool ok = AddExtension(cert.get(), caCert.get(), NID_basic_constraints, "critical,CA:FALSE") &&
               AddExtension(cert.get(), caCert.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment") &&
               AddExtension(cert.get(), caCert.get(), NID_ext_key_usage, "serverAuth") &&
-              AddExtension(cert.get(), caCert.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1") &&
+              AddExtension(cert.get(), caCert.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1") &&
               AddExtension(cert.get(), caCert.get(), NID_subject_key_identifier, "hash") &&
               AddExtension(cert.get(), caCert.get(), NID_authority_key_identifier, "keyid:always") &&
               X509_sign(cert.get(), caKey.get(), EVP_sha256()) > 0;

@@ -74,7 +74,7 @@ protected:
         client_->On("welcome", [this](const nlohmann::json& payload) { welcomes_.push_back(payload); });
         client_->On("echo", [this](const nlohmann::json& payload) { echoes_.push_back(payload); });
         client_->On("stopped", [this](const nlohmann::json&) { stopped_ = true; });
-        return client_->Connect("wss://localhost:" + line.substr(5) + "/socket.io/?EIO=4&transport=websocket");
+        return client_->Connect("wss://127.0.0.1:" + line.substr(5) + "/socket.io/?EIO=4&transport=websocket");
     }
 
     bool ServerSaid(const std::string& line) const {

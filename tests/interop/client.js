@@ -8,7 +8,7 @@ const WebSocket = require('ws');
 
 const [scenario, port, caFile] = process.argv.slice(2);
 const ca = fs.readFileSync(caFile);
-const url = 'https://localhost:' + port;
+const url = 'https://127.0.0.1:' + port;
 const say = (line) => process.stdout.write(line + '\n');
 const fail = (why) => {
   say('FAIL ' + why);
@@ -32,7 +32,7 @@ const closed = (socket) => new Promise((resolve) => socket.once('disconnect', (r
 // A raw WebSocket that has joined "/", for frames no client library would send.
 const rawJoined = () =>
   new Promise((resolve, reject) => {
-    const ws = new WebSocket('wss://localhost:' + port + '/socket.io/?EIO=4&transport=websocket', { ca });
+    const ws = new WebSocket('wss://127.0.0.1:' + port + '/socket.io/?EIO=4&transport=websocket', { ca });
     const frames = [];
     ws.on('message', (data) => {
       const frame = data.toString();

@@ -29,7 +29,7 @@ public:
     // `validFromDays` to `validToDays` counted from now (negative = in the past).
     Issued Issue(const std::vector<std::string>& dnsNames, const std::vector<std::string>& ipAddresses,
                  int validFromDays = -1, int validToDays = 30) const;
-    // For "localhost" and 127.0.0.1.
+    // For "localhost", 127.0.0.1 and ::1 (the loopback addresses tests connect to by number).
     Issued IssueForLocalhost() const;
     // For another host name only ("wrong.example.test"), so a client reaching 127.0.0.1 must refuse it.
     Issued IssueForWrongHost() const;

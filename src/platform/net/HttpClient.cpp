@@ -115,12 +115,16 @@ struct HttpClient::Impl {
     Options options;
     std::string setupError;
     std::string trustBundle;  // system store + extra CA, when an extra CA is configured
+    curl_slist* resolveList = nullptr;  // options.resolve, for every transfer
     std::shared_ptr<WorkerShared> worker = std::make_shared<WorkerShared>();
     std::shared_ptr<MainSide> mainSide = std::make_shared<MainSide>();
     std::uint64_t nextId = 1;
     std::thread thread;
 
     Impl(MainThreadQueue& q, Options o) : queue(q), options(std::move(o)) {}
+    ~Impl() { curl_slist_free_all(resolveList); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     void Configure(Transfer& transfer) const {
         CURL* easy = transfer.easy;
@@ -131,6 +135,7 @@ struct HttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options.maxRedirects);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (resolveList) curl_easy_setopt(easy, CURLOPT_RESOLVE, resolveList);
         if (!trustBundle.empty()) {
             curl_blob blob{const_cast<char*>(trustBundle.data()), trustBundle.size(), CURL_BLOB_NOCOPY};
             curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
@@ -251,6 +256,14 @@ HttpClient::HttpClient(MainThreadQueue& queue, Options options) : impl_(std::mak
             if (!impl_->trustBundle.empty() && impl_->trustBundle.back() != '\n') impl_->trustBundle.push_back('\n');
             impl_->trustBundle += *extra;
         }
+    }
+    for (const auto& entry : impl_->options.resolve) {
+        curl_slist* longer = curl_slist_append(impl_->resolveList, entry.c_str());
+        if (!longer) {
+            impl_->setupError = "cannot keep the fixed host answers";
+            break;
+        }
+        impl_->resolveList = longer;
     }
     impl_->worker->multi = curl_multi_init();
     if (!impl_->worker->multi) {

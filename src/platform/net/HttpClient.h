@@ -30,6 +30,9 @@ public:
         long lowSpeedSeconds = 120;
         long maxRedirects = 10;
         std::size_t maxBodyBytes = 256u << 20;
+        // Fixed answers for host names, "HOST:PORT:ADDRESS[,ADDRESS...]" (an IPv6 address in brackets) as curl's
+        // --resolve: the addresses are tried instead of the resolver's.
+        std::vector<std::string> resolve;
     };
     using Fields = std::vector<std::pair<std::string, std::string>>;
 

@@ -19,8 +19,10 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace tp {
 
@@ -48,6 +50,7 @@ struct Address {
     std::string port;
     std::string target;
     std::string hostHeader;
+    std::vector<tcp::endpoint> fixed;  // the settings' answer for host:port; empty: ask the resolver
 };
 
 bool IsIpAddress(const std::string& host) {
@@ -86,6 +89,28 @@ std::optional<Address> ParseAddress(const std::string& url) {
     auto port = std::stoi(address.port);
     if (port < 1 || port > 65535) return std::nullopt;
     return address;
+}
+
+// The fixed answer for the address among "HOST:PORT:ADDRESS[,ADDRESS...]" entries: empty when no entry names its
+// host and port, nullopt when the one that does lists something that is not an address.
+std::optional<std::vector<tcp::endpoint>> FixedEndpoints(const std::vector<std::string>& entries,
+                                                         const Address& address) {
+    const std::string prefix = address.host + ":" + address.port + ":";
+    for (const auto& entry : entries) {
+        if (entry.compare(0, prefix.size(), prefix) != 0) continue;
+        std::vector<tcp::endpoint> endpoints;
+        std::istringstream list(entry.substr(prefix.size()));
+        for (std::string item; std::getline(list, item, ',');) {
+            if (item.size() > 2 && item.front() == '[' && item.back() == ']') item = item.substr(1, item.size() - 2);
+            boost::system::error_code ec;
+            auto ip = asio::ip::make_address(item, ec);
+            if (ec) return std::nullopt;
+            endpoints.emplace_back(ip, static_cast<unsigned short>(std::stoi(address.port)));
+        }
+        if (endpoints.empty()) return std::nullopt;
+        return endpoints;
+    }
+    return std::vector<tcp::endpoint>{};
 }
 
 // Main-thread side of the client. Work posted from the network thread holds it weakly, so nothing runs once the
@@ -185,15 +210,22 @@ private:
         deadline_.async_wait([self = shared_from_this(), conn](boost::system::error_code ec) {
             if (!ec && conn->phase != Phase::Open) self->Drop(conn, "connect timed out");
         });
+        if (!address_.fixed.empty()) return ConnectAny(conn, address_.fixed);
         resolver_.async_resolve(address_.host, address_.port,
             [self = shared_from_this(), conn](boost::system::error_code ec, tcp::resolver::results_type results) {
                 if (conn != self->conn_) return;
                 if (ec) return self->Drop(conn, "resolve: " + ec.message());
-                auto& tcpStream = beast::get_lowest_layer(conn->ws);
-                tcpStream.expires_after(Millis(self->settings_.connectTimeoutSeconds));
-                tcpStream.async_connect(results,
-                    [self, conn](boost::system::error_code ec2, const tcp::endpoint&) { self->OnTcp(conn, ec2); });
+                self->ConnectAny(conn, std::vector<tcp::endpoint>(results.begin(), results.end()));
             });
+    }
+
+    // Every address in turn until one takes the connection: a name may lead with an address nothing listens on
+    // (localhost as ::1 before 127.0.0.1).
+    void ConnectAny(const ConnPtr& conn, const std::vector<tcp::endpoint>& endpoints) {
+        auto& tcpStream = beast::get_lowest_layer(conn->ws);
+        tcpStream.expires_after(Millis(settings_.connectTimeoutSeconds));
+        tcpStream.async_connect(endpoints, [self = shared_from_this(), conn](boost::system::error_code ec,
+                                                                           const tcp::endpoint&) { self->OnTcp(conn, ec); });
     }
 
     void OnTcp(const ConnPtr& conn, boost::system::error_code ec) {
@@ -484,6 +516,9 @@ SocketIoClient::~SocketIoClient() = default;
 bool SocketIoClient::Connect(const std::string& url) {
     auto address = ParseAddress(url);
     if (!address) return false;
+    auto fixed = FixedEndpoints(impl_->settings.resolve, *address);
+    if (!fixed) return false;
+    address->fixed = std::move(*fixed);
     auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
     boost::system::error_code ec;
     context->set_default_verify_paths(ec);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tp {
 
@@ -28,6 +29,9 @@ public:
         std::string extraCaFile;
         // Read limit until the server's open packet names its own maxPayload.
         std::size_t defaultMaxPayload = 1000000;
+        // Fixed answers for host names, "HOST:PORT:ADDRESS[,ADDRESS...]" (an IPv6 address in brackets) as curl's
+        // --resolve: the addresses are tried in order instead of the resolver's.
+        std::vector<std::string> resolve;
     };
 
     using EventHandler = std::function<void(const nlohmann::json& payload)>;  // payload null when none
@@ -41,7 +45,8 @@ public:
     SocketIoClient& operator=(const SocketIoClient&) = delete;
 
     // Starts connecting to "wss://host:port/socket.io/?EIO=4&transport=websocket". False, and nothing started,
-    // for an address that is not wss:// with a host and a port, or an extra CA file that cannot be loaded.
+    // for an address that is not wss:// with a host and a port, an extra CA file that cannot be loaded, or a fixed
+    // answer for it that lists something other than addresses.
     bool Connect(const std::string& url);
 
     void On(const std::string& eventName, EventHandler handler);

@@ -2,6 +2,7 @@
 
 #include "HttpTestServer.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "support/RefusingLoopbackV6.h"
 #include "support/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace tp {
 namespace {
 
 using test::HttpTestServer;
+using test::RefusingLoopbackV6;
 using test::TestCertificates;
 
 HttpTestServer::Reply Text(std::string body, int status = 200) {
@@ -104,7 +106,11 @@ protected:
 
 TEST_F(HttpClientTest, GetsTextFromAServerOfTheConfiguredCa) {
     HttpTestServer server(ca_.IssueForLocalhost(), [](const auto& request) { return Text("answer for " + request.target); });
-    HttpClient client(queue_, TrustingOptions());
+    // By number, and by a name that leads with ::1 where nothing listens (localhost on many machines).
+    RefusingLoopbackV6 refusing(server.Port());
+    auto options = TrustingOptions();
+    options.resolve = {"localhost:" + std::to_string(server.Port()) + ":[::1],127.0.0.1"};
+    HttpClient client(queue_, options);
     ASSERT_EQ(client.SetupError(), "");
     for (const std::string host : {"127.0.0.1", "localhost"}) {
         const auto response = Fetch(client, server.Url("/getVersion?id=a+b/c=", host));

@@ -4,6 +4,7 @@
 #include "server/net/SocketIoServer.h"
 #include "tests/server/net/SocketIoTestPeers.h"
 #include "tests/server/net/SocketIoTestTls.h"
+#include "tests/support/RefusingLoopbackV6.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,10 @@ protected:
         ASSERT_NE(port_, 0) << server_->LastError();
     }
 
-    std::unique_ptr<SocketIoClient> MakeClient(bool trustTestCa = true) {
+    std::unique_ptr<SocketIoClient> MakeClient(bool trustTestCa = true, std::vector<std::string> resolve = {}) {
         SocketIoClient::Settings settings;
         settings.reconnectDelaySeconds = 0.1;
+        settings.resolve = std::move(resolve);
         if (trustTestCa) settings.extraCaFile = (*folder_ / "ca.pem").string();
         auto client = std::make_unique<SocketIoClient>(queue_, settings);
         client->OnStateChange([this](State state) { states_.push_back(state); });
@@ -104,7 +106,7 @@ TEST_F(SocketIoClientServerTest, ConnectsAndCarriesEventsBothWays) {
 TEST_F(SocketIoClientServerTest, ReopensAfterTheServerDropsItAndStaysClosedAfterClose) {
     StartServer();
     auto client = MakeClient();
-    ASSERT_TRUE(client->Connect(Url("localhost")));
+    ASSERT_TRUE(client->Connect(Url()));
     ASSERT_TRUE(Pump([&] { return handler_.connected.size() == 1 && client->GetState() == State::Open; }));
     handler_.connected[0]->Close();
     ASSERT_TRUE(Pump([&] { return handler_.connected.size() == 2 && client->GetState() == State::Open; }));
@@ -117,6 +119,20 @@ TEST_F(SocketIoClientServerTest, ReopensAfterTheServerDropsItAndStaysClosedAfter
     Pump([&] { return std::chrono::steady_clock::now() > until; });
     EXPECT_EQ(handler_.connected.size(), 2u) << "no re-open after a close on purpose";
     EXPECT_EQ(client->GetState(), State::Closed);
+}
+
+// localhost as ::1 first while the server took 127.0.0.1 only: the client goes on to the next address of the name
+// and still checks the certificate against the name.
+TEST_F(SocketIoClientServerTest, TriesEachAddressOfTheNameUntilOneAnswers) {
+    StartServer();
+    test::RefusingLoopbackV6 refusing(port_);
+    const std::string port = std::to_string(port_);
+    auto client = MakeClient(true, {"other.test:" + port + ":127.0.0.2", "localhost:" + port + ":[::1],127.0.0.1"});
+    ASSERT_TRUE(client->Connect(Url("localhost")));
+    ASSERT_TRUE(Pump([&] { return client->GetState() == State::Open; })) << ::testing::PrintToString(errors_);
+    EXPECT_TRUE(errors_.empty()) << ::testing::PrintToString(errors_);
+    EXPECT_EQ(states_, (std::vector<State>{State::Open}));
+    EXPECT_EQ(handler_.connected.size(), 1u);
 }
 
 TEST_F(SocketIoClientServerTest, EmitsOutsideAnOpenConnectionAndEventsAfterCloseAreDropped) {
@@ -144,7 +160,7 @@ TEST_F(SocketIoClientServerTest, RefusesAServerItCannotVerify) {
         bool trustTestCa;
         std::string host;
     };
-    // The certificate names localhost and 127.0.0.1 only, and without the extra CA nothing vouches for it.
+    // The certificate names localhost, 127.0.0.1 and ::1 only, and without the extra CA nothing vouches for it.
     for (const Case& c : {Case{"untrusted CA", false, "127.0.0.2"}, Case{"wrong host", true, "127.0.0.2"}}) {
         errors_.clear();
         auto client = MakeClient(c.trustTestCa);
@@ -163,10 +179,15 @@ TEST_F(SocketIoClientServerTest, RejectsAddressesItCannotUse) {
         EXPECT_FALSE(client->Connect(url)) << url;
     }
     EXPECT_EQ(client->GetState(), State::Closed);
+    for (const char* answer : {"game.test:1:", "game.test:1:127.0.0.1,nowhere", "game.test:1:[::1"}) {
+        auto fixed = MakeClient(true, {answer});
+        EXPECT_FALSE(fixed->Connect("wss://game.test:1/socket.io/")) << answer;
+        EXPECT_TRUE(fixed->Connect("wss://game.test:2/socket.io/")) << answer << " names another port";
+    }
     SocketIoClient::Settings settings;
     settings.extraCaFile = "/nonexistent/ca.pem";
     SocketIoClient withMissingCa(queue_, settings);
-    EXPECT_FALSE(withMissingCa.Connect("wss://localhost:1/socket.io/?EIO=4&transport=websocket"));
+    EXPECT_FALSE(withMissingCa.Connect("wss://127.0.0.1:1/socket.io/?EIO=4&transport=websocket"));
 }
 
 // Destroying the client mid-handshake, mid-reconnect or with writes queued must neither crash nor hang, and the

@@ -1,6 +1,6 @@
 #pragma once
 
-// A throw-away CA and a server certificate for localhost / 127.0.0.1 made at test time, as PEM text, for the
+// A throw-away CA and a server certificate for localhost, 127.0.0.1 and ::1 made at test time, as PEM text, for the
 // Socket.IO tests, the interop tests and the benchmark. Header-only so each of those can include it.
 
 #include <openssl/evp.h>
@@ -28,7 +28,7 @@ public:
 
         auto key = NewKey();
         auto server = NewCertificate(key.get(), "localhost", ca.get(), 2);
-        AddExtension(server.get(), ca.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+        AddExtension(server.get(), ca.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
         AddExtension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");
         X509_sign(server.get(), caKey.get(), EVP_sha256());
         certificatePem_ = CertificatePem(server.get());
