@@ -1,6 +1,7 @@
 #include "server/api/HttpsServer.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
@@ -43,7 +44,7 @@ struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
     RateLimiter rates;
     ssl::context tls{ssl::context::tls_server};
     net::io_context context;
-    tcp::acceptor acceptor{context};
+    std::vector<tcp::acceptor> acceptors;
     std::vector<std::thread> threads;
 
     Impl(const Options& o, Handler h, Logger* l)
@@ -57,7 +58,7 @@ struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
     void Log(const std::string& line) {
         if (log) log->Write(line);
     }
-    void Accept();
+    void Accept(tcp::acceptor& acceptor);
 };
 
 namespace {
@@ -190,10 +191,10 @@ private:
 
 }  // namespace
 
-void HttpsServer::Impl::Accept() {
+void HttpsServer::Impl::Accept(tcp::acceptor& acceptor) {
     // A raw pointer: the pending accept lives in this object's own context, so holding a share would keep it
     // alive forever.
-    acceptor.async_accept(net::make_strand(context), [self = this](beast::error_code ec, tcp::socket socket) {
+    acceptor.async_accept(net::make_strand(context), [self = this, &acceptor](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted) return;
         if (!ec) {
             beast::error_code endpointError;
@@ -206,7 +207,7 @@ void HttpsServer::Impl::Accept() {
                 socket.close(ignored);
             }
         }
-        self->Accept();
+        self->Accept(acceptor);
     });
 }
 
@@ -230,23 +231,32 @@ std::unique_ptr<HttpsServer> HttpsServer::Start(const Options& options, Handler 
     impl->tls.use_private_key_file(options.privateKey.string(), ssl::context::pem, ec);
     if (ec) return fail("cannot read the private key " + options.privateKey.string() + ": " + ec.message());
 
-    auto address = net::ip::make_address(options.bindAddress, ec);
-    if (ec) return fail("bad bind address " + options.bindAddress);
-    tcp::endpoint endpoint(address, options.port);
-    impl->acceptor.open(endpoint.protocol(), ec);
-    if (!ec) impl->acceptor.set_option(net::socket_base::reuse_address(true), ec);
-    if (!ec) impl->acceptor.bind(endpoint, ec);
-    if (!ec) impl->acceptor.listen(net::socket_base::max_listen_connections, ec);
-    if (ec) return fail("cannot listen on " + options.bindAddress + ":" + std::to_string(options.port) + ": " + ec.message());
+    if (options.bindAddresses.empty()) return fail("no bind address");
+    impl->acceptors.reserve(options.bindAddresses.size());  // the pending accepts hold references
+    std::uint16_t port = options.port;
+    for (const auto& text : options.bindAddresses) {
+        auto address = net::ip::make_address(text, ec);
+        if (ec) return fail("bad bind address " + text);
+        tcp::endpoint endpoint(address, port);
+        auto& acceptor = impl->acceptors.emplace_back(impl->context);
+        acceptor.open(endpoint.protocol(), ec);
+        if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+        // An IPv6 address takes that family alone, so an IPv4 address on the same port can be bound beside it.
+        if (!ec && address.is_v6()) acceptor.set_option(net::ip::v6_only(true), ec);
+        if (!ec) acceptor.bind(endpoint, ec);
+        if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+        if (!ec) port = acceptor.local_endpoint(ec).port();
+        if (ec) return fail("cannot listen on " + text + ":" + std::to_string(port) + ": " + ec.message());
+    }
 
-    impl->Accept();
+    for (auto& acceptor : impl->acceptors) impl->Accept(acceptor);
     for (int i = 0; i < std::max(1, options.threads); ++i) impl->threads.emplace_back([impl = impl.get()] { impl->context.run(); });
     return std::unique_ptr<HttpsServer>(new HttpsServer(impl));
 }
 
 std::uint16_t HttpsServer::Port() const {
     beast::error_code ec;
-    auto endpoint = impl_->acceptor.local_endpoint(ec);
+    auto endpoint = impl_->acceptors.front().local_endpoint(ec);
     return ec ? 0 : endpoint.port();
 }
 
@@ -260,7 +270,7 @@ void HttpsServer::Stop() {
     impl_->threads.clear();
     // No network thread runs any more, so the acceptor may be touched from here.
     beast::error_code ignored;
-    impl_->acceptor.close(ignored);
+    for (auto& acceptor : impl_->acceptors) acceptor.close(ignored);
 }
 
 }  // namespace tp::server

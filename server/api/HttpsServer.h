@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/api/HttpExchange.h"
 
@@ -18,8 +19,9 @@ class Logger;
 class HttpsServer {
 public:
     struct Options {
-        std::string bindAddress = "127.0.0.1";
-        std::uint16_t port = 0;  // 0: any free port
+        // Every address is listened on, all on the same port.
+        std::vector<std::string> bindAddresses = {"127.0.0.1"};
+        std::uint16_t port = 0;  // 0: any free port, chosen on the first address
         std::filesystem::path certificate;
         std::filesystem::path privateKey;
         int threads = 2;

@@ -1,5 +1,6 @@
 #include "server/api/ServerConfig.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -65,6 +66,41 @@ std::vector<StoreOffer> ReadOffers(const toml::table& root, const char* key, std
     return offers;
 }
 
+// One address, "localhost" or a list of them; "localhost" stands for both loopback addresses, so the server answers
+// whichever family a client's resolver puts first.
+void ReadBindAddresses(const toml::table& root, std::vector<std::string>& out, std::string& error) {
+    auto node = root["server"]["bind_address"];
+    if (!node) return;
+    std::vector<toml::node_view<const toml::node>> items;
+    if (const toml::array* list = node.as_array()) {
+        for (const auto& item : *list) items.emplace_back(item);
+    } else {
+        items.push_back(node);
+    }
+    std::vector<std::string> addresses;
+    auto add = [&](const std::string& address) {
+        if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) addresses.push_back(address);
+    };
+    for (const auto& item : items) {
+        auto text = item.value<std::string>();
+        boost::system::error_code ec;
+        if (text && item.is_string() && *text == "localhost") {
+            add("127.0.0.1");
+            add("::1");
+        } else if (text && item.is_string() && (boost::asio::ip::make_address(*text, ec), !ec)) {
+            add(*text);
+        } else {
+            addresses.clear();
+            break;
+        }
+    }
+    if (addresses.empty()) {
+        error = "server.bind_address must be an IP address, \"localhost\" or a list of these";
+        return;
+    }
+    out = addresses;
+}
+
 std::filesystem::path Resolve(const std::filesystem::path& folder, const std::filesystem::path& path) {
     return path.is_absolute() || folder.empty() ? path : folder / path;
 }
@@ -76,6 +112,16 @@ bool IsPrintable(const std::string& text) {
 }
 
 }  // namespace
+
+std::string ServerConfig::ListenUrls(const std::string& scheme, std::uint16_t port) const {
+    std::string urls;
+    for (const auto& address : bindAddresses) {
+        bool v6 = address.find(':') != std::string::npos;
+        urls += (urls.empty() ? "" : ", ") + scheme + "://" + (v6 ? "[" + address + "]" : address) + ":" +
+                std::to_string(port);
+    }
+    return urls;
+}
 
 const std::vector<std::string>& ServerConfig::TableTypes() {
     static const std::vector<std::string> types = {"limit", "nolimit", "private", "OLC", "variation_limit",
@@ -134,7 +180,7 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     ServerConfig c = Defaults();
     c.folder = folder;
     std::string error;
-    Read(root, "server", "bind_address", c.bindAddress, error);
+    ReadBindAddresses(root, c.bindAddresses, error);
     Read(root, "server", "api_port", c.apiPort, error);
     Read(root, "server", "network_threads", c.networkThreads, error);
     ReadPath(root, "server", "database", c.database, error);

@@ -24,7 +24,8 @@ struct StoreOffer {
 // AES key and IV. Relative paths are taken from the folder of the file.
 struct ServerConfig {
     // [server]
-    std::string bindAddress = "127.0.0.1";
+    // bind_address: an IP address, "localhost" (127.0.0.1 and ::1) or a list of these; each is listened on.
+    std::vector<std::string> bindAddresses = {"127.0.0.1"};
     std::uint16_t apiPort = 8443;
     int networkThreads = 2;
     std::filesystem::path database = "teenpatti.db";
@@ -111,6 +112,9 @@ struct ServerConfig {
     struct LoadResult;
     static LoadResult Load(const std::filesystem::path& file);
     static LoadResult Parse(const std::string& text, const std::filesystem::path& folder);
+
+    // "https://127.0.0.1:8443, https://[::1]:8443": each bind address with the scheme and port, for the log.
+    std::string ListenUrls(const std::string& scheme, std::uint16_t port) const;
 
     // The table types in listing order.
     static const std::vector<std::string>& TableTypes();

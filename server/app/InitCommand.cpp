@@ -47,7 +47,10 @@ std::string ServerConf(std::uint16_t port, const std::string& assetDir) {
         {"store", toml::table{{"hmac_key", InitCommand::RandomSecret(48)}}},
     };
     std::ostringstream out;
-    out << "# teenpatti-server configuration; holds secrets, keep it private.\n" << conf << "\n";
+    out << "# teenpatti-server configuration; holds secrets, keep it private.\n"
+           "# server.bind_address: an IP address, \"localhost\" (both 127.0.0.1 and ::1) or a list of these; the API\n"
+           "# and the tables listen on each. public_url and tables.host are what clients are told to connect to.\n"
+        << conf << "\n";
     return out.str();
 }
 

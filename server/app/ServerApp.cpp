@@ -57,7 +57,7 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
                                            impl->assets.get(), impl->log});
 
     HttpsServer::Options http;
-    http.bindAddress = config.bindAddress;
+    http.bindAddresses = config.bindAddresses;
     http.port = config.apiPort;
     http.certificate = config.certificate;
     http.privateKey = config.privateKey;
@@ -79,7 +79,7 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
         },
         impl->log, error);
     if (!impl->https) return nullptr;
-    impl->log->Write("listening on https://" + config.bindAddress + ":" + std::to_string(impl->https->Port()));
+    impl->log->Write("listening on " + config.ListenUrls("https", impl->https->Port()));
     return std::unique_ptr<ServerApp>(new ServerApp(std::move(impl)));
 }
 

@@ -236,7 +236,7 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
     settings.maxConnectionsPerAddress = static_cast<std::size_t>(std::max(1, config.maxConnectionsPerAddress));
     impl->socket = std::make_unique<SocketIoServer>(impl->inbox, *impl->gateway, settings);
     // A free API port (tests) means a free table port too: the table port's default follows the API port.
-    impl->port = impl->socket->Start(config.bindAddress, config.apiPort == 0 ? 0 : config.firstTablePort);
+    impl->port = impl->socket->Start(config.bindAddresses, config.apiPort == 0 ? 0 : config.firstTablePort);
     if (impl->port == 0) {
         if (error) *error = "table server: " + impl->socket->LastError();
         return nullptr;
@@ -248,7 +248,7 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
     });
     impl->FollowMaintenance();
     impl->tick = impl->timers->After(TICK_SECONDS, [self] { self->Tick(); });
-    log.Write("tables listening on wss://" + config.bindAddress + ":" + std::to_string(impl->port));
+    log.Write("tables listening on " + config.ListenUrls("wss", impl->port));
     return std::unique_ptr<TableServer>(new TableServer(std::move(impl)));
 }
 

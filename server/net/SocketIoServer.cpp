@@ -10,6 +10,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -656,10 +657,12 @@ public:
         tcp::endpoint endpoint(ip, port);
         acceptor_.open(endpoint.protocol(), ec);
         if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+        // An IPv6 address takes that family alone, so an IPv4 address on the same port can be bound beside it.
+        if (!ec && ip.is_v6()) acceptor_.set_option(asio::ip::v6_only(true), ec);
         if (!ec) acceptor_.bind(endpoint, ec);
         if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
         if (ec) {
-            error = "listen: " + ec.message();
+            error = "listen on " + address + ": " + ec.message();
             return 0;
         }
         return acceptor_.local_endpoint().port();
@@ -738,8 +741,8 @@ struct SocketIoServer::Impl {
     }
 
     void Stop() {
-        if (!listener) return;
-        listener->Close();
+        if (listeners.empty()) return;
+        for (auto& listener : listeners) listener->Close();
         std::vector<std::weak_ptr<Connection>> connections;
         {
             std::lock_guard lock(shared->mutex);
@@ -756,14 +759,14 @@ struct SocketIoServer::Impl {
         for (auto& context : contexts) context->stop();
         for (auto& thread : threads) thread.join();
         threads.clear();
-        listener.reset();
+        listeners.clear();
     }
 
     std::shared_ptr<Core> core;
     std::shared_ptr<Shared> shared;
     std::vector<std::unique_ptr<asio::io_context>> contexts;
     std::vector<asio::executor_work_guard<Executor>> guards;  // keep idle threads waiting for connections
-    std::shared_ptr<Listener> listener;
+    std::vector<std::shared_ptr<Listener>> listeners;
     std::vector<std::thread> threads;
     std::string lastError;
 };
@@ -777,8 +780,16 @@ SocketIoServer::~SocketIoServer() {
 }
 
 std::uint16_t SocketIoServer::Start(const std::string& address, std::uint16_t port) {
-    if (impl_->listener || !impl_->contexts.empty()) {
+    return Start(std::vector<std::string>{address}, port);
+}
+
+std::uint16_t SocketIoServer::Start(const std::vector<std::string>& addresses, std::uint16_t port) {
+    if (!impl_->listeners.empty() || !impl_->contexts.empty()) {
         impl_->lastError = "already started once";
+        return 0;
+    }
+    if (addresses.empty()) {
+        impl_->lastError = "no listen address";
         return 0;
     }
     if (!impl_->LoadIdentity()) return 0;
@@ -787,16 +798,23 @@ std::uint16_t SocketIoServer::Start(const std::string& address, std::uint16_t po
         impl_->contexts.push_back(std::make_unique<asio::io_context>(1));
         impl_->guards.push_back(asio::make_work_guard(*impl_->contexts.back()));
     }
-    auto listener = std::make_shared<Listener>(impl_->contexts, impl_->shared);
-    auto bound = listener->Listen(address, port, impl_->lastError);
+    std::vector<std::shared_ptr<Listener>> listeners;
+    std::uint16_t bound = port;
+    for (const auto& address : addresses) {
+        // The first address may pick a free port; the others take the same one.
+        auto listener = std::make_shared<Listener>(impl_->contexts, impl_->shared);
+        bound = listener->Listen(address, bound, impl_->lastError);
+        if (bound == 0) break;
+        listeners.push_back(std::move(listener));
+    }
     if (bound == 0) {
-        listener.reset();
+        listeners.clear();
         impl_->guards.clear();
         impl_->contexts.clear();
         return 0;
     }
-    impl_->listener = listener;
-    listener->Accept();
+    impl_->listeners = listeners;
+    for (auto& listener : listeners) listener->Accept();
     for (std::size_t i = 0; i < count; ++i) {
         impl_->threads.emplace_back([context = impl_->contexts[i].get()] {
             for (;;) {

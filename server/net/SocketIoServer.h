@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tp {
 class MainThreadQueue;
@@ -29,6 +30,8 @@ public:
 
     // Listens on address:port (port 0 picks a free one) and returns the bound port, or 0 with LastError() set.
     std::uint16_t Start(const std::string& address, std::uint16_t port);
+    // The same on several addresses, all on one port (chosen on the first when 0). Started once only.
+    std::uint16_t Start(const std::vector<std::string>& addresses, std::uint16_t port);
     // Stops accepting and drops every connection; their disconnects are still posted.
     void Stop();
 

@@ -49,6 +49,22 @@ pair = 3
     EXPECT_EQ(loaded.config->slotPair, 3);
 }
 
+TEST(ServerConfigTest, BindAddressIsOneOrSeveralAndLocalhostMeansBothLoopbacks) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"", {"127.0.0.1"}},
+        {"bind_address = \"::1\"", {"::1"}},
+        {"bind_address = \"localhost\"", {"127.0.0.1", "::1"}},
+        {"bind_address = [\"::1\", \"localhost\", \"10.0.0.5\"]", {"::1", "127.0.0.1", "10.0.0.5"}},
+    };
+    for (const auto& [line, addresses] : cases) {
+        auto loaded = ServerConfig::Parse(SECRETS + "[server]\n" + line + "\n", "/x");
+        ASSERT_TRUE(loaded.config) << line << ": " << loaded.error;
+        EXPECT_EQ(loaded.config->bindAddresses, addresses) << line;
+    }
+    auto both = ServerConfig::Parse(SECRETS + "[server]\nbind_address = \"localhost\"\n", "/x");
+    EXPECT_EQ(both.config->ListenUrls("wss", 9001), "wss://127.0.0.1:9001, wss://[::1]:9001");
+}
+
 TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"not TOML", SECRETS + "[server\n"},
@@ -61,6 +77,9 @@ TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
         {"unknown table type", SECRETS + "[tables.boot_amounts]\npoker = [1]\n"},
         {"zero boot", SECRETS + "[tables.boot_amounts]\nlimit = [0]\n"},
         {"offer without product", SECRETS + "[[store.packages]]\nchips = 5\n"},
+        {"bind to a host name", SECRETS + "[server]\nbind_address = \"game.example\"\n"},
+        {"bind list with a number", SECRETS + "[server]\nbind_address = [\"127.0.0.1\", 8]\n"},
+        {"empty bind list", SECRETS + "[server]\nbind_address = []\n"},
     };
     for (const auto& [what, text] : cases) {
         auto loaded = ServerConfig::Parse(text, "/x");

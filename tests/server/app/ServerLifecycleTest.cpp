@@ -11,11 +11,13 @@
 #include "server/app/AdminCommands.h"
 #include "server/app/InitCommand.h"
 #include "server/db/SqliteAccountStore.h"
+#include "support/RefusingLoopbackV6.h"
 
 namespace tp::server::test {
 namespace {
 
 using nlohmann::json;
+using tp::test::RefusingLoopbackV6;
 
 class LifecycleTest : public ServerFixture {};
 
@@ -55,6 +57,33 @@ TEST_F(LifecycleTest, AdminGrantsAndListsTables) {
     EXPECT_TRUE(admin.ListTables());
     EXPECT_NE(out.str().find("limit"), std::string::npos);
     EXPECT_NE(out.str().find("1 open table(s)"), std::string::npos);
+}
+
+// bind_address "localhost": the lobby and the tables answer on both loopback addresses, under the certificate that
+// init made.
+class BothLoopbacksTest : public ServerFixture {
+protected:
+    void Configure(ServerConfig& config) override {
+        hasV6_ = RefusingLoopbackV6(0).Bound();
+        if (hasV6_) config.bindAddresses = {"127.0.0.1", "::1"};
+    }
+    bool hasV6_ = false;
+};
+
+TEST_F(BothLoopbacksTest, LobbyAndTablesAnswerOnEachFamily) {
+    if (!hasV6_) GTEST_SKIP() << "this machine has no IPv6 loopback";
+    for (const char* address : {"127.0.0.1", "::1"}) {
+        TlsClient lobby(server_->Port(), dir_ / "ca.crt", address);
+        EXPECT_NE(lobby.Get("/getVersion").status, 0) << address << ": no answer over verified TLS";
+        TlsClient tables(server_->TablePort(), dir_ / "ca.crt", address);
+        EXPECT_TRUE(tables.Connect()) << address;
+    }
+    auto lines = log_.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "tables listening on wss://127.0.0.1:" + std::to_string(server_->TablePort()) +
+                            ", wss://[::1]:" + std::to_string(server_->TablePort())),
+              lines.end())
+        << ::testing::PrintToString(lines);
 }
 
 TEST_F(LifecycleTest, InitKeepsExistingFilesAndWritesAMatchingClientConfig) {

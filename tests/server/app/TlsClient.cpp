@@ -19,14 +19,17 @@ using tcp = net::ip::tcp;
 
 struct TlsClient::Impl {
     std::uint16_t port;
+    std::string address;
     net::io_context context;
     ssl::context tls{ssl::context::tls_client};
     std::optional<beast::ssl_stream<beast::tcp_stream>> stream;
     beast::flat_buffer buffer;
 };
 
-TlsClient::TlsClient(std::uint16_t port, std::filesystem::path caFile) : impl_(std::make_unique<Impl>()) {
+TlsClient::TlsClient(std::uint16_t port, std::filesystem::path caFile, std::string address)
+    : impl_(std::make_unique<Impl>()) {
     impl_->port = port;
+    impl_->address = std::move(address);
     beast::error_code ec;
     impl_->tls.load_verify_file(caFile.string(), ec);
     impl_->tls.set_verify_mode(ssl::verify_peer);
@@ -38,10 +41,11 @@ bool TlsClient::Connect() {
     Close();
     beast::error_code ec;
     auto& stream = impl_->stream.emplace(impl_->context, impl_->tls);
-    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(stream.native_handle()), "127.0.0.1");
+    auto ip = net::ip::make_address(impl_->address, ec);
+    if (ec) return false;
+    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(stream.native_handle()), impl_->address.c_str());
     beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(10));
-    beast::get_lowest_layer(stream).socket().connect(
-        tcp::endpoint(net::ip::make_address("127.0.0.1"), impl_->port), ec);
+    beast::get_lowest_layer(stream).socket().connect(tcp::endpoint(ip, impl_->port), ec);
     if (!ec) stream.handshake(ssl::stream_base::client, ec);
     if (ec) {
         impl_->stream.reset();
@@ -91,7 +95,8 @@ TlsClient::Response TlsClient::Send(const std::string& method, const std::string
         if (!impl_->stream && !Connect()) return {};
         auto& stream = *impl_->stream;
         http::request<http::string_body> request{http::string_to_verb(method), target, 11};
-        request.set(http::field::host, "127.0.0.1:" + std::to_string(impl_->port));
+        auto host = impl_->address.find(':') == std::string::npos ? impl_->address : "[" + impl_->address + "]";
+        request.set(http::field::host, host + ":" + std::to_string(impl_->port));
         if (!contentType.empty()) request.set(http::field::content_type, contentType);
         request.body() = body;
         request.keep_alive(true);

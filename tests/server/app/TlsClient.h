@@ -8,8 +8,8 @@
 
 namespace tp::server::test {
 
-// A blocking HTTPS/1.1 client for tests and benchmarks: verifies the server against one CA file and the address
-// 127.0.0.1, and keeps its connection alive between requests.
+// A blocking HTTPS/1.1 client for tests and benchmarks: connects to an address by number (127.0.0.1 unless told),
+// verifies the server against one CA file and that address, and keeps its connection alive between requests.
 class TlsClient {
 public:
     struct Response {
@@ -18,7 +18,7 @@ public:
         std::string contentType;
     };
 
-    TlsClient(std::uint16_t port, std::filesystem::path caFile);
+    TlsClient(std::uint16_t port, std::filesystem::path caFile, std::string address = "127.0.0.1");
     ~TlsClient();
 
     bool Connect();

@@ -395,13 +395,21 @@ TEST_F(SocketIoServerTest, RoomsBroadcastExceptOneAndAClosedSessionLeavesThem) {
     EXPECT_EQ(rooms.Size("t1"), 1u);
 }
 
-TEST_F(SocketIoServerTest, BadIdentityFailsToStart) {
+TEST_F(SocketIoServerTest, BadIdentityOrAddressFailsToStart) {
     SocketIoServerSettings settings;
     settings.certificateChainPem = "not a certificate";
     settings.privateKeyPem = Tls().PrivateKeyPem();
     SocketIoServer server(queue_, handler_, settings);
     EXPECT_EQ(server.Start("127.0.0.1", 0), 0);
     EXPECT_FALSE(server.LastError().empty());
+    settings.certificateChainPem = Tls().CertificatePem();
+    // One address that cannot be listened on fails the whole start.
+    for (const std::vector<std::string>& addresses :
+         {std::vector<std::string>{}, {"127.0.0.1", "not-an-address"}, {"127.0.0.1", "192.0.2.1"}}) {
+        SocketIoServer partly(queue_, handler_, settings);
+        EXPECT_EQ(partly.Start(addresses, 0), 0) << ::testing::PrintToString(addresses);
+        EXPECT_FALSE(partly.LastError().empty());
+    }
 }
 
 TEST_F(SocketIoServerTest, StoppingWithOpenConnectionsReportsTheirDisconnects) {
