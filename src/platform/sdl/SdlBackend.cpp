@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -322,13 +323,29 @@ private:
     std::size_t renders_ = 0;
 };
 
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own lines to stderr when there is no sound card, before SDL hears of the failure. Its message
+// handler is set in the same library instance that SDL loads; the library stays loaded for as long as SDL may use
+// it. Where ALSA is absent there is nothing to quiet.
+void QuietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaMessage);
+}
+
 class MixerAudio : public AudioDevice {
 public:
     MixerAudio(std::string soundDir, bool wanted) : dir_(std::move(soundDir)) {
         if (!wanted) return;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        QuietAlsa();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::fprintf(stderr, "sounds are off: no audio device (%s)\n", SDL_GetError());
+            return;
+        }
         if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-            std::fprintf(stderr, "no audio device (%s): sounds are silent\n", Mix_GetError());
+            std::fprintf(stderr, "sounds are off: no audio device (%s)\n", Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return;
         }
