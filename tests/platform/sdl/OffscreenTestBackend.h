@@ -10,10 +10,12 @@
 
 namespace tp::testing {
 
-// The SDL back end drawing into memory with the generated assets of this build; sound on the dummy driver.
-inline std::unique_ptr<SdlBackend> MakeOffscreenBackend(bool audio = false, const std::string& dataDir = {}) {
+// The SDL back end drawing into memory with the generated assets of this build; sound on the dummy driver unless
+// another is named.
+inline std::unique_ptr<SdlBackend> MakeOffscreenBackend(bool audio = false, const std::string& dataDir = {},
+                                                        const char* audioDriver = "dummy") {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", audioDriver, 1);
     BackendOptions options;
     options.offscreen = true;
     options.audio = audio;
