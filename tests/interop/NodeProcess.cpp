@@ -107,6 +107,8 @@ bool NodeProcess::Exited() {
     if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
     exited_ = true;
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // The script's last lines may still be in the pipe; with the script gone the reader reaches its end soon.
+    if (reader_.joinable()) reader_.join();
     return true;
 }
 

@@ -21,7 +21,7 @@ public:
     std::vector<std::string> Lines() const;
     // The first line starting with prefix, or empty.
     std::string LineStartingWith(const std::string& prefix) const;
-    // True once the process has ended (without waiting); ExitCode is then valid.
+    // True once the process has ended (without waiting); ExitCode and every line it printed are then in.
     bool Exited();
     int ExitCode() const { return exitCode_; }
 
