@@ -82,16 +82,18 @@ void ReadBindAddresses(const toml::table& root, std::vector<std::string>& out, s
         if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) addresses.push_back(address);
     };
     for (const auto& item : items) {
-        auto text = item.value<std::string>();
+        auto text = item.is_string() ? item.value<std::string>() : std::nullopt;
         boost::system::error_code ec;
-        if (text && item.is_string() && *text == "localhost") {
-            add("127.0.0.1");
-            add("::1");
-        } else if (text && item.is_string() && (boost::asio::ip::make_address(*text, ec), !ec)) {
-            add(*text);
-        } else {
+        if (text && *text != "localhost") boost::asio::ip::make_address(*text, ec);
+        if (!text || ec) {
             addresses.clear();
             break;
+        }
+        if (*text == "localhost") {
+            add("127.0.0.1");
+            add("::1");
+        } else {
+            add(*text);
         }
     }
     if (addresses.empty()) {
