@@ -194,21 +194,22 @@ private:
 void HttpsServer::Impl::Accept(tcp::acceptor& acceptor) {
     // A raw pointer: the pending accept lives in this object's own context, so holding a share would keep it
     // alive forever.
-    acceptor.async_accept(net::make_strand(context), [self = this, &acceptor](beast::error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted) return;
-        if (!ec) {
-            beast::error_code endpointError;
-            auto endpoint = socket.remote_endpoint(endpointError);
-            std::string peer = endpointError ? std::string("unknown") : endpoint.address().to_string();
-            if (self->connections.TryAcquire(peer)) {
-                std::make_shared<Session>(std::move(socket), self->shared_from_this(), peer)->Start();
-            } else {
-                beast::error_code ignored;
-                socket.close(ignored);
+    acceptor.async_accept(
+        net::make_strand(context), [self = this, &acceptor](beast::error_code ec, tcp::socket socket) {
+            if (ec == net::error::operation_aborted) return;
+            if (!ec) {
+                beast::error_code endpointError;
+                auto endpoint = socket.remote_endpoint(endpointError);
+                std::string peer = endpointError ? std::string("unknown") : endpoint.address().to_string();
+                if (self->connections.TryAcquire(peer)) {
+                    std::make_shared<Session>(std::move(socket), self->shared_from_this(), peer)->Start();
+                } else {
+                    beast::error_code ignored;
+                    socket.close(ignored);
+                }
             }
-        }
-        self->Accept(acceptor);
-    });
+            self->Accept(acceptor);
+        });
 }
 
 HttpsServer::HttpsServer(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -118,7 +118,9 @@ TestCertificates::Issued TestCertificates::Issue(const std::vector<std::string>&
     return issued;
 }
 
-TestCertificates::Issued TestCertificates::IssueForLocalhost() const { return Issue({"localhost"}, {"127.0.0.1", "::1"}); }
+TestCertificates::Issued TestCertificates::IssueForLocalhost() const {
+    return Issue({"localhost"}, {"127.0.0.1", "::1"});
+}
 
 TestCertificates::Issued TestCertificates::IssueForWrongHost() const { return Issue({"wrong.example.test"}, {}); }
 

@@ -225,7 +225,9 @@ private:
         auto& tcpStream = beast::get_lowest_layer(conn->ws);
         tcpStream.expires_after(Millis(settings_.connectTimeoutSeconds));
         tcpStream.async_connect(endpoints, [self = shared_from_this(), conn](boost::system::error_code ec,
-                                                                           const tcp::endpoint&) { self->OnTcp(conn, ec); });
+                                                                           const tcp::endpoint&) {
+            self->OnTcp(conn, ec);
+        });
     }
 
     void OnTcp(const ConnPtr& conn, boost::system::error_code ec) {
