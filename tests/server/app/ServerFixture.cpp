@@ -54,6 +54,12 @@ std::optional<std::string> ServerFixture::Open(const std::string& body) const {
 }
 
 std::optional<std::string> ServerFixture::CallText(const std::string& endpoint, const nlohmann::json& payload) {
+    auto text = RawCallText(endpoint, endpoint == "onUserLogin" ? payload : WithToken(payload));
+    if (text && endpoint == "onUserLogin") sessions_.Note(*text);
+    return text;
+}
+
+std::optional<std::string> ServerFixture::RawCallText(const std::string& endpoint, const nlohmann::json& payload) {
     std::string target = "/" + endpoint;
     if (!payload.is_null()) target += "?id=" + Seal(payload.dump());
     auto response = client_->Get(target);

@@ -88,7 +88,7 @@ protected:
     std::string Report(const std::string& endpoint, const std::string& player, const std::string& product,
                        const std::string& orderId, bool escapePlus = true) {
         std::string sealed =
-            Seal(json{{"playerId", player}, {"package_name", product}, {"amount", "₹ 80.00"}}.dump());
+            Seal(WithToken({{"playerId", player}, {"package_name", product}, {"amount", "₹ 80.00"}}).dump());
         std::string field;
         for (char c : sealed) {
             if (c == '+' && escapePlus) field += "%2B";

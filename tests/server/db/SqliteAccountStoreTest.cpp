@@ -121,7 +121,8 @@ TEST_F(SqliteAccountStoreTest, PurchaseIsCreditedOncePerOrder) {
 TEST_F(SqliteAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
     Account a = MakeAccount("a", 100, 1);
     ASSERT_TRUE(store_->Adjust(a.playerId, 23, 4, "grant", 1));
-    ASSERT_TRUE(store_->RecordLogin(a.playerId, "dev-9", "n", "A", 2));
+    ASSERT_TRUE(store_->RecordLogin(a.playerId, "dev-9", "n", "A", "hash-1", 2));
+    ASSERT_TRUE(store_->TouchSession(a.playerId, 5));
     ASSERT_TRUE(store_->SetProfile(a.playerId, std::string("3"), std::nullopt));
     ASSERT_TRUE(store_->SetSetting("maintenance_until", "77"));
     Reopen();
@@ -132,6 +133,8 @@ TEST_F(SqliteAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
     EXPECT_EQ(again->deviceId, "dev-9");
     EXPECT_EQ(again->profile, "3");
     EXPECT_EQ(again->tempname, "-1");
+    EXPECT_EQ(again->sessionHash, "hash-1");
+    EXPECT_EQ(again->sessionUsedAt, 5);
     EXPECT_EQ(store_->Setting("maintenance_until"), "77");
     EXPECT_EQ(store_->AccountsOnDevice("dev-9"), 1);
 }

@@ -7,6 +7,7 @@
 #include "core/SocketData.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/net/SocketIoClient.h"
+#include "server/api/Clock.h"
 #include "server/api/Logger.h"
 #include "server/api/LogicLoop.h"
 #include "server/api/ServerConfig.h"
@@ -14,6 +15,7 @@
 #include "server/app/InitCommand.h"
 #include "server/app/ServerApp.h"
 #include "server/app/TableServer.h"
+#include "server/app/SessionBook.h"
 #include "server/app/TlsClient.h"
 #include "server/db/SqliteAccountStore.h"
 #include "server/rules/FixedDeckSource.h"
@@ -66,9 +68,12 @@ public:
         if (body.is_null()) return client->Emit(event);
         client->Emit(event, json{{"data", *EncDec::AESEncrypt(body.dump(), config.aesKey, config.aesIv)}});
     }
-    void Play(const std::string& playerId, const SocketDataResponse& table) {
-        Emit("play", {{"tbid", table.tbid}, {"playerId", playerId}, {"type", table.type},
-                      {"tblBootedAmount", table.tblBootedAmount}});
+    void Play(const std::string& playerId, const SocketDataResponse& table, const std::string& token) {
+        Emit("play", {{"tbid", table.tbid},
+                      {"playerId", playerId},
+                      {"type", table.type},
+                      {"tblBootedAmount", table.tblBootedAmount},
+                      {"sessionToken", token}});
     }
     // Delivers what arrived until `done` holds; false after a generous wait (a failure, not a speed check).
     template <class Done>
@@ -136,7 +141,7 @@ protected:
 
     void Start() {
         std::string error;
-        server = ServerApp::Create(config, {nullptr, &log, &clock, &decks}, &error);
+        server = ServerApp::Create(config, {&wall, &log, &clock, &decks}, &error);
         ASSERT_NE(server, nullptr) << error;
         server->RunInBackground();
         https = std::make_unique<test::TlsClient>(server->Port(), dir / "ca.crt");
@@ -146,13 +151,16 @@ protected:
         server.reset();
     }
 
+    // Payloads that name a player carry the token of its last login here, as the client's do.
     template <class Record>
     Record Call(const std::string& endpoint, const json& payload) {
-        auto sealed = EncDec::AESEncrypt(payload.dump(), config.aesKey, config.aesIv);
+        const json sent = endpoint == "onUserLogin" ? payload : sessions.With(payload);
+        auto sealed = EncDec::AESEncrypt(sent.dump(), config.aesKey, config.aesIv);
         auto response = https->Get("/" + endpoint + "?id=" + *sealed);
         EXPECT_EQ(response.status, 200) << endpoint;
         auto plain = EncDec::AESDecrypt(response.body, config.aesKey, config.aesIv);
         EXPECT_TRUE(plain) << endpoint;
+        if (plain && endpoint == "onUserLogin") sessions.Note(*plain);
         return plain ? RecordMapper::FromText<Record>(*plain).value_or(Record{}) : Record{};
     }
     PlayerData Login(const std::string& device) {
@@ -192,7 +200,7 @@ protected:
     std::unique_ptr<TablePlayerClient> Seat(const std::string& playerId, const SocketData& table) {
         auto player = std::make_unique<TablePlayerClient>(config, dir / "ca.crt");
         EXPECT_TRUE(player->Connect(table.response.port));
-        player->Play(playerId, table.response);
+        player->Play(playerId, table.response, sessions.Of(playerId));
         EXPECT_TRUE(player->Until([&] { return player->Find("new_players_connected") != nullptr; }));
         return player;
     }
@@ -222,10 +230,12 @@ protected:
     std::filesystem::path dir;
     ServerConfig config;
     QuietLogger log;
+    ManualWallClock wall{std::time(nullptr)};
     ManualClock clock;
     FixedDeckSource decks{{}};
     std::unique_ptr<ServerApp> server;
     std::unique_ptr<test::TlsClient> https;
+    test::SessionBook sessions;
 };
 
 TEST_F(TableServerTest, APlayerFoundByTheLobbyPlaysAWholeGameAgainstBotsAndTheBalancesAreStored) {
@@ -272,13 +282,13 @@ TEST_F(TableServerTest, APlayNamingAnotherPlayerIsRefused) {
     auto tableB = FindTable(b, "nolimit", "10000");
     ASSERT_EQ(tableB.status, "success");
     const size_t before = player->messages.size();
-    player->Play(b, tableB.response);
+    player->Play(b, tableB.response, sessions.Of(b));
     ASSERT_TRUE(player->Until([&] { return player->Find("play", before) != nullptr; }));
     EXPECT_EQ((*player->Find("play", before))["status"], "error");
     // A new connection plays for B at a table the lobby gave someone else.
     TablePlayerClient stranger(config, dir / "ca.crt");
     ASSERT_TRUE(stranger.Connect(tableA.response.port));
-    stranger.Play(b, tableA.response);
+    stranger.Play(b, tableA.response, sessions.Of(b));
     ASSERT_TRUE(stranger.Until([&] { return stranger.Find("play") != nullptr; }));
     EXPECT_EQ((*stranger.Find("play"))["status"], "error");
     EXPECT_TRUE(stranger.Until([&] { return stranger.state != SocketIoClient::State::Open; }));
