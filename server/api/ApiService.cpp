@@ -105,7 +105,8 @@ public:
         if (!value || value->empty() || value->size() > MAX_FIELD_BYTES) return std::nullopt;
         return value;
     }
-    std::string form;  // the order id of a purchase report
+    std::string form;      // the order id of a purchase report
+    std::string endpoint;  // for the log
 
 private:
     json object_ = json::object();
@@ -251,6 +252,7 @@ HttpAnswer ApiService::Dispatch(const Endpoint& endpoint, const std::string& pat
         }
         payload = Payload(std::move(object));
     }
+    payload.endpoint = path;
     try {
         return endpoint.handler(*this, payload);
     } catch (const std::exception& e) {
@@ -292,8 +294,8 @@ std::optional<Account> ApiService::Player(const Payload& payload, HttpAnswer& re
     if (!needsSession) return account;
     auto verdict = SessionOf(payload, *account);
     if (verdict != SessionToken::Check::Good) {
-        Log(verdict == SessionToken::Check::Expired ? "request refused: the session expired"
-                                                    : "request refused: not the account's session token");
+        Log(payload.endpoint + (verdict == SessionToken::Check::Expired ? ": refused, the session expired"
+                                                                        : ": refused, not the account's session token"));
         refusal = Refuse(SessionToken::REFUSAL_BODY, SessionToken::REFUSAL_TITLE);
         return std::nullopt;
     }

@@ -72,6 +72,21 @@ std::optional<std::string> ServerFixture::RawCallText(const std::string& endpoin
     return plain;
 }
 
+std::string ServerFixture::PostReport(const std::string& endpoint, const nlohmann::json& playerData,
+                                      const std::string& orderId, bool escapePlus) {
+    std::string field;
+    for (char c : Seal(playerData.dump())) {
+        if (c == '+' && escapePlus) field += "%2B";
+        else if (c == '/') field += "%2F";
+        else if (c == '=') field += "%3D";
+        else field += c;
+    }
+    auto response = client_->Post("/" + endpoint, "application/x-www-form-urlencoded",
+                                  "playerData=" + field + "&order_id=" + orderId);
+    EXPECT_EQ(response.status, 200);
+    return Open(response.body).value_or("");
+}
+
 std::string ServerFixture::LoginGuest(const std::string& device) {
     auto answer = Call<PlayerData>("onUserLogin", {{"playerId", device},
                                                    {"type", device},

@@ -70,6 +70,9 @@ protected:
         return RecordMapper::FromText<Record>(*text);
     }
     nlohmann::json WithToken(nlohmann::json payload) const { return sessions_.With(std::move(payload)); }
+    // The purchase report as the client posts it: the sealed playerData and the order id; the opened answer.
+    std::string PostReport(const std::string& endpoint, const nlohmann::json& playerData, const std::string& orderId,
+                           bool escapePlus = true);
     // A guest login on the device; the server's player id.
     std::string LoginGuest(const std::string& device);
     // Runs on the server's logic thread and waits.
