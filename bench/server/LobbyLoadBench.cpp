@@ -132,7 +132,8 @@ void BM_SlotsSpins(benchmark::State& state) {
     std::vector<std::pair<std::string, std::string>> players;
     tp::server::test::TlsClient setup(server.app->Port(), server.dir / "ca.crt");
     for (int c = 0; c < CLIENTS; ++c)
-        players.push_back(server.Session(setup.Get("/onUserLogin?id=" + server.Seal(Login("bench-slots-" + std::to_string(c)))).body));
+        players.push_back(server.Session(
+            setup.Get("/onUserLogin?id=" + server.Seal(Login("bench-slots-" + std::to_string(c)))).body));
     RunLoad(state, [&](int client) {
         return "/getSlots?id=" + server.Seal({{"playerId", players[client].first},
                                               {"amount", "1000000"},

@@ -294,8 +294,9 @@ std::optional<Account> ApiService::Player(const Payload& payload, HttpAnswer& re
     if (!needsSession) return account;
     auto verdict = SessionOf(payload, *account);
     if (verdict != SessionToken::Check::Good) {
-        Log(payload.endpoint + (verdict == SessionToken::Check::Expired ? ": refused, the session expired"
-                                                                        : ": refused, not the account's session token"));
+        Log(payload.endpoint + (verdict == SessionToken::Check::Expired
+                                    ? ": refused, the session expired"
+                                    : ": refused, not the account's session token"));
         refusal = Refuse(SessionToken::REFUSAL_BODY, SessionToken::REFUSAL_TITLE);
         return std::nullopt;
     }

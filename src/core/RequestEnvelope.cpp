@@ -96,8 +96,8 @@ bool RequestEnvelope::PostPurchase(std::string_view api, std::string_view player
         return false;
     }
     const std::string token = sessionToken_ != nullptr ? *sessionToken_ : std::string();
-    auto playerData = security_->Encrypt(Payload(
-        {{"playerId", playerId}, {"package_name", packageName}, {"amount", amount}, {"sessionToken", token}}));
+    auto playerData = security_->Encrypt(
+        Payload({{"playerId", playerId}, {"package_name", packageName}, {"amount", amount}, {"sessionToken", token}}));
     if (!playerData) {
         LogFailure(api, playerData.error);
         return false;

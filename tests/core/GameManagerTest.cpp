@@ -151,7 +151,8 @@ TEST_F(GameManagerTest, ARefusedSessionTokenEndsTheSessionOnceAtTheLoginScene) {
     const std::string refusal = R"({"status":"error","popupMessageTitle":"Session Expired",)"
                                 R"("popupMessageBody":"Your session has ended. Please log in again.","response":{}})";
     for (int i = 0; i < 2; ++i)  // two requests refused at once
-        session.Api().Call<PlayerData>(URL::DAILY_REWARD_API, R"({"playerId":"p1"})", [](const PlayerData&) { FAIL(); });
+        session.Api().Call<PlayerData>(URL::DAILY_REWARD_API, R"({"playerId":"p1"})",
+                                       [](const PlayerData&) { FAIL(); });
     for (std::size_t i = 0; i < 2; ++i)
         fixture.transport.Answer(i, *EncDec(TEST_KEY, TEST_IV).Encrypt(refusal));
     fixture.engine.Step(FRAME);

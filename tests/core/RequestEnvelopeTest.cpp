@@ -119,7 +119,8 @@ TEST_F(RequestEnvelopeTest, RequestsThatNameAPlayerCarryTheSessionTokenTheLoginD
     };
     const Case cases[] = {
         {URL::DAILY_REWARD_API, R"({"playerId":"p1"})", R"({"playerId":"p1","sessionToken":"tok"})"},
-        {URL::FIND_TABLE, R"({"playerId":"p1","type":"limit"})", R"({"playerId":"p1","type":"limit","sessionToken":"tok"})"},
+        {URL::FIND_TABLE, R"({"playerId":"p1","type":"limit"})",
+         R"({"playerId":"p1","type":"limit","sessionToken":"tok"})"},
         {URL::SLOTS, R"({"playerId":"p1","sessionToken":"own"})", R"({"playerId":"p1","sessionToken":"own"})"},
         {URL::USER_LOGIN_API, R"({"playerId":"google-7","type":"x"})", R"({"playerId":"google-7","type":"x"})"},
         {URL::TABLE_LIST, R"({"type":"limit"})", R"({"type":"limit"})"},

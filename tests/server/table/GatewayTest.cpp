@@ -93,11 +93,8 @@ protected:
 
     static nlohmann::json Wrapped(const nlohmann::json& body) { return PayloadCodec::Wrap(body, Seal); }
     static nlohmann::json Login(const std::string& id, const std::string& tbid, const std::string& token) {
-        return Wrapped({{"tbid", tbid},
-                        {"playerId", id},
-                        {"type", "limit"},
-                        {"tblBootedAmount", "100"},
-                        {"sessionToken", token}});
+        return Wrapped(
+            {{"tbid", tbid}, {"playerId", id}, {"type", "limit"}, {"tblBootedAmount", "100"}, {"sessionToken", token}});
     }
     nlohmann::json Login(const std::string& id, const std::string& tbid) { return Login(id, tbid, tokens[id]); }
     // p<i> is handed the table and plays on its own connection.
@@ -146,8 +143,9 @@ TEST_F(GatewayTest, PlayIsRefusedUnlessItIsThePlayersOwnGivenTable) {
         const char* title = "Oh Snap!";
     };
     const std::vector<Case> cases = {
-        {"no session token", Wrapped({{"tbid", table.Id()}, {"playerId", "p0"}, {"type", "limit"},
-                                      {"tblBootedAmount", "100"}}), "Session Expired"},
+        {"no session token",
+         Wrapped({{"tbid", table.Id()}, {"playerId", "p0"}, {"type", "limit"}, {"tblBootedAmount", "100"}}),
+         "Session Expired"},
         {"a wrong session token", Login("p0", table.Id(), "t0-not"), "Session Expired"},
         {"another player's session token", Login("p0", table.Id(), "t1"), "Session Expired"},
         {"not sealed", nlohmann::json{{"data", R"({"tbid":"x","playerId":"p0","type":"limit"})"}}},

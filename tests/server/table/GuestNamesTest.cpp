@@ -7,13 +7,23 @@
 namespace tp::server::testing {
 namespace {
 
-PlayerInfo Guest(const std::string& name) { return PlayerInfo{"p1", name, "-1", "0", false}; }
+PlayerInfo Guest(const std::string& name) {
+    return PlayerInfo{"p1", name, "-1", "0", false};
+}
 
 // The client shows another guest as "KRV_" and the first three characters of the name it receives; receiving
 // only the server's cut must show exactly what the whole name showed.
 TEST(GuestNamesTest, TheCutShowsTheSameGuestNameAsTheWholeName) {
-    const std::string names[] = {"7f3a9c1e5b2d4f6081a3c5e7092b4d6f", "ab", "a", "", "  \t padded-id", "ab cd",
-                                 "a b", "\xE0\xA4\x85\xE0\xA4\xAE\xE0\xA4\xBF\xE0\xA4\xA4", "\xC3\xA9t\xC3\xA9s", "   "};
+    const std::string names[] = {"7f3a9c1e5b2d4f6081a3c5e7092b4d6f",
+                                 "ab",
+                                 "a",
+                                 "",
+                                 "  \t padded-id",
+                                 "ab cd",
+                                 "a b",
+                                 "\xE0\xA4\x85\xE0\xA4\xAE\xE0\xA4\xBF\xE0\xA4\xA4",
+                                 "\xC3\xA9t\xC3\xA9s",
+                                 "   "};
     for (const auto& name : names) {
         const std::string cut = GuestNames::Shown(Guest(name));
         EXPECT_EQ(URL::TrimNameForOthers(cut, false, "-1"), URL::TrimNameForOthers(name, false, "-1")) << name;
