@@ -143,10 +143,11 @@ void BM_SlotsSpins(benchmark::State& state) {
 
 // The check itself, as every player-bound request makes it: hash the presented token, compare in constant time.
 void BM_SessionTokenCheck(benchmark::State& state) {
+    SessionToken sessions;
     const std::string token = *SessionToken::Make();
-    const std::string stored = SessionToken::Hash(token);
+    const std::string stored = sessions.Hash(token);
     for (auto _ : state)
-        benchmark::DoNotOptimize(SessionToken::Judge(stored, 0, token, 60, 604800));
+        benchmark::DoNotOptimize(sessions.Judge(stored, 0, token, 60, 604800));
 }
 
 BENCHMARK(BM_SessionTokenCheck);

@@ -105,6 +105,12 @@ public:
         if (!value || value->empty() || value->size() > MAX_FIELD_BYTES) return std::nullopt;
         return value;
     }
+    // The text of a string value without a copy; empty when missing or not text.
+    std::string_view View(const char* key) const {
+        auto it = object_.find(key);
+        return it != object_.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>())
+                                                      : std::string_view();
+    }
     std::string form;      // the order id of a purchase report
     std::string endpoint;  // for the log
 
@@ -304,8 +310,8 @@ std::optional<Account> ApiService::Player(const Payload& payload, HttpAnswer& re
 }
 
 SessionToken::Check ApiService::SessionOf(const Payload& payload, const Account& account) {
-    return SessionToken::Use(services_.accounts, account, payload.Get("sessionToken").value_or(""),
-                             services_.clock.NowSeconds(), config_.sessionIdleSeconds);
+    return sessions_.Use(services_.accounts, account, payload.View("sessionToken"),
+                         services_.clock.NowSeconds(), config_.sessionIdleSeconds);
 }
 
 std::int64_t ApiService::MaintenanceSecondsLeft() {
@@ -358,13 +364,14 @@ HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
     }
     if (account->blocked) return Refuse("Your account has been blocked. Please contact support.", "block");
     auto token = SessionToken::Make();
-    if (!token) {
-        Log("onUserLogin: no randomness for a session token");
+    const std::string hash = token ? sessions_.Hash(*token) : std::string();
+    if (hash.empty()) {
+        Log("onUserLogin: no session token could be made");
         return Refuse(TRY_AGAIN);
     }
     // The new token replaces the account's older one: the device that held it is signed out.
     if (!services_.accounts.RecordLogin(account->playerId, *deviceId, notification,
-                                        name.empty() ? account->name : name, SessionToken::Hash(*token), now))
+                                        name.empty() ? account->name : name, hash, now))
         return Refuse(TRY_AGAIN);
     account = services_.accounts.FindByPlayerId(account->playerId);
     if (!account) return Refuse(TRY_AGAIN);

@@ -91,6 +91,7 @@ private:
     Services services_;
     PayloadCipher cipher_;
     SlotsMachine slots_;
+    SessionToken sessions_;
     std::map<std::string, Endpoint> endpoints_;
 };
 

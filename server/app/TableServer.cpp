@@ -58,6 +58,7 @@ struct TableServer::Impl {
     const Clock& clock;
     Logger& log;
     PayloadCipher cipher;
+    SessionToken sessions;
     std::unique_ptr<SteadyTimerService> steady;
     TimerService* timers = nullptr;
     std::unique_ptr<ShuffledDeckSource> shuffled;
@@ -93,7 +94,7 @@ struct TableServer::Impl {
     bool SignedIn(const std::string& playerId, const std::string& token) {
         auto account = store.FindByPlayerId(playerId);
         return account && !account->blocked &&
-               SessionToken::Use(store, *account, token, clock.NowSeconds(), config.sessionIdleSeconds) ==
+               sessions.Use(store, *account, token, clock.NowSeconds(), config.sessionIdleSeconds) ==
                    SessionToken::Check::Good;
     }
 

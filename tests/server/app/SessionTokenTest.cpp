@@ -166,7 +166,7 @@ TEST_F(SessionTokenTest, UseKeepsASessionAliveAndTheDatabaseHoldsOnlyTheHash) {
     }
     const std::string stored = Snapshot(player);
     EXPECT_EQ(stored.find(token), std::string::npos);
-    EXPECT_NE(stored.find(SessionToken::Hash(token)), std::string::npos);
+    EXPECT_NE(stored.find(SessionToken().Hash(token)), std::string::npos);
     // Two logins never share a token.
     LoginGuest("daily-player");
     EXPECT_NE(sessions_.Of(player), token);
