@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <sstream>
 
+#include "BenchServerFolder.h"
 #include "platform/crypto/AesCbc.h"
 #include "platform/crypto/Base64.h"
 #include "server/api/ApiService.h"
@@ -14,7 +14,6 @@
 #include "server/api/LocalTableDirectory.h"
 #include "server/api/ServerConfig.h"
 #include "server/api/SimulatedStore.h"
-#include "server/app/InitCommand.h"
 #include "server/db/SqliteAccountStore.h"
 
 namespace {
@@ -32,11 +31,8 @@ struct Lobby {
     std::unique_ptr<ApiService> api;
 
     Lobby() {
-        std::filesystem::remove_all(dir);
-        std::ostringstream out;
+        config = bench::FreshServerFolder(dir);
         std::string error;
-        if (!InitCommand::Run(dir, 8443, out, &error)) throw std::runtime_error(error);
-        config = *ServerConfig::Load(dir / "server.conf").config;
         store = SqliteAccountStore::Open(config.database.string(), &error);
         if (!store) throw std::runtime_error(error);
         tables = std::make_unique<LocalTableDirectory>("127.0.0.1", std::vector<std::string>{"8444"}, "wss");

@@ -7,15 +7,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 
+#include "BenchServerFolder.h"
 #include "TlsClient.h"
 #include "platform/crypto/AesCbc.h"
 #include "platform/crypto/Base64.h"
 #include "server/api/Logger.h"
 #include "server/api/SessionToken.h"
-#include "server/app/InitCommand.h"
 #include "server/app/ServerApp.h"
 
 namespace {
@@ -38,17 +37,14 @@ struct Server {
     std::unique_ptr<ServerApp> app;
 
     Server() {
-        std::filesystem::remove_all(dir);
-        std::ostringstream out;
-        std::string error;
-        if (!InitCommand::Run(dir, 8443, out, &error)) throw std::runtime_error(error);
-        config = *ServerConfig::Load(dir / "server.conf").config;
+        config = bench::FreshServerFolder(dir);
         config.apiPort = 0;
         config.networkThreads = 4;
         config.maxConnectionsPerAddress = 1024;
         config.requestsPerSecond = 1e9;
         config.requestBurst = 1e9;
         config.startChips = 1000000000000000;
+        std::string error;
         app = ServerApp::Create(config, {nullptr, &log}, &error);
         if (!app) throw std::runtime_error(error);
         app->RunInBackground();
