@@ -87,7 +87,7 @@ void GameManager::Start() {
 RequestEnvelope& GameManager::Api() {
     api_.Bind(services_.transport, URL::Instance, security);
     api_.SetDefaultErrorHandler([this](const std::string& error) { OnRequestError(error); });
-    api_.BindSession(&sessionToken, [this] { OnSessionRefused(); });
+    api_.BindSession(&sessionToken, [this](const std::string& refused) { OnSessionRefused(refused); });
     return api_;
 }
 
@@ -280,9 +280,10 @@ void GameManager::EndSession() {
     }
 }
 
-void GameManager::OnSessionRefused() {
-    // Several requests may be refused at once; the first one ends the session.
-    if (sessionToken.empty()) {
+void GameManager::OnSessionRefused(const std::string& refusedToken) {
+    // Several requests may be refused at once, the first one ends the session; and the refusal of a request made
+    // before the latest login is no news.
+    if (sessionToken.empty() || refusedToken != sessionToken) {
         return;
     }
     canDeviceCheck = false;

@@ -153,9 +153,9 @@ public:
     void StartSession(const std::string& token);
     // Forgets the session's token, in memory and in the settings store.
     void EndSession();
-    // The server refused the session's token (replaced by a login elsewhere, ended or expired): like the
-    // kick-out, the toast, no automatic sign-in, and the login scene. Once per session.
-    void OnSessionRefused();
+    // The server refused `refusedToken` (replaced by a login elsewhere, ended or expired): when it is this
+    // session's, like the kick-out, the toast, no automatic sign-in, and the login scene. Once per session.
+    void OnSessionRefused(const std::string& refusedToken);
     // The analytics event of a short phrase; nothing without an analytics wrapper.
     void LogMessage(const std::string& message);
 

@@ -77,7 +77,7 @@ bool RequestEnvelope::Send(std::string_view api, std::string_view payload, Error
         LogFailure(api, "no transport, server address or cipher");
         return false;
     }
-    const std::string token = sessionToken_ != nullptr ? *sessionToken_ : std::string();
+    const std::string token = SessionToken();
     // The login names its account by the sign-in id and is what makes a token in the first place.
     auto address = url_->CALLAPI(
         api, api == URL::USER_LOGIN_API ? std::string(payload) : WithSessionToken(payload, token), *security_);
@@ -95,7 +95,7 @@ bool RequestEnvelope::PostPurchase(std::string_view api, std::string_view player
         LogFailure(api, "no transport, server address or cipher");
         return false;
     }
-    const std::string token = sessionToken_ != nullptr ? *sessionToken_ : std::string();
+    const std::string token = SessionToken();
     auto playerData = security_->Encrypt(
         Payload({{"playerId", playerId}, {"package_name", packageName}, {"amount", amount}, {"sessionToken", token}}));
     if (!playerData) {
@@ -105,7 +105,7 @@ bool RequestEnvelope::PostPurchase(std::string_view api, std::string_view player
     ApiTransport::Fields fields = {{"playerData", *playerData}, {"order_id", std::string(orderId)}};
     transport_->PostForm(
         url_->CALLAPI(api), fields,
-        Complete(std::string(api), std::move(onError), MapTo<TableResponseData>(api, std::move(onAnswer))));
+        Complete(std::string(api), std::move(onError), MapTo<TableResponseData>(api, std::move(onAnswer), token)));
     return true;
 }
 

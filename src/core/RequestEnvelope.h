@@ -36,8 +36,10 @@ public:
         security_ = security;
     }
     void SetDefaultErrorHandler(ErrorHandler handler) { defaultOnError_ = std::move(handler); }
-    // The session's token (observed, never owned) and what a refusal of it does.
-    void BindSession(const std::string* sessionToken, std::function<void()> onSessionEnded) {
+    // The session's token (observed, never owned) and what a refusal of it does; the handler hears the token the
+    // refused request carried, which a later login may have replaced already.
+    using SessionHandler = std::function<void(const std::string& refusedToken)>;
+    void BindSession(const std::string* sessionToken, SessionHandler onSessionEnded) {
         sessionToken_ = sessionToken;
         onSessionEnded_ = std::move(onSessionEnded);
     }
@@ -56,7 +58,7 @@ public:
     template <class Record>
     bool Call(std::string_view api, std::string_view payload, std::function<void(const Record&)> onAnswer,
               ErrorHandler onError = {}) {
-        return Send(api, payload, std::move(onError), MapTo<Record>(api, std::move(onAnswer)));
+        return Send(api, payload, std::move(onError), MapTo<Record>(api, std::move(onAnswer), SessionToken()));
     }
 
     // The purchase report: a form POST of "playerData" (the encrypted JSON of playerId, package_name and amount)
@@ -72,14 +74,15 @@ private:
     using BodyHandler = std::function<void(const std::string& body)>;
 
     template <class Record>
-    BodyHandler MapTo(std::string_view api, std::function<void(const Record&)> onAnswer) const {
-        return [this, api = std::string(api), onAnswer = std::move(onAnswer)](const std::string& body) {
+    BodyHandler MapTo(std::string_view api, std::function<void(const Record&)> onAnswer, std::string sent) const {
+        return [this, api = std::string(api), onAnswer = std::move(onAnswer),
+                sent = std::move(sent)](const std::string& body) {
             auto plain = DecryptAnswer(api, body);
             if (!plain) {
                 return;
             }
             if (IsSessionRefusal(*plain) && onSessionEnded_) {
-                onSessionEnded_();
+                onSessionEnded_(sent);
                 return;
             }
             auto record = Record::CreateFromJSON(*plain);
@@ -98,8 +101,10 @@ private:
     const URL* url_ = nullptr;
     const EncDec* security_ = nullptr;
     ErrorHandler defaultOnError_;
+    std::string SessionToken() const { return sessionToken_ != nullptr ? *sessionToken_ : std::string(); }
+
     const std::string* sessionToken_ = nullptr;
-    std::function<void()> onSessionEnded_;
+    SessionHandler onSessionEnded_;
     // Completions that arrive after the envelope is gone do nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

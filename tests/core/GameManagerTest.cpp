@@ -163,6 +163,20 @@ TEST_F(GameManagerTest, ARefusedSessionTokenEndsTheSessionOnceAtTheLoginScene) {
     EXPECT_EQ(fixture.settings->GetFloat(SettingsKeys::FACEBOOK, -1.0f), 0.0f);
 }
 
+TEST_F(GameManagerTest, TheRefusalOfARequestFromBeforeTheLatestLoginEndsNothing) {
+    GameManager& session = Session();
+    session.localPlayerID = "p1";
+    session.StartSession("old");
+    session.Api().Call<PlayerData>(URL::DAILY_REWARD_API, R"({"playerId":"p1"})", [](const PlayerData&) {});
+    session.StartSession("new");  // signed in again while the request was out
+    fixture.transport.Answer(0, *EncDec(TEST_KEY, TEST_IV).Encrypt(
+                                    R"({"status":"error","popupMessageTitle":"Session Expired","response":{}})"));
+    fixture.engine.Step(FRAME);
+    EXPECT_EQ(loginScenesBuilt, 0);
+    EXPECT_EQ(session.sessionToken, "new");
+    EXPECT_TRUE(fixture.toasts.ShownToasts().empty());
+}
+
 class CountUpTest : public GameManagerTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(CountUpTest, EndsOnTheExactTargetAtAnyFrameRate) {

@@ -133,10 +133,10 @@ TEST_F(RequestEnvelopeTest, RequestsThatNameAPlayerCarryTheSessionTokenTheLoginD
 }
 
 TEST_F(RequestEnvelopeTest, ARefusedSessionTokenGoesToTheSessionHandlerNotTheCaller) {
-    int ended = 0;
     RequestEnvelope api(&fixture.transport, URL::Instance, &cipher);
-    const std::string token = "tok";
-    api.BindSession(&token, [&] { ++ended; });
+    std::string token = "tok";
+    std::vector<std::string> refused;  // the tokens the refused requests went out with
+    api.BindSession(&token, [&](const std::string& sent) { refused.push_back(sent); });
     int answered = 0;
     auto call = [&] {
         api.Call<PlayerData>(URL::DAILY_REWARD_API, R"({"playerId":"p1"})", [&](const PlayerData&) { ++answered; });
@@ -144,12 +144,17 @@ TEST_F(RequestEnvelopeTest, ARefusedSessionTokenGoesToTheSessionHandlerNotTheCal
     };
     fixture.transport.Answer(call(), Encrypted(R"({"status":"error","popupMessageTitle":"Session Expired",)"
                                                R"("popupMessageBody":"Your session has ended.","response":{}})"));
-    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(refused, std::vector<std::string>{"tok"});
+    // The token held when the answer comes may be a newer one.
+    const std::size_t early = call();
+    token = "newer";
+    fixture.transport.Answer(early, Encrypted(R"({"status":"error","popupMessageTitle":"Session Expired"})"));
+    EXPECT_EQ(refused, (std::vector<std::string>{"tok", "tok"}));
     EXPECT_EQ(answered, 0);
     // Any other refusal, and the same title on a success, are the caller's.
     fixture.transport.Answer(call(), Encrypted(R"({"status":"error","popupMessageTitle":"block","response":{}})"));
     fixture.transport.Answer(call(), Encrypted(R"({"status":"success","popupMessageTitle":"Session Expired"})"));
-    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(refused.size(), 2u);
     EXPECT_EQ(answered, 2);
 }
 
