@@ -139,6 +139,22 @@ TEST_F(SqliteAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
     EXPECT_EQ(store_->AccountsOnDevice("dev-9"), 1);
 }
 
+TEST_F(SqliteAccountStoreTest, ALoginReplacesTheSessionAndAnEndedOneIsNotTouched) {
+    Account a = MakeAccount("a", 100, 1);
+    EXPECT_EQ(a.sessionHash, "");
+    EXPECT_FALSE(store_->TouchSession(a.playerId, 3));  // no session yet
+    ASSERT_TRUE(store_->RecordLogin(a.playerId, "dev-1", "n", "A", "hash-1", 10));
+    ASSERT_TRUE(store_->RecordLogin(a.playerId, "dev-2", "n", "A", "hash-2", 20));
+    EXPECT_EQ(store_->FindByPlayerId(a.playerId)->sessionHash, "hash-2");
+    EXPECT_EQ(store_->FindByPlayerId(a.playerId)->sessionUsedAt, 20);
+    ASSERT_TRUE(store_->EndSession(a.playerId));
+    EXPECT_FALSE(store_->TouchSession(a.playerId, 30));
+    auto ended = store_->FindByPlayerId(a.playerId);
+    EXPECT_EQ(ended->sessionHash, "");
+    EXPECT_EQ(ended->sessionUsedAt, 20);
+    EXPECT_FALSE(store_->EndSession("nobody"));
+}
+
 TEST_F(SqliteAccountStoreTest, ConstraintsRefuseNegativeBalancesEvenFromRawUpdates) {
     store_.reset();
     auto db = SqliteDatabase::Open(path_);
