@@ -56,10 +56,12 @@ void SocketIoTableGateway::Play(const std::shared_ptr<SocketIoSession>& session,
     if (holding == nullptr && !services.assigned(login->playerId, login->tbid)) {
         return Refuse(session, "This table was not given to you. Please choose a table again.", current.empty());
     }
-    // The newest connection of a player wins; the older one is closed without counting as a drop.
+    // The newest connection of a player wins; the older one is closed without counting as a drop. When it joined
+    // with a token a newer login replaced, it hears so first.
     if (auto it = sessions.find(login->playerId); it != sessions.end()) {
         auto old = it->second.lock();
         if (old && old.get() != session.get()) {
+            if (tokens[login->playerId] != login->sessionToken) NoticeSignedOut(*old, login->playerId);
             Unbind(old->Id());
             old->Close();
         }
@@ -89,9 +91,7 @@ void SocketIoTableGateway::EndSession(const std::string& playerId) {
     auto session = it->second.lock();
     Table* table = manager != nullptr ? TableOf(playerId) : nullptr;
     if (session) {
-        if (auto notice = table ? table->SignedOutNotice(playerId, services.signedOutTitle, services.signedOutBody)
-                                : std::nullopt)
-            session->SendFrame(Frame(*notice));
+        NoticeSignedOut(*session, playerId);
         Unbind(session->Id());
         session->Close();  // after the frames already queued
     } else {
@@ -99,6 +99,13 @@ void SocketIoTableGateway::EndSession(const std::string& playerId) {
         tokens.erase(playerId);
     }
     if (table != nullptr) table->Disconnect(playerId);
+}
+
+void SocketIoTableGateway::NoticeSignedOut(SocketIoSession& session, const std::string& playerId) {
+    Table* table = manager != nullptr ? TableOf(playerId) : nullptr;
+    if (table == nullptr) return;
+    if (auto notice = table->SignedOutNotice(playerId, services.signedOutTitle, services.signedOutBody))
+        session.SendFrame(Frame(*notice));
 }
 
 void SocketIoTableGateway::Refuse(const std::shared_ptr<SocketIoSession>& session, const std::string& why, bool close,

@@ -63,6 +63,8 @@ private:
     void Refuse(const std::shared_ptr<SocketIoSession>& session, const std::string& why, bool close,
                 const std::string& title = "Oh Snap!");
     Table* TableOf(const std::string& playerId);
+    // The leave_table of the player's seat with the signed-out text, to this connection.
+    void NoticeSignedOut(SocketIoSession& session, const std::string& playerId);
     void Bind(const std::shared_ptr<SocketIoSession>& session, const std::string& playerId, const std::string& token);
     void Unbind(const std::string& sessionId);
     std::shared_ptr<const std::string> Frame(const nlohmann::json& message) const;

@@ -240,9 +240,11 @@ TEST_F(GatewayTest, ADropMidGameHoldsTheSeatUntilTheGameEndsAndAReturnGetsItBack
 TEST_F(GatewayTest, TheNewestConnectionOfAPlayerWinsAndTheOldOnesCloseDoesNotDropThem) {
     Table& table = manager.FindTable("limit", 100);
     Client& first = Sit(0, table);
+    const size_t heard = first.link->frames.size();
     Client* second = clients.emplace_back(std::make_unique<Client>("second")).get();
     gateway.OnEvent(second->session, "play", Login("p0", table.Id()));
     EXPECT_TRUE(first.link->closed);
+    EXPECT_EQ(first.link->frames.size(), heard);  // the same session, back on a new connection: nothing to explain
     EXPECT_EQ(gateway.PlayerOf(*second->session), "p0");
     gateway.OnDisconnect(first.session);
     EXPECT_TRUE(table.IsSeated("p0"));
@@ -279,6 +281,21 @@ TEST_F(GatewayTest, ASessionWhoseTokenIsNoLongerGoodEndsWithLeaveTable) {
     EXPECT_EQ(old.Messages().back()["popupMessageTitle"], "Session Expired");
     Sit(0, table);
     EXPECT_TRUE(table.IsSeated("p0"));
+}
+
+TEST_F(GatewayTest, ANewerLoginsConnectionTellsTheReplacedOneWhyItCloses) {
+    Table& table = manager.FindTable("limit", 100);
+    Client& first = Sit(0, table);
+    tokens["p0"] = "t0-newer-login";
+    Client* second = clients.emplace_back(std::make_unique<Client>("second")).get();
+    gateway.OnEvent(second->session, "play", Login("p0", table.Id()));  // before the tick saw the new login
+    EXPECT_TRUE(first.link->closed);
+    EXPECT_EQ(first.Messages().back()["responseMessage"], "leave_table");
+    EXPECT_EQ(first.Messages().back()["popupMessageTitle"], "Session Expired");
+    EXPECT_TRUE(table.IsSeated("p0"));
+    EXPECT_EQ(gateway.PlayerOf(*second->session), "p0");
+    gateway.EndSignedOut();  // the newer session is good
+    EXPECT_FALSE(second->link->closed);
 }
 
 }  // namespace
