@@ -7,14 +7,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 
+#include "BenchServerFolder.h"
 #include "TlsClient.h"
 #include "platform/crypto/AesCbc.h"
 #include "platform/crypto/Base64.h"
 #include "server/api/Logger.h"
-#include "server/app/InitCommand.h"
+#include "server/api/SessionToken.h"
 #include "server/app/ServerApp.h"
 
 namespace {
@@ -37,17 +37,14 @@ struct Server {
     std::unique_ptr<ServerApp> app;
 
     Server() {
-        std::filesystem::remove_all(dir);
-        std::ostringstream out;
-        std::string error;
-        if (!InitCommand::Run(dir, 8443, out, &error)) throw std::runtime_error(error);
-        config = *ServerConfig::Load(dir / "server.conf").config;
+        config = bench::FreshServerFolder(dir);
         config.apiPort = 0;
         config.networkThreads = 4;
         config.maxConnectionsPerAddress = 1024;
         config.requestsPerSecond = 1e9;
         config.requestBurst = 1e9;
         config.startChips = 1000000000000000;
+        std::string error;
         app = ServerApp::Create(config, {nullptr, &log}, &error);
         if (!app) throw std::runtime_error(error);
         app->RunInBackground();
@@ -55,9 +52,11 @@ struct Server {
     std::string Seal(const json& payload) const {
         return tp::Base64::Encode(*tp::AesCbc::Encrypt(config.aesKey, config.aesIv, payload.dump()));
     }
-    std::string PlayerId(const std::string& body) const {
+    // The player id and session token of a login answer.
+    std::pair<std::string, std::string> Session(const std::string& body) const {
         auto plain = tp::AesCbc::Decrypt(config.aesKey, config.aesIv, *tp::Base64::Decode(body));
-        return json::parse(*plain)["response"]["playerId"].get<std::string>();
+        auto response = json::parse(*plain)["response"];
+        return {response["playerId"].get<std::string>(), response.value("sessionToken", "")};
     }
 };
 
@@ -126,15 +125,28 @@ void BM_Logins(benchmark::State& state) {
 
 void BM_SlotsSpins(benchmark::State& state) {
     Server& server = TheServer();
-    std::vector<std::string> players;
+    std::vector<std::pair<std::string, std::string>> players;
     tp::server::test::TlsClient setup(server.app->Port(), server.dir / "ca.crt");
     for (int c = 0; c < CLIENTS; ++c)
-        players.push_back(server.PlayerId(setup.Get("/onUserLogin?id=" + server.Seal(Login("bench-slots-" + std::to_string(c)))).body));
+        players.push_back(server.Session(
+            setup.Get("/onUserLogin?id=" + server.Seal(Login("bench-slots-" + std::to_string(c)))).body));
     RunLoad(state, [&](int client) {
-        return "/getSlots?id=" + server.Seal({{"playerId", players[client]}, {"amount", "1000000"}});
+        return "/getSlots?id=" + server.Seal({{"playerId", players[client].first},
+                                              {"amount", "1000000"},
+                                              {"sessionToken", players[client].second}});
     });
 }
 
+// The check itself, as every player-bound request makes it: hash the presented token, compare in constant time.
+void BM_SessionTokenCheck(benchmark::State& state) {
+    SessionToken sessions;
+    const std::string token = *SessionToken::Make();
+    const std::string stored = sessions.Hash(token);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sessions.Judge(stored, 0, token, 60, 604800));
+}
+
+BENCHMARK(BM_SessionTokenCheck);
 BENCHMARK(BM_Logins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SlotsSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include "server/api/AssetFolder.h"
 #include "server/api/Clock.h"
 #include "server/api/Logger.h"
+#include "server/api/SessionToken.h"
 #include "server/api/StoreReceiptVerifier.h"
 #include "server/api/TableDirectory.h"
 #include "server/db/AccountStore.h"
@@ -104,7 +105,14 @@ public:
         if (!value || value->empty() || value->size() > MAX_FIELD_BYTES) return std::nullopt;
         return value;
     }
-    std::string form;  // the order id of a purchase report
+    // The text of a string value without a copy; empty when missing or not text.
+    std::string_view View(const char* key) const {
+        auto it = object_.find(key);
+        return it != object_.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>())
+                                                      : std::string_view();
+    }
+    std::string form;      // the order id of a purchase report
+    std::string endpoint;  // for the log
 
 private:
     json object_ = json::object();
@@ -119,16 +127,21 @@ ApiService::ApiService(const ServerConfig& config, Services services)
     auto get = [](HttpAnswer (ApiService::*method)(const Payload&), bool payload) {
         return Endpoint{"GET", payload, [method](ApiService& self, const Payload& p) { return (self.*method)(p); }};
     };
-    // Endpoints that act for a player: the "playerId" must name a known account that is not blocked.
-    auto forPlayer = [](const char* verb, auto call) {
-        return Endpoint{verb, std::string_view(verb) == "GET", [call](ApiService& self, const Payload& p) {
+    // Endpoints that act for a player: the "playerId" must name a known account that is not blocked, and the
+    // "sessionToken" must be that account's current one.
+    auto forPlayer = [](const char* verb, auto call, bool needsSession = true) {
+        return Endpoint{verb, std::string_view(verb) == "GET",
+                        [call, needsSession](ApiService& self, const Payload& p) {
                             HttpAnswer refusal;
-                            auto account = self.Player(p, refusal);
+                            auto account = self.Player(p, refusal, needsSession);
                             return account ? call(self, p, *account) : refusal;
                         }};
     };
-    auto player = [&](HttpAnswer (ApiService::*method)(const Payload&, const Account&)) {
-        return forPlayer("GET", [method](ApiService& self, const Payload& p, const Account& a) { return (self.*method)(p, a); });
+    auto method = [](HttpAnswer (ApiService::*method)(const Payload&, const Account&)) {
+        return [method](ApiService& self, const Payload& p, const Account& a) { return (self.*method)(p, a); };
+    };
+    auto player = [&](HttpAnswer (ApiService::*call)(const Payload&, const Account&)) {
+        return forPlayer("GET", method(call));
     };
     endpoints_ = {
         {"getVersion", get(&ApiService::GetVersion, false)},
@@ -152,7 +165,8 @@ ApiService::ApiService(const ServerConfig& config, Services services)
         {"getPromotionalImage", get(&ApiService::GetPromotionalImage, false)},
         {"getSlots", player(&ApiService::GetSlots)},
         {"nameSelector", player(&ApiService::NameSelector)},
-        {"checkUserMultiLogin", player(&ApiService::CheckUserMultiLogin)},
+        // An older device's token has been replaced, yet it must still hear that it is no longer the latest.
+        {"checkUserMultiLogin", forPlayer("GET", method(&ApiService::CheckUserMultiLogin), false)},
         {"updatevipdetails", player(&ApiService::UpdateVipDetails)},
         {"getYoutubeUrl", get(&ApiService::GetYoutubeUrl, false)},
     };
@@ -244,6 +258,7 @@ HttpAnswer ApiService::Dispatch(const Endpoint& endpoint, const std::string& pat
         }
         payload = Payload(std::move(object));
     }
+    payload.endpoint = path;
     try {
         return endpoint.handler(*this, payload);
     } catch (const std::exception& e) {
@@ -267,7 +282,7 @@ HttpAnswer ApiService::ServeAsset(const std::string& relative, const HttpRequest
     return answer;
 }
 
-std::optional<Account> ApiService::Player(const Payload& payload, HttpAnswer& refusal) {
+std::optional<Account> ApiService::Player(const Payload& payload, HttpAnswer& refusal, bool needsSession) {
     auto id = payload.Required("playerId");
     if (!id) {
         refusal = Refuse("The request was incomplete. Please try again.");
@@ -282,7 +297,21 @@ std::optional<Account> ApiService::Player(const Payload& payload, HttpAnswer& re
         refusal = Refuse("Your account has been blocked. Please contact support.", "block");
         return std::nullopt;
     }
+    if (!needsSession) return account;
+    auto verdict = SessionOf(payload, *account);
+    if (verdict != SessionToken::Check::Good) {
+        Log(payload.endpoint + (verdict == SessionToken::Check::Expired
+                                    ? ": refused, the session expired"
+                                    : ": refused, not the account's session token"));
+        refusal = Refuse(SessionToken::REFUSAL_BODY, SessionToken::REFUSAL_TITLE);
+        return std::nullopt;
+    }
     return account;
+}
+
+SessionToken::Check ApiService::SessionOf(const Payload& payload, const Account& account) {
+    return sessions_.Use(services_.accounts, account, payload.View("sessionToken"),
+                         services_.clock.NowSeconds(), config_.sessionIdleSeconds);
 }
 
 std::int64_t ApiService::MaintenanceSecondsLeft() {
@@ -334,8 +363,15 @@ HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
         Log("onUserLogin: new account " + account->uid);
     }
     if (account->blocked) return Refuse("Your account has been blocked. Please contact support.", "block");
+    auto token = SessionToken::Make();
+    const std::string hash = token ? sessions_.Hash(*token) : std::string();
+    if (hash.empty()) {
+        Log("onUserLogin: no session token could be made");
+        return Refuse(TRY_AGAIN);
+    }
+    // The new token replaces the account's older one: the device that held it is signed out.
     if (!services_.accounts.RecordLogin(account->playerId, *deviceId, notification,
-                                        name.empty() ? account->name : name, now))
+                                        name.empty() ? account->name : name, hash, now))
         return Refuse(TRY_AGAIN);
     account = services_.accounts.FindByPlayerId(account->playerId);
     if (!account) return Refuse(TRY_AGAIN);
@@ -345,6 +381,7 @@ HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
         account->lastBonusAt == 0 || sinceBonus >= config_.dailyIntervalSeconds ? 0 : config_.dailyIntervalSeconds - sinceBonus;
     json response = {
         {"playerId", account->playerId},
+        {"sessionToken", *token},
         {"chips", Text(account->chips)},
         {"forcesideshow", Text(account->credits)},
         {"facebook", account->kind == LoginKind::Google ? "true" : "false"},
@@ -383,8 +420,11 @@ HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
 HttpAnswer ApiService::CheckUserMultiLogin(const Payload& payload, const Account& account) {
     // A guest's device id is its login, and player ids are seen at every table: so the latest device is never
     // named. A caller that names its own device hears it back when it is the latest one, and nothing otherwise.
+    // A device whose session was replaced, ended or expired is not the latest, whatever id it names.
     auto caller = payload.Get("deviceId");
-    std::string latest = caller && !caller->empty() && *caller == account.deviceId ? *caller : std::string();
+    bool isLatest = caller && !caller->empty() && *caller == account.deviceId &&
+                    SessionOf(payload, account) == SessionToken::Check::Good;
+    std::string latest = isLatest ? *caller : std::string();
     json record = Head("success");
     record["response"] = {{"deviceId", latest}};
     return Answer(record.dump());

@@ -8,6 +8,7 @@
 #include "server/api/HttpExchange.h"
 #include "server/api/PayloadCipher.h"
 #include "server/api/ServerConfig.h"
+#include "server/api/SessionToken.h"
 #include "server/api/SlotsMachine.h"
 
 namespace tp::server {
@@ -76,8 +77,10 @@ private:
     HttpAnswer GetYoutubeUrl(const Payload&);
     HttpAnswer TapBonus(const Payload&);
 
-    // The player named by "playerId", or the refusal to send.
-    std::optional<Account> Player(const Payload& payload, HttpAnswer& refusal);
+    // The player named by "playerId" (with a good "sessionToken" when `needsSession`), or the refusal to send.
+    std::optional<Account> Player(const Payload& payload, HttpAnswer& refusal, bool needsSession);
+    // The verdict on the request's "sessionToken"; a good one counts as a use.
+    SessionToken::Check SessionOf(const Payload& payload, const Account& account);
 
     HttpAnswer Answer(const std::string& json);
     HttpAnswer Refuse(const std::string& body, const std::string& title = "", const std::string& word = "");
@@ -88,6 +91,7 @@ private:
     Services services_;
     PayloadCipher cipher_;
     SlotsMachine slots_;
+    SessionToken sessions_;
     std::map<std::string, Endpoint> endpoints_;
 };
 

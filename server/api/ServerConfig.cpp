@@ -193,6 +193,7 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "server", "asset_url", c.assetUrl, error);
     Read(root, "security", "aes_key", c.aesKey, error);
     Read(root, "security", "aes_iv", c.aesIv, error);
+    Read(root, "security", "session_idle_seconds", c.sessionIdleSeconds, error);
     Read(root, "limits", "max_connections", c.maxConnections, error);
     Read(root, "limits", "max_connections_per_address", c.maxConnectionsPerAddress, error);
     Read(root, "limits", "requests_per_second", c.requestsPerSecond, error);
@@ -276,6 +277,7 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
         return {std::nullopt, "security.aes_iv must be exactly 16 printable ASCII characters"};
     if (c.storeKey.size() < 16) return {std::nullopt, "store.hmac_key must hold at least 16 characters"};
     if (c.apiPort == 0) return {std::nullopt, "server.api_port must be from 1 to 65535"};
+    if (c.sessionIdleSeconds <= 0) return {std::nullopt, "security.session_idle_seconds must be positive"};
     if (c.networkThreads < 1) c.networkThreads = 1;
     if (c.tablePorts < 1) c.tablePorts = 1;
     if (c.firstTablePort == 0) c.firstTablePort = static_cast<std::uint16_t>(c.apiPort + 1);

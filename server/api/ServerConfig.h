@@ -38,6 +38,7 @@ struct ServerConfig {
     // [security]
     std::string aesKey;
     std::string aesIv;
+    std::int64_t sessionIdleSeconds = 7 * 86400;  // a session token unused this long is refused
 
     // [limits]
     int maxConnections = 1024;

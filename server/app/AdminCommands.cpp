@@ -34,6 +34,17 @@ bool AdminCommands::SetBlocked(const std::string& id, bool blocked) {
     return true;
 }
 
+bool AdminCommands::EndSession(const std::string& id) {
+    auto account = store_.FindByAnyId(id);
+    if (!account) {
+        out_ << "no account " << id << "\n";
+        return false;
+    }
+    if (!store_.EndSession(account->playerId)) return false;
+    out_ << "signed out " << account->uid << " (" << account->playerId << ")\n";
+    return true;
+}
+
 bool AdminCommands::Grant(const std::string& id, std::int64_t chips, std::int64_t credits) {
     auto account = store_.FindByAnyId(id);
     if (!account) {

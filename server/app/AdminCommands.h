@@ -20,6 +20,8 @@ public:
     bool Grant(const std::string& id, std::int64_t chips, std::int64_t credits);
     bool ListTables();
     bool ShowAccount(const std::string& id);
+    // Signs the account out on every device; its table session ends within a tick of the running server.
+    bool EndSession(const std::string& id);
 
 private:
     SqliteAccountStore& store_;

@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     block->add_option("ID", accountId)->required();
     auto* unblock = app.add_subcommand("unblock", "unblock an account (player id or uid)");
     unblock->add_option("ID", accountId)->required();
+    auto* signOut = app.add_subcommand("sign-out", "end an account's sessions on every device (player id or uid)");
+    signOut->add_option("ID", accountId)->required();
     auto* grant = app.add_subcommand("grant", "add chips (negative: take) to an account");
     std::int64_t chips = 0, credits = 0;
     grant->add_option("ID", accountId)->required();
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
     if (maintenance->parsed()) ok = state == "on" ? admin.MaintenanceOn(seconds) : admin.MaintenanceOff();
     else if (block->parsed()) ok = admin.SetBlocked(accountId, true);
     else if (unblock->parsed()) ok = admin.SetBlocked(accountId, false);
+    else if (signOut->parsed()) ok = admin.EndSession(accountId);
     else if (grant->parsed()) ok = admin.Grant(accountId, chips, credits);
     else if (tables->parsed()) ok = admin.ListTables();
     else if (account->parsed()) ok = admin.ShowAccount(accountId);

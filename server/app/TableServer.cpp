@@ -10,6 +10,7 @@
 #include "server/api/Logger.h"
 #include "server/api/LogicLoop.h"
 #include "server/api/PayloadCipher.h"
+#include "server/api/SessionToken.h"
 #include "server/app/DatabaseBalanceStore.h"
 #include "server/db/SqliteAccountStore.h"
 #include "server/net/SocketIoServer.h"
@@ -57,6 +58,7 @@ struct TableServer::Impl {
     const Clock& clock;
     Logger& log;
     PayloadCipher cipher;
+    SessionToken sessions;
     std::unique_ptr<SteadyTimerService> steady;
     TimerService* timers = nullptr;
     std::unique_ptr<ShuffledDeckSource> shuffled;
@@ -87,6 +89,13 @@ struct TableServer::Impl {
     std::optional<PlayerInfo> Account(const std::string& playerId) {
         auto account = store.FindByPlayerId(playerId);
         return account ? PlayerOf(*account) : std::nullopt;
+    }
+
+    bool SignedIn(const std::string& playerId, const std::string& token) {
+        auto account = store.FindByPlayerId(playerId);
+        return account && !account->blocked &&
+               sessions.Use(store, *account, token, clock.NowSeconds(), config.sessionIdleSeconds) ==
+                   SessionToken::Check::Good;
     }
 
     TableConfig ConfigFor(const std::string& type, int64_t boot) const {
@@ -175,6 +184,7 @@ struct TableServer::Impl {
 
     void Tick() {
         tick = 0;
+        gateway->EndSignedOut();
         FollowMaintenance();
         TopUpBots();
         directory->Refresh();
@@ -220,6 +230,9 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
         return self->directory->Assigned(id, tbid);
     };
     gateway.seated = [self](const std::string& id, const Table&) { self->directory->Seated(id); };
+    gateway.signedIn = [self](const std::string& id, const std::string& token) { return self->SignedIn(id, token); };
+    gateway.signedOutTitle = SessionToken::REFUSAL_TITLE;
+    gateway.signedOutBody = SessionToken::REFUSAL_BODY;
     impl->gateway = std::make_unique<SocketIoTableGateway>(std::move(gateway));
     impl->manager = std::make_unique<TableManager>(
         *impl->timers, *impl->gateway, impl->balances, *impl->decks, impl->bots.get(),

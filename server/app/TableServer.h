@@ -40,7 +40,8 @@ public:
     void Stop();
 
     static constexpr const char* BOTS_KEY = "table_bots";
-    // Seconds between looks at the maintenance setting, the bots' balances and the open tables.
+    // Seconds between looks at the players' sessions, the maintenance setting, the bots' balances and the open
+    // tables.
     static constexpr double TICK_SECONDS = 1.0;
 
 private:

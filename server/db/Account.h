@@ -21,8 +21,10 @@ struct Account {
     bool vip = false;
     bool vipDetail = false;
     bool blocked = false;
-    std::string deviceId;  // latest login's device
-    std::int64_t lastBonusAt = 0;  // 0 = never claimed
+    std::string deviceId;            // latest login's device
+    std::int64_t lastBonusAt = 0;    // 0 = never claimed
+    std::string sessionHash;         // SHA-256 of the current session token, hex; empty when signed out
+    std::int64_t sessionUsedAt = 0;  // last request of that session
 };
 
 struct AccountBalance {

@@ -30,8 +30,14 @@ public:
     virtual std::optional<Account> Create(const NewAccount& account) = 0;
     // Number of accounts that have ever signed in on the device.
     virtual std::int64_t AccountsOnDevice(const std::string& deviceId) = 0;
+    // Also starts the account's one session under `sessionHash`, replacing any older one.
     virtual bool RecordLogin(const std::string& playerId, const std::string& deviceId,
-                             const std::string& notificationId, const std::string& name, std::int64_t now) = 0;
+                             const std::string& notificationId, const std::string& name, const std::string& sessionHash,
+                             std::int64_t now) = 0;
+    // Notes a use of the current session.
+    virtual bool TouchSession(const std::string& playerId, std::int64_t now) = 0;
+    // Signs the account out everywhere: no token is good for it until the next login.
+    virtual bool EndSession(const std::string& playerId) = 0;
 
     // Adds the deltas to each player in one transaction; nothing changes when any balance would go negative or a
     // player is unknown.

@@ -8,7 +8,7 @@ namespace tp::server {
 namespace {
 
 // Append only: a released step never changes.
-constexpr std::array<const char*, 3> STEPS = {
+constexpr std::array<const char*, 4> STEPS = {
     R"sql(
 CREATE TABLE accounts (
   id INTEGER PRIMARY KEY,
@@ -87,6 +87,11 @@ CREATE TABLE open_pots (
   credits INTEGER NOT NULL
 );
 CREATE INDEX open_pots_by_pot ON open_pots (pot_id);
+)sql",
+    // One session per account: the SHA-256 of its token (hex; empty when none) and when it was last used.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN session_hash TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN session_used_at INTEGER NOT NULL DEFAULT 0;
 )sql",
 };
 

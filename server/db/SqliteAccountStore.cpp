@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* ACCOUNT_COLUMNS =
     "SELECT id, player_id, uid, login_kind, external_id, name, tempname, profile, chips, credits, vip, vip_detail, "
-    "blocked, device_id, last_bonus_at FROM accounts ";
+    "blocked, device_id, last_bonus_at, session_hash, session_used_at FROM accounts ";
 
 const char* KindWord(LoginKind kind) { return kind == LoginKind::Google ? "google" : "guest"; }
 
@@ -72,6 +72,8 @@ std::optional<Account> SqliteAccountStore::FindWhere(const char* where, const st
     account.blocked = stmt.Int(12) != 0;
     account.deviceId = stmt.Text(13);
     account.lastBonusAt = stmt.Int(14);
+    account.sessionHash = stmt.Text(15);
+    account.sessionUsedAt = stmt.Int(16);
     return account;
 }
 
@@ -119,16 +121,30 @@ std::optional<std::int64_t> SqliteAccountStore::AccountKey(const std::string& pl
 }
 
 bool SqliteAccountStore::RecordLogin(const std::string& playerId, const std::string& deviceId,
-                                     const std::string& notificationId, const std::string& name, std::int64_t now) {
+                                     const std::string& notificationId, const std::string& name,
+                                     const std::string& sessionHash, std::int64_t now) {
     SqliteTransaction transaction(*db_);
     auto key = AccountKey(playerId);
     if (!transaction.Active() || !key) return false;
     auto update = db_->Prepare(
-        "UPDATE accounts SET device_id = ?1, notification_id = ?2, name = ?3, last_login_at = ?4 WHERE id = ?5");
-    update.Bind(1, deviceId).Bind(2, notificationId).Bind(3, name).Bind(4, now).Bind(5, *key);
+        "UPDATE accounts SET device_id = ?1, notification_id = ?2, name = ?3, last_login_at = ?4, session_hash = ?5, "
+        "session_used_at = ?4 WHERE id = ?6");
+    update.Bind(1, deviceId).Bind(2, notificationId).Bind(3, name).Bind(4, now).Bind(5, sessionHash).Bind(6, *key);
     auto device = db_->Prepare("INSERT OR IGNORE INTO account_devices (device_id, account_id) VALUES (?1, ?2)");
     device.Bind(1, deviceId).Bind(2, *key);
     return update.Run() && device.Run() && transaction.Commit();
+}
+
+bool SqliteAccountStore::TouchSession(const std::string& playerId, std::int64_t now) {
+    auto stmt = db_->Prepare("UPDATE accounts SET session_used_at = ?1 WHERE player_id = ?2 AND session_hash != ''");
+    stmt.Bind(1, now).Bind(2, playerId);
+    return stmt.Run() && db_->Changes() == 1;
+}
+
+bool SqliteAccountStore::EndSession(const std::string& playerId) {
+    auto stmt = db_->Prepare("UPDATE accounts SET session_hash = '' WHERE player_id = ?1");
+    stmt.Bind(1, playerId);
+    return stmt.Run() && db_->Changes() == 1;
 }
 
 bool SqliteAccountStore::ApplyDelta(std::int64_t accountId, std::int64_t chips, std::int64_t credits,

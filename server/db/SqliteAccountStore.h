@@ -24,7 +24,9 @@ public:
     std::optional<Account> Create(const NewAccount& account) override;
     std::int64_t AccountsOnDevice(const std::string& deviceId) override;
     bool RecordLogin(const std::string& playerId, const std::string& deviceId, const std::string& notificationId,
-                     const std::string& name, std::int64_t now) override;
+                     const std::string& name, const std::string& sessionHash, std::int64_t now) override;
+    bool TouchSession(const std::string& playerId, std::int64_t now) override;
+    bool EndSession(const std::string& playerId) override;
     bool Settle(const std::vector<BalanceDelta>& deltas, const std::string& reason, std::int64_t now) override;
     bool SettleGame(const std::string& potId, const std::vector<BalanceDelta>& deltas, bool closesPot,
                     std::int64_t now) override;

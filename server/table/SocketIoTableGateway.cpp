@@ -49,19 +49,24 @@ void SocketIoTableGateway::Play(const std::shared_ptr<SocketIoSession>& session,
     if (!services.accounts(login->playerId)) {
         return Refuse(session, "Your account could not be found. Please log in again.", current.empty());
     }
+    if (!services.signedIn || !services.signedIn(login->playerId, login->sessionToken)) {
+        return Refuse(session, services.signedOutBody, current.empty(), services.signedOutTitle);
+    }
     const Table* holding = TableOf(login->playerId);
     if (holding == nullptr && !services.assigned(login->playerId, login->tbid)) {
         return Refuse(session, "This table was not given to you. Please choose a table again.", current.empty());
     }
-    // The newest connection of a player wins; the older one is closed without counting as a drop.
+    // The newest connection of a player wins; the older one is closed without counting as a drop. When it joined
+    // with a token a newer login replaced, it hears so first.
     if (auto it = sessions.find(login->playerId); it != sessions.end()) {
         auto old = it->second.lock();
         if (old && old.get() != session.get()) {
+            if (tokens[login->playerId] != login->sessionToken) NoticeSignedOut(*old, login->playerId);
             Unbind(old->Id());
             old->Close();
         }
     }
-    Bind(session, login->playerId);  // before the join: the table answers at once
+    Bind(session, login->playerId, login->sessionToken);  // before the join: the table answers at once
     Table* table = manager->HandlePlay(login->playerId, *body, services.accounts);
     if (table == nullptr) {
         Unbind(session->Id());
@@ -71,11 +76,43 @@ void SocketIoTableGateway::Play(const std::shared_ptr<SocketIoSession>& session,
     if (services.seated) services.seated(login->playerId, *table);
 }
 
-void SocketIoTableGateway::Refuse(const std::shared_ptr<SocketIoSession>& session, const std::string& why,
-                                  bool close) {
+void SocketIoTableGateway::EndSignedOut() {
+    std::vector<std::string> ended;
+    for (const auto& [playerId, token] : tokens) {
+        if (!services.signedIn || !services.signedIn(playerId, token)) ended.push_back(playerId);
+    }
+    for (const auto& playerId : ended)
+        EndSession(playerId);
+}
+
+void SocketIoTableGateway::EndSession(const std::string& playerId) {
+    auto it = sessions.find(playerId);
+    if (it == sessions.end()) return;
+    auto session = it->second.lock();
+    Table* table = manager != nullptr ? TableOf(playerId) : nullptr;
+    if (session) {
+        NoticeSignedOut(*session, playerId);
+        Unbind(session->Id());
+        session->Close();  // after the frames already queued
+    } else {
+        sessions.erase(it);
+        tokens.erase(playerId);
+    }
+    if (table != nullptr) table->Disconnect(playerId);
+}
+
+void SocketIoTableGateway::NoticeSignedOut(SocketIoSession& session, const std::string& playerId) {
+    Table* table = manager != nullptr ? TableOf(playerId) : nullptr;
+    if (table == nullptr) return;
+    if (auto notice = table->SignedOutNotice(playerId, services.signedOutTitle, services.signedOutBody))
+        session.SendFrame(Frame(*notice));
+}
+
+void SocketIoTableGateway::Refuse(const std::shared_ptr<SocketIoSession>& session, const std::string& why, bool close,
+                                  const std::string& title) {
     nlohmann::json message = {{"status", "error"},
                               {"responseMessage", "play"},
-                              {"popupMessageTitle", "Oh Snap!"},
+                              {"popupMessageTitle", title},
                               {"popupMessageBody", why},
                               {"response", nlohmann::json::array()}};
     session->SendFrame(Frame(message));
@@ -97,9 +134,11 @@ Table* SocketIoTableGateway::TableOf(const std::string& playerId) {
     return table;
 }
 
-void SocketIoTableGateway::Bind(const std::shared_ptr<SocketIoSession>& session, const std::string& playerId) {
+void SocketIoTableGateway::Bind(const std::shared_ptr<SocketIoSession>& session, const std::string& playerId,
+                                const std::string& token) {
     sessions[playerId] = session;
     players[session->Id()] = playerId;
+    tokens[playerId] = token;
 }
 
 void SocketIoTableGateway::Unbind(const std::string& sessionId) {
@@ -108,7 +147,10 @@ void SocketIoTableGateway::Unbind(const std::string& sessionId) {
     auto bound = sessions.find(it->second);
     if (bound != sessions.end()) {
         auto session = bound->second.lock();
-        if (!session || session->Id() == sessionId) sessions.erase(bound);
+        if (!session || session->Id() == sessionId) {
+            tokens.erase(bound->first);
+            sessions.erase(bound);
+        }
     }
     players.erase(it);
 }

@@ -12,11 +12,11 @@
 
 namespace tp::server {
 
-// Socket.IO sessions as players at the tables. A session becomes a player with "play": its body must decrypt
-// and name a known account, and the table must be the one the lobby gave that player (or the one still holding
-// the player's seat); a session that already plays for one account is never heard for another. Every later
-// event goes to the sender's own table; a closed connection counts as the player dropping. What the tables say
-// is encrypted once per message and queued to each recipient's session. Logic thread only.
+// Socket.IO sessions as players at the tables. A session becomes a player with "play": its body must decrypt,
+// name a known account and carry its current session token, and the table must be the one the lobby gave that player
+// (or the one still holding the player's seat); a session that already plays for one account is never heard for
+// another. Every later event goes to the sender's own table; a closed connection counts as the player dropping. What
+// the tables say is encrypted once per message and queued to each recipient's session. Logic thread only.
 class SocketIoTableGateway : public SocketIoHandler, public TableTransport {
 public:
     struct Services {
@@ -27,6 +27,11 @@ public:
         std::function<bool(const std::string& playerId, const std::string& tbid)> assigned;
         // The player sat down (or returned) at `table` through "play".
         std::function<void(const std::string& playerId, const Table& table)> seated;
+        // Whether `token` is the player's current session token (which counts as a use of it).
+        std::function<bool(const std::string& playerId, const std::string& token)> signedIn;
+        // The title and body of a "play" refused for its token and of the leave_table that ends a session.
+        std::string signedOutTitle;
+        std::string signedOutBody;
     };
 
     static constexpr const char* EVENT = "tableResponse";
@@ -43,15 +48,24 @@ public:
     void Send(const std::string& playerId, const nlohmann::json& message) override;
     void Broadcast(const std::vector<std::string>& playerIds, const nlohmann::json& message) override;
 
+    // Ends the table session of every player whose token is no longer good (a newer login replaced it, it was
+    // ended or it expired): the player hears leave_table with the signed-out text, the connection closes, and the
+    // table takes it as a drop.
+    void EndSignedOut();
+    void EndSession(const std::string& playerId);
+
     // The player a session plays for; empty when none.
     std::string PlayerOf(const SocketIoSession& session) const;
     size_t PlayerCount() const { return sessions.size(); }
 
 private:
     void Play(const std::shared_ptr<SocketIoSession>& session, const nlohmann::json& payload);
-    void Refuse(const std::shared_ptr<SocketIoSession>& session, const std::string& why, bool close);
+    void Refuse(const std::shared_ptr<SocketIoSession>& session, const std::string& why, bool close,
+                const std::string& title = "Oh Snap!");
     Table* TableOf(const std::string& playerId);
-    void Bind(const std::shared_ptr<SocketIoSession>& session, const std::string& playerId);
+    // The leave_table of the player's seat with the signed-out text, to this connection.
+    void NoticeSignedOut(SocketIoSession& session, const std::string& playerId);
+    void Bind(const std::shared_ptr<SocketIoSession>& session, const std::string& playerId, const std::string& token);
     void Unbind(const std::string& sessionId);
     std::shared_ptr<const std::string> Frame(const nlohmann::json& message) const;
 
@@ -60,6 +74,7 @@ private:
     std::unordered_map<std::string, std::weak_ptr<SocketIoSession>> sessions;  // by player id
     std::unordered_map<std::string, std::string> players;                       // by session id
     std::unordered_map<std::string, std::string> lastTable;                     // player id -> table id
+    std::unordered_map<std::string, std::string> tokens;  // player id -> session token its connection showed
 };
 
 }  // namespace tp::server

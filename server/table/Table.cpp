@@ -1,6 +1,7 @@
 #include "server/table/Table.h"
 
 #include "server/rules/Showdown.h"
+#include "server/table/GuestNames.h"
 #include "server/table/TableRequests.h"
 
 #include <algorithm>
@@ -64,8 +65,22 @@ void Table::ToAll(const std::function<nlohmann::json()>& make) {
     auto humans = Humans();
     if (humans.empty()) return;
     auto message = make();
-    services.transport.Broadcast(humans, message);
+    ToSome(humans, message);
     NoteHold(message.value("responseMessage", ""));
+}
+
+void Table::ToSome(const std::vector<std::string>& playerIds, const nlohmann::json& message) {
+    // One broadcast for everyone the message shows nothing of their own; the others get their own copy.
+    std::vector<std::string> same;
+    for (const auto& id : playerIds) {
+        const int seat = SeatOf(id);
+        auto own = seat >= 0 ? GuestNames::ForViewer(message, At(seat).info) : std::nullopt;
+        if (own)
+            services.transport.Send(id, *own);
+        else
+            same.push_back(id);
+    }
+    if (!same.empty()) services.transport.Broadcast(same, message);
 }
 
 void Table::NoteHold(const std::string& kind) {
@@ -78,7 +93,15 @@ double Table::ClientLag() const {
 }
 
 void Table::ToPlayer(const TablePlayer& player, const nlohmann::json& message) {
-    if (!player.isBot) services.transport.Send(player.info.playerId, message);
+    if (player.isBot) return;
+    auto own = GuestNames::ForViewer(message, player.info);
+    services.transport.Send(player.info.playerId, own ? *own : message);
+}
+
+void Table::WelcomeAll() {
+    for (const auto& seat : seats) {
+        if (seat && !seat->isBot) ToPlayer(*seat, Builder().NewPlayersConnected(seat->info.playerId));
+    }
 }
 
 void Table::Schedule(Slot slot, double seconds, std::function<void()> callback) {
@@ -117,8 +140,7 @@ bool Table::Join(const PlayerInfo& player) {
     p.info = player;
     p.connected = true;
     ToPlayer(p, Builder().GetTableInfo());
-    for (const auto& id : Humans())
-        services.transport.Send(id, Builder().NewPlayersConnected(id));
+    WelcomeAll();
     return true;
 }
 
@@ -142,8 +164,7 @@ bool Table::Seat(const PlayerInfo& player, bool isBot) {
     p.credits = balance->credits;
     seats[static_cast<size_t>(free)] = p;
     ToPlayer(p, Builder().GetTableInfo());
-    for (const auto& id : Humans())
-        services.transport.Send(id, Builder().NewPlayersConnected(id));
+    WelcomeAll();
     MaybeStart();
     MaybeAddBot();
     return true;
@@ -332,7 +353,7 @@ bool Table::ViewCards(int seat) {
     ToPlayer(p, Builder().ViewCards(seat, true));
     if (config.IsVariation()) ToPlayer(p, Builder().ViewCardsVar(seat));
     if (auto others = Humans(p.info.playerId); !others.empty()) {
-        services.transport.Broadcast(others, Builder().ViewCards(seat, false));
+        ToSome(others, Builder().ViewCards(seat, false));
     }
     ToAll([&] { return Builder().ActiveUsersOnTable(); });
     return true;
@@ -433,7 +454,7 @@ bool Table::AnswerSideShow(int seat, bool accept) {
             others.push_back(id);
         }
     }
-    if (!others.empty()) services.transport.Broadcast(others, Builder().SideShowAccept(asker, seat, false));
+    if (!others.empty()) ToSome(others, Builder().SideShowAccept(asker, seat, false));
     const bool askerWins = Showdown::AskerWins(At(asker).handValue, At(seat).handValue, round.variation);
     ToAll([&] { return Builder().SideShowWinner(askerWins ? asker : seat); });
     FoldLoser(askerWins ? asker : seat, askerWins ? seat : asker);
@@ -460,7 +481,7 @@ bool Table::ForceSideShow(int seat) {
         else
             others.push_back(id);
     }
-    if (!others.empty()) services.transport.Broadcast(others, Builder().ForceSideShow(seat, target, false));
+    if (!others.empty()) ToSome(others, Builder().ForceSideShow(seat, target, false));
     if (HumanCount() > 0) NoteHold("force_side_show");
     const bool forcerWins = Showdown::AskerWins(p.handValue, At(target).handValue, round.variation);
     ToAll([&] { return Builder().ForceSideShowWinner(forcerWins ? seat : target); });
@@ -580,6 +601,16 @@ void Table::SettleOlcRound() {
     for (size_t i = 0; i < ranked.size(); ++i)
         At(ranked[i]).balance += config.olcPrizes[i];
     ToAll([&] { return Builder().OlcWinningAmount(announced); });
+}
+
+std::optional<nlohmann::json> Table::SignedOutNotice(const std::string& playerId, const std::string& title,
+                                                     const std::string& body) const {
+    const int seat = SeatOf(playerId);
+    if (seat < 0) return std::nullopt;
+    const TablePlayer& player = *seats[static_cast<size_t>(seat)];
+    auto message = Builder().SignedOut(player, title, body);
+    auto own = GuestNames::ForViewer(message, player.info);
+    return own ? *own : message;
 }
 
 void Table::SetMaintenance(bool on) {

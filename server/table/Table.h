@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
     void Disconnect(const std::string& playerId);
     // Maintenance: no new games; once the running game ends every player is sent away with MMmode 1.
     void SetMaintenance(bool on);
+    // The leave_table that tells a seated player their session ended elsewhere; nullopt when not seated.
+    std::optional<nlohmann::json> SignedOutNotice(const std::string& playerId, const std::string& title,
+                                                  const std::string& body) const;
 
     // The stakes in the running game, per player (including players who left it).
     std::vector<PotEntry> RunningPot() const;
@@ -81,6 +85,10 @@ private:
     // Builds the message only when someone is there to read it.
     void ToAll(const std::function<nlohmann::json()>& make);
     void ToPlayer(const TablePlayer& player, const nlohmann::json& message);
+    // To these players (all seated), each guest among them with the whole name in their own entries.
+    void ToSome(const std::vector<std::string>& playerIds, const nlohmann::json& message);
+    // new_players_connected to every seated human, each from their own seat.
+    void WelcomeAll();
     // Records the hold a message puts on the clients' queues.
     void NoteHold(const std::string& kind);
     // Seconds until the clients have shown everything sent so far.

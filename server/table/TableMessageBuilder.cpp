@@ -1,5 +1,7 @@
 #include "server/table/TableMessageBuilder.h"
 
+#include "server/table/GuestNames.h"
+
 #include <algorithm>
 #include <string>
 
@@ -56,7 +58,7 @@ nlohmann::json TableMessageBuilder::Envelope(const std::string& kind, json entri
 }
 
 nlohmann::json TableMessageBuilder::Names(const TablePlayer& p) {
-    return json{{"name", p.info.name}, {"facebook", One(p.info.facebook)}, {"tempname", p.info.tempname}};
+    return json{{"name", GuestNames::Shown(p.info)}, {"facebook", One(p.info.facebook)}, {"tempname", p.info.tempname}};
 }
 
 nlohmann::json TableMessageBuilder::Entry(const TablePlayer& p) const {
@@ -276,7 +278,7 @@ nlohmann::json TableMessageBuilder::OlcWinningAmount(
         // This message alone carries `facebook` as "true"/"false".
         entries.push_back(json{{"playerId", player->info.playerId},
                                {"amount", Str(amount)},
-                               {"name", player->info.name},
+                               {"name", GuestNames::Shown(player->info)},
                                {"facebook", Flag(player->info.facebook)},
                                {"tempname", player->info.tempname},
                                {"position", Str(player->position)}});
@@ -314,16 +316,26 @@ nlohmann::json TableMessageBuilder::SendItems(const GiftItems& gift) const {
                                                     {"itemNumber", gift.itemNumber}}}));
 }
 
-nlohmann::json TableMessageBuilder::LeaveTable(const TablePlayer& leaver, bool bootedOut, bool maintenance) const {
+nlohmann::json TableMessageBuilder::LeaverEntry(const TablePlayer& leaver) const {
     json e = Entry(leaver);
     e["sittingTable"] = "false";
     e["isActive"] = "false";
+    return e;
+}
+
+nlohmann::json TableMessageBuilder::LeaveTable(const TablePlayer& leaver, bool bootedOut, bool maintenance) const {
+    json e = LeaverEntry(leaver);
     if (maintenance) e["MMmode"] = 1;
     if (bootedOut) {
         return Envelope("leave_table", json::array({e}), "Booted Out!",
                         "You missed two turns in a row and were removed from the table.");
     }
     return Envelope("leave_table", json::array({e}));
+}
+
+nlohmann::json TableMessageBuilder::SignedOut(const TablePlayer& leaver, const std::string& title,
+                                              const std::string& body) const {
+    return Envelope("leave_table", json::array({LeaverEntry(leaver)}), title, body);
 }
 
 nlohmann::json TableMessageBuilder::OutOffChips(const TablePlayer& player, bool maintenance) const {

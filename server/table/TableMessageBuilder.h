@@ -57,6 +57,8 @@ public:
     json SendMessage(const TablePlayer& speaker, const std::string& text) const;
     json SendItems(const GiftItems& gift) const;
     json LeaveTable(const TablePlayer& leaver, bool bootedOut, bool maintenance) const;
+    // To a player whose session ended elsewhere (a newer login, an operator): the leave_table of their seat.
+    json SignedOut(const TablePlayer& leaver, const std::string& title, const std::string& body) const;
     json OutOffChips(const TablePlayer& player, bool maintenance) const;
 
     // Seconds a client's queue stays closed after handling a message of this kind.
@@ -67,7 +69,9 @@ public:
 private:
     // A seat entry with the stake of the action that brought it.
     json StakeEntry(int seat) const;
+    // What everyone may see of the player's names (a guest's name is cut; see GuestNames).
     static json Names(const TablePlayer& player);
+    json LeaverEntry(const TablePlayer& leaver) const;
 
     const TableConfig& config;
     const Seats& seats;

@@ -31,7 +31,7 @@ std::optional<PlayerLogin> TableRequests::ParsePlayerLogin(const std::string& bo
     auto tbid = Text(*j, "tbid"), id = Text(*j, "playerId"), type = Text(*j, "type");
     auto boot = Text(*j, "tblBootedAmount");
     if (!tbid || !id || !type || !boot || id->empty()) return std::nullopt;
-    return PlayerLogin{*tbid, *id, *type, *boot};
+    return PlayerLogin{*tbid, *id, *type, *boot, Text(*j, "sessionToken").value_or("")};
 }
 
 std::optional<int> TableRequests::ParseMultiplier(const std::string& body) {

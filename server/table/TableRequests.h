@@ -8,6 +8,7 @@ namespace tp::server {
 // Bodies of the client events, checked field by field; any other shape is refused (nullopt).
 struct PlayerLogin {
     std::string tbid, playerId, type, tblBootedAmount;
+    std::string sessionToken;  // empty when the body has none
 };
 struct ChatLine {
     std::string playerId, messages;

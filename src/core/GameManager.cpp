@@ -87,6 +87,7 @@ void GameManager::Start() {
 RequestEnvelope& GameManager::Api() {
     api_.Bind(services_.transport, URL::Instance, security);
     api_.SetDefaultErrorHandler([this](const std::string& error) { OnRequestError(error); });
+    api_.BindSession(&sessionToken, [this](const std::string& refused) { OnSessionRefused(refused); });
     return api_;
 }
 
@@ -253,11 +254,43 @@ void GameManager::OnMultiLoginAnswer(const PlayerData& data) {
     }
     canDeviceCheck = false;
     URL::DebugPrint("Another Device");
-    ShowToast(std::string(KICKED_OUT_TOAST), false);
+    SendToLogin(KICKED_OUT_TOAST);
+}
+
+void GameManager::SendToLogin(std::string_view toast) {
+    EndSession();
+    ShowToast(std::string(toast), false);
     if (services_.settings != nullptr) {
         services_.settings->SetFloat(SettingsKeys::FACEBOOK, 0.0f);
     }
     GetSceneManager().LoadScene(std::string(URL::LOGIN_SCENE));
+}
+
+void GameManager::StartSession(const std::string& token) {
+    sessionToken = token;
+    if (services_.settings != nullptr) {
+        services_.settings->SetString(SettingsKeys::SESSION_TOKEN, token);
+    }
+}
+
+void GameManager::EndSession() {
+    sessionToken.clear();
+    if (services_.settings != nullptr) {
+        services_.settings->DeleteKey(SettingsKeys::SESSION_TOKEN);
+    }
+}
+
+void GameManager::OnSessionRefused(const std::string& refusedToken) {
+    // Several requests may be refused at once, the first one ends the session; and the refusal of a request made
+    // before the latest login is no news.
+    if (sessionToken.empty() || refusedToken != sessionToken) {
+        return;
+    }
+    canDeviceCheck = false;
+    if (loadingCanvas != nullptr) {
+        loadingCanvas->LoadingState(false, false);
+    }
+    SendToLogin(SESSION_ENDED_TOAST);
 }
 
 void GameManager::LogMessage(const std::string& message) {

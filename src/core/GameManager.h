@@ -42,6 +42,7 @@ public:
     static constexpr std::string_view TRANSPORT_FAILURE_TOAST = "Oh Snap! Something went wrong :(";
     static constexpr std::string_view KICKED_OUT_TOAST =
         "Sorry! You've been kicked out.As you've logged in from another device";
+    static constexpr std::string_view SESSION_ENDED_TOAST = "Your session has ended. Please log in again.";
     static constexpr std::string_view NOTIFICATIONS_DENIED_TOAST =
         "Notifications not accepted. You can turn them on later under your device settings.";
     static constexpr std::string_view NOTIFICATIONS_ACCEPTED_TOAST = "Thanks for accepting notifications!";
@@ -111,6 +112,7 @@ public:
     LoginManager* loginManager = nullptr;
     EncDec* security = nullptr;
     bool canDeviceCheck = false;
+    std::string sessionToken;  // the last login's proof; never logged or shown
 
     // --- services
     const CoreServices& Services() const { return services_; }
@@ -147,6 +149,13 @@ public:
 
     // One multi-login check (it repeats every 5 seconds once the session has started).
     void CheckDeviceConnection();
+    // Keeps the token of a new login, in memory and in the settings store.
+    void StartSession(const std::string& token);
+    // Forgets the session's token, in memory and in the settings store.
+    void EndSession();
+    // The server refused `refusedToken` (replaced by a login elsewhere, ended or expired): when it is this
+    // session's, like the kick-out, the toast, no automatic sign-in, and the login scene. Once per session.
+    void OnSessionRefused(const std::string& refusedToken);
     // The analytics event of a short phrase; nothing without an analytics wrapper.
     void LogMessage(const std::string& message);
 
@@ -176,6 +185,8 @@ protected:
 
 private:
     void OnMultiLoginAnswer(const PlayerData& data);
+    // The end of a session the server no longer accepts: the toast, no automatic sign-in, the login scene.
+    void SendToLogin(std::string_view toast);
     void StartPush();
     void AfterPermissionPrompt(bool accepted);
     void SetPanelOpen(bool open, const char* sound);

@@ -61,6 +61,7 @@ struct PlayerDataResponse : JsonRecord<PlayerDataResponse> {
     std::string promotionalURLString;
     std::string fbMultiMsg;
     SlotsDataResponse slotRewards;
+    std::string sessionToken;  // the login's proof, sent back with every player-bound request
 
     static auto Fields() {
         return std::make_tuple(
@@ -92,7 +93,8 @@ struct PlayerDataResponse : JsonRecord<PlayerDataResponse> {
             Field("imageUrl", &PlayerDataResponse::imageUrl),
             Field("promotionalURLString", &PlayerDataResponse::promotionalURLString),
             Field("fbMultiMsg", &PlayerDataResponse::fbMultiMsg),
-            Field("slotRewards", &PlayerDataResponse::slotRewards));
+            Field("slotRewards", &PlayerDataResponse::slotRewards),
+            Field("sessionToken", &PlayerDataResponse::sessionToken));
     }
 };
 

@@ -13,11 +13,13 @@ struct PlayerLoginJSON : JsonRecord<PlayerLoginJSON> {
     std::string playerId;
     std::string type;
     std::string tblBootedAmount;
+    std::string sessionToken;  // GameManager::sessionToken: the table checks it like every lobby request
 
     static auto Fields() {
         return std::make_tuple(Field("tbid", &PlayerLoginJSON::tbid), Field("playerId", &PlayerLoginJSON::playerId),
                                Field("type", &PlayerLoginJSON::type),
-                               Field("tblBootedAmount", &PlayerLoginJSON::tblBootedAmount));
+                               Field("tblBootedAmount", &PlayerLoginJSON::tblBootedAmount),
+                               Field("sessionToken", &PlayerLoginJSON::sessionToken));
     }
 };
 

@@ -14,6 +14,21 @@ std::string RequestEnvelope::Payload(std::initializer_list<std::pair<std::string
     return RecordMapper::Dump(obj);
 }
 
+bool RequestEnvelope::IsSessionRefusal(std::string_view plainAnswer) {
+    auto answer = nlohmann::json::parse(plainAnswer, nullptr, false);
+    return answer.is_object() && answer.value("status", "") == "error" &&
+           answer.value("popupMessageTitle", "") == SESSION_REFUSED_TITLE;
+}
+
+std::string RequestEnvelope::WithSessionToken(std::string_view payload, std::string_view token) {
+    auto obj = nlohmann::ordered_json::parse(payload, nullptr, false);
+    if (token.empty() || !obj.is_object() || !obj.contains("playerId") || obj.contains("sessionToken")) {
+        return std::string(payload);
+    }
+    obj["sessionToken"] = std::string(token);
+    return RecordMapper::Dump(obj);
+}
+
 void RequestEnvelope::LogFailure(std::string_view api, std::string_view what) {
     URL::LogError("Request " + std::string(api) + " failed: " + std::string(what));
 }
@@ -28,7 +43,11 @@ std::optional<std::string> RequestEnvelope::DecryptAnswer(std::string_view api, 
         LogFailure(api, plain.error);
         return std::nullopt;
     }
-    URL::DebugPrint(std::string(api) + " : " + *plain);
+    if (plain->find("\"sessionToken\"") == std::string::npos) {
+        URL::DebugPrint(std::string(api) + " : " + *plain);
+    } else {
+        URL::DebugPrint(std::string(api) + " : an answer with a session token (not logged)");
+    }
     return std::move(plain.text);
 }
 
@@ -58,7 +77,10 @@ bool RequestEnvelope::Send(std::string_view api, std::string_view payload, Error
         LogFailure(api, "no transport, server address or cipher");
         return false;
     }
-    auto address = url_->CALLAPI(api, payload, *security_);
+    const std::string token = SessionToken();
+    // The login names its account by the sign-in id and is what makes a token in the first place.
+    auto address = url_->CALLAPI(
+        api, api == URL::USER_LOGIN_API ? std::string(payload) : WithSessionToken(payload, token), *security_);
     if (!address) {
         return false;
     }
@@ -73,8 +95,9 @@ bool RequestEnvelope::PostPurchase(std::string_view api, std::string_view player
         LogFailure(api, "no transport, server address or cipher");
         return false;
     }
-    auto playerData =
-        security_->Encrypt(Payload({{"playerId", playerId}, {"package_name", packageName}, {"amount", amount}}));
+    const std::string token = SessionToken();
+    auto playerData = security_->Encrypt(
+        Payload({{"playerId", playerId}, {"package_name", packageName}, {"amount", amount}, {"sessionToken", token}}));
     if (!playerData) {
         LogFailure(api, playerData.error);
         return false;
@@ -82,7 +105,7 @@ bool RequestEnvelope::PostPurchase(std::string_view api, std::string_view player
     ApiTransport::Fields fields = {{"playerData", *playerData}, {"order_id", std::string(orderId)}};
     transport_->PostForm(
         url_->CALLAPI(api), fields,
-        Complete(std::string(api), std::move(onError), MapTo<TableResponseData>(api, std::move(onAnswer))));
+        Complete(std::string(api), std::move(onError), MapTo<TableResponseData>(api, std::move(onAnswer), token)));
     return true;
 }
 

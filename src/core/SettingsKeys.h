@@ -23,6 +23,8 @@ struct SettingsKeys {
     // 32-bit integers, 1 = on; set to 1 when absent at audio start-up.
     static constexpr std::string_view SOUND = "Sound";
     static constexpr std::string_view VIBRATION = "Vibration";
+    // String: the session token of the last login, for the automatic sign-in; removed when the session ends.
+    static constexpr std::string_view SESSION_TOKEN = "SessionToken";
     // String: boot amount of the last private table, decimal.
     static constexpr std::string_view PREVIOUS_BOOT_AMOUNT = "PreviousBootAmount";
     static constexpr std::string_view PREVIOUS_BOOT_AMOUNT_DEFAULT = "0";

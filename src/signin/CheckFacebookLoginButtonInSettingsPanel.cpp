@@ -40,6 +40,7 @@ void CheckFacebookLoginButtonInSettingsPanel::SettingsLogin() {
         }
         return;
     }
+    session->EndSession();
     GetSceneManager().LoadScene(std::string(URL::LOGIN_SCENE));
     if (GoogleLoginManager* google = GoogleLoginManager::Inst) google->OnSignOut();
 }

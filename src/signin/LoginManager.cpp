@@ -258,6 +258,7 @@ void LoginManager::AssignValues(const PlayerData& answer) {
     }
     const PlayerDataResponse& r = data->response;
     session->localPlayerID = r.playerId;
+    session->StartSession(r.sessionToken);
     session->localPlayerName = r.name;
     session->id = r.uid;
     session->localPlayerChips = values->chips;

@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 
 #include "core/LoadingOverlay.h"
+#include "core/PlayerData.h"
 #include "core/SettingsKeys.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/ui/Animator.h"
@@ -139,6 +140,41 @@ TEST_F(GameManagerTest, KickOutNeedsAnEarlierMatchInThisRun) {
     fixture.engine.RunFor(5.0);
     fixture.transport.Answer(5, "", 0, "timed out");  // transport failures are ignored: no toast
     EXPECT_EQ(fixture.toasts.ShownToasts().size(), 1u);
+}
+
+TEST_F(GameManagerTest, ARefusedSessionTokenEndsTheSessionOnceAtTheLoginScene) {
+    GameManager& session = Session();
+    session.localPlayerID = "p1";
+    session.StartSession("tok");
+    EXPECT_EQ(fixture.settings->GetString(SettingsKeys::SESSION_TOKEN), "tok");
+    fixture.settings->SetFloat(SettingsKeys::FACEBOOK, 1.0f);
+    const std::string refusal = R"({"status":"error","popupMessageTitle":"Session Expired",)"
+                                R"("popupMessageBody":"Your session has ended. Please log in again.","response":{}})";
+    for (int i = 0; i < 2; ++i)  // two requests refused at once
+        session.Api().Call<PlayerData>(URL::DAILY_REWARD_API, R"({"playerId":"p1"})",
+                                       [](const PlayerData&) { FAIL(); });
+    for (std::size_t i = 0; i < 2; ++i)
+        fixture.transport.Answer(i, *EncDec(TEST_KEY, TEST_IV).Encrypt(refusal));
+    fixture.engine.Step(FRAME);
+    EXPECT_EQ(loginScenesBuilt, 1);
+    EXPECT_EQ(ToastTexts(), (std::vector<std::string>{"Your session has ended. Please log in again."}));
+    EXPECT_TRUE(session.sessionToken.empty());
+    EXPECT_FALSE(fixture.settings->HasKey(SettingsKeys::SESSION_TOKEN));
+    EXPECT_EQ(fixture.settings->GetFloat(SettingsKeys::FACEBOOK, -1.0f), 0.0f);
+}
+
+TEST_F(GameManagerTest, TheRefusalOfARequestFromBeforeTheLatestLoginEndsNothing) {
+    GameManager& session = Session();
+    session.localPlayerID = "p1";
+    session.StartSession("old");
+    session.Api().Call<PlayerData>(URL::DAILY_REWARD_API, R"({"playerId":"p1"})", [](const PlayerData&) {});
+    session.StartSession("new");  // signed in again while the request was out
+    fixture.transport.Answer(0, *EncDec(TEST_KEY, TEST_IV).Encrypt(
+                                    R"({"status":"error","popupMessageTitle":"Session Expired","response":{}})"));
+    fixture.engine.Step(FRAME);
+    EXPECT_EQ(loginScenesBuilt, 0);
+    EXPECT_EQ(session.sessionToken, "new");
+    EXPECT_TRUE(fixture.toasts.ShownToasts().empty());
 }
 
 class CountUpTest : public GameManagerTest, public ::testing::WithParamInterface<double> {};

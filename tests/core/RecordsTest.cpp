@@ -223,7 +223,9 @@ TEST(RecordsTest, RequestBodiesAreCompactInKeyOrder) {
     login.playerId = "p1";
     login.type = "limit";
     login.tblBootedAmount = "100";
-    EXPECT_EQ(login.ToJSON(), R"({"tbid":"t1","playerId":"p1","type":"limit","tblBootedAmount":"100"})");
+    login.sessionToken = "s1";
+    EXPECT_EQ(login.ToJSON(),
+              R"({"tbid":"t1","playerId":"p1","type":"limit","tblBootedAmount":"100","sessionToken":"s1"})");
 
     PlayerChaalJSON chaal;
     chaal.multiplier = "2";

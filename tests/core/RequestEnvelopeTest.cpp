@@ -110,7 +110,56 @@ TEST_F(RequestEnvelopeTest, HttpErrorStatusGoesToTheCallersHandler) {
     EXPECT_TRUE(fixture.toasts.ShownToasts().empty());
 }
 
+TEST_F(RequestEnvelopeTest, RequestsThatNameAPlayerCarryTheSessionTokenTheLoginDoesNot) {
+    session->sessionToken = "tok";
+    struct Case {
+        std::string_view api;
+        std::string payload;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {URL::DAILY_REWARD_API, R"({"playerId":"p1"})", R"({"playerId":"p1","sessionToken":"tok"})"},
+        {URL::FIND_TABLE, R"({"playerId":"p1","type":"limit"})",
+         R"({"playerId":"p1","type":"limit","sessionToken":"tok"})"},
+        {URL::SLOTS, R"({"playerId":"p1","sessionToken":"own"})", R"({"playerId":"p1","sessionToken":"own"})"},
+        {URL::USER_LOGIN_API, R"({"playerId":"google-7","type":"x"})", R"({"playerId":"google-7","type":"x"})"},
+        {URL::TABLE_LIST, R"({"type":"limit"})", R"({"type":"limit"})"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(session->Api().Call<PlayerData>(cases[i].api, cases[i].payload, [](const PlayerData&) {}));
+        const std::string& url = fixture.transport.sent.at(i).url;
+        EXPECT_EQ(*cipher.Decrypt(url.substr(url.find("?id=") + 4)), cases[i].sent) << cases[i].api;
+    }
+}
+
+TEST_F(RequestEnvelopeTest, ARefusedSessionTokenGoesToTheSessionHandlerNotTheCaller) {
+    RequestEnvelope api(&fixture.transport, URL::Instance, &cipher);
+    std::string token = "tok";
+    std::vector<std::string> refused;  // the tokens the refused requests went out with
+    api.BindSession(&token, [&](const std::string& sent) { refused.push_back(sent); });
+    int answered = 0;
+    auto call = [&] {
+        api.Call<PlayerData>(URL::DAILY_REWARD_API, R"({"playerId":"p1"})", [&](const PlayerData&) { ++answered; });
+        return fixture.transport.sent.size() - 1;
+    };
+    fixture.transport.Answer(call(), Encrypted(R"({"status":"error","popupMessageTitle":"Session Expired",)"
+                                               R"("popupMessageBody":"Your session has ended.","response":{}})"));
+    EXPECT_EQ(refused, std::vector<std::string>{"tok"});
+    // The token held when the answer comes may be a newer one.
+    const std::size_t early = call();
+    token = "newer";
+    fixture.transport.Answer(early, Encrypted(R"({"status":"error","popupMessageTitle":"Session Expired"})"));
+    EXPECT_EQ(refused, (std::vector<std::string>{"tok", "tok"}));
+    EXPECT_EQ(answered, 0);
+    // Any other refusal, and the same title on a success, are the caller's.
+    fixture.transport.Answer(call(), Encrypted(R"({"status":"error","popupMessageTitle":"block","response":{}})"));
+    fixture.transport.Answer(call(), Encrypted(R"({"status":"success","popupMessageTitle":"Session Expired"})"));
+    EXPECT_EQ(refused.size(), 2u);
+    EXPECT_EQ(answered, 2);
+}
+
 TEST_F(RequestEnvelopeTest, PurchaseReportIsAFormPost) {
+    session->sessionToken = "tok";
     std::optional<TableResponseData> seen;
     ASSERT_TRUE(session->Api().PostPurchase(URL::PURCHASE_CHIPS, "p1", "Gold", "100000", "GPA.1+2",
                                             [&](const TableResponseData& d) { seen = d; }));
@@ -120,7 +169,8 @@ TEST_F(RequestEnvelopeTest, PurchaseReportIsAFormPost) {
     EXPECT_EQ(sent.url, "https://game.test:8443/purchase_chips");
     ASSERT_EQ(sent.fields.size(), 2u);
     EXPECT_EQ(sent.fields[0].first, "playerData");
-    EXPECT_EQ(*cipher.Decrypt(sent.fields[0].second), R"({"playerId":"p1","package_name":"Gold","amount":"100000"})");
+    EXPECT_EQ(*cipher.Decrypt(sent.fields[0].second),
+              R"({"playerId":"p1","package_name":"Gold","amount":"100000","sessionToken":"tok"})");
     EXPECT_EQ(sent.fields[1], (std::pair<std::string, std::string>{"order_id", "GPA.1+2"}));
     fixture.transport.Answer(0, Encrypted(R"({"status":"success","response":[{"reward":"100000","newVip":"1"}]})"));
     ASSERT_TRUE(seen.has_value());

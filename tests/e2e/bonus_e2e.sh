@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real client against the real server on 127.0.0.1: the daily bonus tapped in the lobby adds the server's
-# amount to the balance; a second claim within the cool-down, from a lobby that still shows the bonus as ready, is
-# refused with the time left and changes no balance.
+# amount to the balance. (A lobby still showing the bonus as ready after a claim elsewhere belongs to a session the
+# newer login replaced: session_e2e.sh shows its refusal.)
 # Usage: bonus_e2e.sh CLIENT SERVER WORK_DIR
 set -u
 . "$(dirname "$0")/client.sh"
@@ -34,18 +34,6 @@ wait_line second "toast Oh Great! We will notify you once your bonus is ready." 
 [ "$(server_balance "$PLAYER")" = "50002500 8" ] || fail "balance on the server after the claim: $(server_balance "$PLAYER")"
 finish_client second
 
-# The first lobby still offers the bonus; the server refuses it, the client shows the time left.
-step first "tap BonusButton"
-wait_line first "done tap BonusButton" 10
-wait_match first "toast Wait for (04h:00m:00s|03h:59m:[0-5][0-9]s)" 10
-# The refusal starts the countdown with the server's time left.
-wait_match first "text BonusButtonText 0(4h:00m:00|3h:59m:[0-5][0-9])s" 5
-step first "wait 0.5"
-wait_line first "done wait 0.5" 5
-[ "$(grep -c '^session localPlayerChips ' "$WORK/first.log")" = 2 ] || fail "the refused claim changed the balance"
-[ "$(grep -c '^text ProfileChipsText ' "$WORK/first.log")" = 1 ] || fail "the refused claim changed the chips label"
-[ "$(server_balance "$PLAYER")" = "50002500 8" ] || fail "balance on the server after the refusal: $(server_balance "$PLAYER")"
 grep -c 'onUserLogin: new account' "$WORK/server.log" | grep -qx 1 || fail "the second client made another account"
-[ "$(grep '^scene ' "$WORK/first.log" | tail -n 1)" = "scene MainMenuScene" ] || fail "the refusal left the lobby"
 finish_client first
 echo "PASS"

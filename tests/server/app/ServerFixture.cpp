@@ -54,6 +54,12 @@ std::optional<std::string> ServerFixture::Open(const std::string& body) const {
 }
 
 std::optional<std::string> ServerFixture::CallText(const std::string& endpoint, const nlohmann::json& payload) {
+    auto text = RawCallText(endpoint, endpoint == "onUserLogin" ? payload : WithToken(payload));
+    if (text && endpoint == "onUserLogin") sessions_.Note(*text);
+    return text;
+}
+
+std::optional<std::string> ServerFixture::RawCallText(const std::string& endpoint, const nlohmann::json& payload) {
     std::string target = "/" + endpoint;
     if (!payload.is_null()) target += "?id=" + Seal(payload.dump());
     auto response = client_->Get(target);
@@ -64,6 +70,21 @@ std::optional<std::string> ServerFixture::CallText(const std::string& endpoint, 
     auto plain = Open(response.body);
     if (!plain) ADD_FAILURE() << endpoint << " answer does not decrypt";
     return plain;
+}
+
+std::string ServerFixture::PostReport(const std::string& endpoint, const nlohmann::json& playerData,
+                                      const std::string& orderId, bool escapePlus) {
+    std::string field;
+    for (char c : Seal(playerData.dump())) {
+        if (c == '+' && escapePlus) field += "%2B";
+        else if (c == '/') field += "%2F";
+        else if (c == '=') field += "%3D";
+        else field += c;
+    }
+    auto response = client_->Post("/" + endpoint, "application/x-www-form-urlencoded",
+                                  "playerData=" + field + "&order_id=" + orderId);
+    EXPECT_EQ(response.status, 200);
+    return Open(response.body).value_or("");
 }
 
 std::string ServerFixture::LoginGuest(const std::string& device) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionBook.h"
 #include "TlsClient.h"
 #include "core/RecordMapper.h"
 #include "server/api/Clock.h"
@@ -51,14 +52,27 @@ protected:
     std::string Seal(const std::string& plain) const;
     std::optional<std::string> Open(const std::string& body) const;
 
-    // GET endpoint?id=<sealed payload> (no query when the payload is null); the opened answer text.
+    // GET endpoint?id=<sealed payload> (no query when the payload is null); the opened answer text. Like the
+    // client, a payload that names a player without a "sessionToken" gets the token of that player's last login.
     std::optional<std::string> CallText(const std::string& endpoint, const nlohmann::json& payload = nullptr);
+    // The payload exactly as given.
+    std::optional<std::string> RawCallText(const std::string& endpoint, const nlohmann::json& payload);
     template <class Record>
     std::optional<Record> Call(const std::string& endpoint, const nlohmann::json& payload = nullptr) {
         auto text = CallText(endpoint, payload);
         if (!text) return std::nullopt;
         return RecordMapper::FromText<Record>(*text);
     }
+    template <class Record>
+    std::optional<Record> RawCall(const std::string& endpoint, const nlohmann::json& payload) {
+        auto text = RawCallText(endpoint, payload);
+        if (!text) return std::nullopt;
+        return RecordMapper::FromText<Record>(*text);
+    }
+    nlohmann::json WithToken(nlohmann::json payload) const { return sessions_.With(std::move(payload)); }
+    // The purchase report as the client posts it: the sealed playerData and the order id; the opened answer.
+    std::string PostReport(const std::string& endpoint, const nlohmann::json& playerData, const std::string& orderId,
+                           bool escapePlus = true);
     // A guest login on the device; the server's player id.
     std::string LoginGuest(const std::string& device);
     // Runs on the server's logic thread and waits.
@@ -70,6 +84,7 @@ protected:
     RecordingLogger log_;
     std::unique_ptr<ServerApp> server_;
     std::unique_ptr<TlsClient> client_;
+    SessionBook sessions_;  // the tokens of the logins made through CallText
 };
 
 }  // namespace tp::server::test

@@ -87,19 +87,8 @@ class StoreTest : public ServerFixture {
 protected:
     std::string Report(const std::string& endpoint, const std::string& player, const std::string& product,
                        const std::string& orderId, bool escapePlus = true) {
-        std::string sealed =
-            Seal(json{{"playerId", player}, {"package_name", product}, {"amount", "₹ 80.00"}}.dump());
-        std::string field;
-        for (char c : sealed) {
-            if (c == '+' && escapePlus) field += "%2B";
-            else if (c == '/') field += "%2F";
-            else if (c == '=') field += "%3D";
-            else field += c;
-        }
-        auto response = client_->Post("/" + endpoint, "application/x-www-form-urlencoded",
-                                      "playerData=" + field + "&order_id=" + orderId);
-        EXPECT_EQ(response.status, 200);
-        return Open(response.body).value_or("");
+        return PostReport(endpoint, WithToken({{"playerId", player}, {"package_name", product}, {"amount", "₹ 80.00"}}),
+                          orderId, escapePlus);
     }
     SimulatedStore Store() const { return SimulatedStore(config_.storeKey); }
 };

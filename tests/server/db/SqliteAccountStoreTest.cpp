@@ -121,7 +121,8 @@ TEST_F(SqliteAccountStoreTest, PurchaseIsCreditedOncePerOrder) {
 TEST_F(SqliteAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
     Account a = MakeAccount("a", 100, 1);
     ASSERT_TRUE(store_->Adjust(a.playerId, 23, 4, "grant", 1));
-    ASSERT_TRUE(store_->RecordLogin(a.playerId, "dev-9", "n", "A", 2));
+    ASSERT_TRUE(store_->RecordLogin(a.playerId, "dev-9", "n", "A", "hash-1", 2));
+    ASSERT_TRUE(store_->TouchSession(a.playerId, 5));
     ASSERT_TRUE(store_->SetProfile(a.playerId, std::string("3"), std::nullopt));
     ASSERT_TRUE(store_->SetSetting("maintenance_until", "77"));
     Reopen();
@@ -132,8 +133,26 @@ TEST_F(SqliteAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
     EXPECT_EQ(again->deviceId, "dev-9");
     EXPECT_EQ(again->profile, "3");
     EXPECT_EQ(again->tempname, "-1");
+    EXPECT_EQ(again->sessionHash, "hash-1");
+    EXPECT_EQ(again->sessionUsedAt, 5);
     EXPECT_EQ(store_->Setting("maintenance_until"), "77");
     EXPECT_EQ(store_->AccountsOnDevice("dev-9"), 1);
+}
+
+TEST_F(SqliteAccountStoreTest, ALoginReplacesTheSessionAndAnEndedOneIsNotTouched) {
+    Account a = MakeAccount("a", 100, 1);
+    EXPECT_EQ(a.sessionHash, "");
+    EXPECT_FALSE(store_->TouchSession(a.playerId, 3));  // no session yet
+    ASSERT_TRUE(store_->RecordLogin(a.playerId, "dev-1", "n", "A", "hash-1", 10));
+    ASSERT_TRUE(store_->RecordLogin(a.playerId, "dev-2", "n", "A", "hash-2", 20));
+    EXPECT_EQ(store_->FindByPlayerId(a.playerId)->sessionHash, "hash-2");
+    EXPECT_EQ(store_->FindByPlayerId(a.playerId)->sessionUsedAt, 20);
+    ASSERT_TRUE(store_->EndSession(a.playerId));
+    EXPECT_FALSE(store_->TouchSession(a.playerId, 30));
+    auto ended = store_->FindByPlayerId(a.playerId);
+    EXPECT_EQ(ended->sessionHash, "");
+    EXPECT_EQ(ended->sessionUsedAt, 20);
+    EXPECT_FALSE(store_->EndSession("nobody"));
 }
 
 TEST_F(SqliteAccountStoreTest, ConstraintsRefuseNegativeBalancesEvenFromRawUpdates) {

@@ -82,13 +82,21 @@ protected:
             return it != assigned.end() && it->second == tbid;
         };
         s.seated = [this](const std::string& id, const Table&) { seated.push_back(id); };
+        s.signedIn = [this](const std::string& id, const std::string& token) {
+            auto it = tokens.find(id);
+            return it != tokens.end() && it->second == token;
+        };
+        s.signedOutTitle = "Session Expired";
+        s.signedOutBody = "Signed out.";
         return s;
     }
 
     static nlohmann::json Wrapped(const nlohmann::json& body) { return PayloadCodec::Wrap(body, Seal); }
-    static nlohmann::json Login(const std::string& id, const std::string& tbid) {
-        return Wrapped({{"tbid", tbid}, {"playerId", id}, {"type", "limit"}, {"tblBootedAmount", "100"}});
+    static nlohmann::json Login(const std::string& id, const std::string& tbid, const std::string& token) {
+        return Wrapped(
+            {{"tbid", tbid}, {"playerId", id}, {"type", "limit"}, {"tblBootedAmount", "100"}, {"sessionToken", token}});
     }
+    nlohmann::json Login(const std::string& id, const std::string& tbid) { return Login(id, tbid, tokens[id]); }
     // p<i> is handed the table and plays on its own connection.
     Client& Sit(int i, Table& table) {
         const std::string id = "p" + std::to_string(i);
@@ -105,6 +113,7 @@ protected:
     SocketIoTableGateway gateway;
     TableManager manager;
     std::map<std::string, std::string> assigned;
+    std::map<std::string, std::string> tokens{{"p0", "t0"}, {"p1", "t1"}, {"p2", "t2"}};
     std::vector<std::string> seated;
     std::vector<std::unique_ptr<Client>> clients;
 };
@@ -131,8 +140,14 @@ TEST_F(GatewayTest, PlayIsRefusedUnlessItIsThePlayersOwnGivenTable) {
     struct Case {
         const char* what;
         nlohmann::json payload;
+        const char* title = "Oh Snap!";
     };
     const std::vector<Case> cases = {
+        {"no session token",
+         Wrapped({{"tbid", table.Id()}, {"playerId", "p0"}, {"type", "limit"}, {"tblBootedAmount", "100"}}),
+         "Session Expired"},
+        {"a wrong session token", Login("p0", table.Id(), "t0-not"), "Session Expired"},
+        {"another player's session token", Login("p0", table.Id(), "t1"), "Session Expired"},
         {"not sealed", nlohmann::json{{"data", R"({"tbid":"x","playerId":"p0","type":"limit"})"}}},
         {"no body", nullptr},
         {"not a login", Wrapped({{"playerId", "p0"}})},
@@ -146,6 +161,7 @@ TEST_F(GatewayTest, PlayIsRefusedUnlessItIsThePlayersOwnGivenTable) {
         auto messages = client.Messages();
         ASSERT_EQ(messages.size(), 1u) << c.what;
         EXPECT_EQ(messages[0]["status"], "error") << c.what;
+        EXPECT_EQ(messages[0]["popupMessageTitle"], c.title) << c.what;
         EXPECT_FALSE(messages[0]["popupMessageBody"].get<std::string>().empty()) << c.what;
         EXPECT_TRUE(client.link->closed) << c.what;
         EXPECT_EQ(gateway.PlayerOf(*client.session), "") << c.what;
@@ -224,14 +240,62 @@ TEST_F(GatewayTest, ADropMidGameHoldsTheSeatUntilTheGameEndsAndAReturnGetsItBack
 TEST_F(GatewayTest, TheNewestConnectionOfAPlayerWinsAndTheOldOnesCloseDoesNotDropThem) {
     Table& table = manager.FindTable("limit", 100);
     Client& first = Sit(0, table);
+    const size_t heard = first.link->frames.size();
     Client* second = clients.emplace_back(std::make_unique<Client>("second")).get();
     gateway.OnEvent(second->session, "play", Login("p0", table.Id()));
     EXPECT_TRUE(first.link->closed);
+    EXPECT_EQ(first.link->frames.size(), heard);  // the same session, back on a new connection: nothing to explain
     EXPECT_EQ(gateway.PlayerOf(*second->session), "p0");
     gateway.OnDisconnect(first.session);
     EXPECT_TRUE(table.IsSeated("p0"));
     Sit(1, table);
     EXPECT_EQ(second->Kinds().back(), "new_players_connected");
+}
+
+TEST_F(GatewayTest, ASessionWhoseTokenIsNoLongerGoodEndsWithLeaveTable) {
+    Table& table = manager.FindTable("limit", 100);
+    Client& a = Sit(0, table);
+    Client& b = Sit(1, table);
+    gateway.EndSignedOut();  // every token still good: nothing happens
+    EXPECT_FALSE(a.link->closed);
+    const size_t heardByA = a.link->frames.size();
+    tokens["p0"] = "t0-newer-login";
+    gateway.EndSignedOut();
+    ASSERT_EQ(a.link->frames.size(), heardByA + 1);
+    const auto notice = a.Messages().back();
+    EXPECT_EQ(notice["responseMessage"], "leave_table");
+    EXPECT_EQ(notice["popupMessageTitle"], "Session Expired");
+    EXPECT_EQ(notice["popupMessageBody"], "Signed out.");
+    EXPECT_EQ(notice["response"][0]["playerId"], "p0");
+    EXPECT_EQ(notice["response"][0]["name"], "Name p0");  // the player's own entry keeps the whole name
+    EXPECT_TRUE(a.link->closed);
+    EXPECT_EQ(gateway.PlayerOf(*a.session), "");
+    // Not in a game: the seat goes, and the others hear it.
+    EXPECT_FALSE(table.IsSeated("p0"));
+    EXPECT_TRUE(b.Heard("leave_table"));
+    EXPECT_FALSE(b.link->closed);
+    // The old token cannot sit down again; the new one can.
+    Client old("old");
+    gateway.OnEvent(old.session, "play", Login("p0", table.Id(), "t0"));
+    EXPECT_FALSE(table.IsSeated("p0"));
+    EXPECT_EQ(old.Messages().back()["popupMessageTitle"], "Session Expired");
+    Sit(0, table);
+    EXPECT_TRUE(table.IsSeated("p0"));
+}
+
+TEST_F(GatewayTest, ANewerLoginsConnectionTellsTheReplacedOneWhyItCloses) {
+    Table& table = manager.FindTable("limit", 100);
+    Client& first = Sit(0, table);
+    tokens["p0"] = "t0-newer-login";
+    Client* second = clients.emplace_back(std::make_unique<Client>("second")).get();
+    gateway.OnEvent(second->session, "play", Login("p0", table.Id()));  // before the tick saw the new login
+    EXPECT_TRUE(first.link->closed);
+    EXPECT_EQ(first.Messages().back()["responseMessage"], "leave_table");
+    EXPECT_EQ(first.Messages().back()["popupMessageTitle"], "Session Expired");
+    EXPECT_TRUE(table.IsSeated("p0"));
+    EXPECT_EQ(gateway.PlayerOf(*second->session), "p0");
+    gateway.EndSignedOut();  // the newer session is good
+    EXPECT_FALSE(second->link->closed);
 }
 
 }  // namespace

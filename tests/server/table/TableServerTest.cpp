@@ -7,12 +7,15 @@
 #include "core/SocketData.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/net/SocketIoClient.h"
+#include "server/api/Clock.h"
 #include "server/api/Logger.h"
 #include "server/api/LogicLoop.h"
 #include "server/api/ServerConfig.h"
+#include "server/api/SessionToken.h"
 #include "server/app/AdminCommands.h"
 #include "server/app/InitCommand.h"
 #include "server/app/ServerApp.h"
+#include "server/app/SessionBook.h"
 #include "server/app/TableServer.h"
 #include "server/app/TlsClient.h"
 #include "server/db/SqliteAccountStore.h"
@@ -27,7 +30,9 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -66,9 +71,12 @@ public:
         if (body.is_null()) return client->Emit(event);
         client->Emit(event, json{{"data", *EncDec::AESEncrypt(body.dump(), config.aesKey, config.aesIv)}});
     }
-    void Play(const std::string& playerId, const SocketDataResponse& table) {
-        Emit("play", {{"tbid", table.tbid}, {"playerId", playerId}, {"type", table.type},
-                      {"tblBootedAmount", table.tblBootedAmount}});
+    void Play(const std::string& playerId, const SocketDataResponse& table, const std::string& token) {
+        Emit("play", {{"tbid", table.tbid},
+                      {"playerId", playerId},
+                      {"type", table.type},
+                      {"tblBootedAmount", table.tblBootedAmount},
+                      {"sessionToken", token}});
     }
     // Delivers what arrived until `done` holds; false after a generous wait (a failure, not a speed check).
     template <class Done>
@@ -136,7 +144,7 @@ protected:
 
     void Start() {
         std::string error;
-        server = ServerApp::Create(config, {nullptr, &log, &clock, &decks}, &error);
+        server = ServerApp::Create(config, {&wall, &log, &clock, &decks}, &error);
         ASSERT_NE(server, nullptr) << error;
         server->RunInBackground();
         https = std::make_unique<test::TlsClient>(server->Port(), dir / "ca.crt");
@@ -146,21 +154,44 @@ protected:
         server.reset();
     }
 
+    // Payloads that name a player carry the token of its last login here, as the client's do.
     template <class Record>
     Record Call(const std::string& endpoint, const json& payload) {
-        auto sealed = EncDec::AESEncrypt(payload.dump(), config.aesKey, config.aesIv);
+        const json sent = endpoint == "onUserLogin" ? payload : sessions.With(payload);
+        auto sealed = EncDec::AESEncrypt(sent.dump(), config.aesKey, config.aesIv);
         auto response = https->Get("/" + endpoint + "?id=" + *sealed);
         EXPECT_EQ(response.status, 200) << endpoint;
         auto plain = EncDec::AESDecrypt(response.body, config.aesKey, config.aesIv);
         EXPECT_TRUE(plain) << endpoint;
+        if (plain && endpoint == "onUserLogin") sessions.Note(*plain);
         return plain ? RecordMapper::FromText<Record>(*plain).value_or(Record{}) : Record{};
     }
+    // A guest's login and name are its device id.
     PlayerData Login(const std::string& device) {
         return Call<PlayerData>("onUserLogin", {{"playerId", device},
                                                 {"type_facebook", "false"},
                                                 {"deviceType", "Android"},
                                                 {"name", device},
                                                 {"deviceId", device}});
+    }
+    // What the database holds of an account that a request could change.
+    std::string Stored(const std::string& playerId) {
+        std::string text;
+        OnLogic([&] {
+            if (auto a = server->Accounts().FindByPlayerId(playerId))
+                text = std::to_string(a->chips) + "|" + std::to_string(a->credits) + "|" + a->sessionHash + "|" +
+                       std::to_string(a->sessionUsedAt) + "|" + a->deviceId + "|" + a->name;
+        });
+        return text;
+    }
+    // Moves the tables' time on until the player has heard `kind`.
+    bool StepUntilHeard(TablePlayerClient& player, const std::string& kind) {
+        for (int i = 0; i < 20 && player.Find(kind) == nullptr; ++i) {
+            Step();
+            std::this_thread::sleep_for(5ms);
+            player.queue.Drain();
+        }
+        return player.Until([&] { return player.Find(kind) != nullptr; });
     }
     SocketData FindTable(const std::string& playerId, const std::string& type = "limit",
                          const std::string& boot = "1000") {
@@ -192,7 +223,7 @@ protected:
     std::unique_ptr<TablePlayerClient> Seat(const std::string& playerId, const SocketData& table) {
         auto player = std::make_unique<TablePlayerClient>(config, dir / "ca.crt");
         EXPECT_TRUE(player->Connect(table.response.port));
-        player->Play(playerId, table.response);
+        player->Play(playerId, table.response, sessions.Of(playerId));
         EXPECT_TRUE(player->Until([&] { return player->Find("new_players_connected") != nullptr; }));
         return player;
     }
@@ -222,10 +253,12 @@ protected:
     std::filesystem::path dir;
     ServerConfig config;
     QuietLogger log;
+    ManualWallClock wall{std::time(nullptr)};
     ManualClock clock;
     FixedDeckSource decks{{}};
     std::unique_ptr<ServerApp> server;
     std::unique_ptr<test::TlsClient> https;
+    test::SessionBook sessions;
 };
 
 TEST_F(TableServerTest, APlayerFoundByTheLobbyPlaysAWholeGameAgainstBotsAndTheBalancesAreStored) {
@@ -272,13 +305,13 @@ TEST_F(TableServerTest, APlayNamingAnotherPlayerIsRefused) {
     auto tableB = FindTable(b, "nolimit", "10000");
     ASSERT_EQ(tableB.status, "success");
     const size_t before = player->messages.size();
-    player->Play(b, tableB.response);
+    player->Play(b, tableB.response, sessions.Of(b));
     ASSERT_TRUE(player->Until([&] { return player->Find("play", before) != nullptr; }));
     EXPECT_EQ((*player->Find("play", before))["status"], "error");
     // A new connection plays for B at a table the lobby gave someone else.
     TablePlayerClient stranger(config, dir / "ca.crt");
     ASSERT_TRUE(stranger.Connect(tableA.response.port));
-    stranger.Play(b, tableA.response);
+    stranger.Play(b, tableA.response, sessions.Of(b));
     ASSERT_TRUE(stranger.Until([&] { return stranger.Find("play") != nullptr; }));
     EXPECT_EQ((*stranger.Find("play"))["status"], "error");
     EXPECT_TRUE(stranger.Until([&] { return stranger.state != SocketIoClient::State::Open; }));
@@ -335,17 +368,115 @@ TEST_F(TableServerTest, MaintenanceFromTheOperatorCommandSendsPlayersAway) {
     std::ostringstream out;
     ASSERT_TRUE(AdminCommands(*store, std::time(nullptr), out).MaintenanceOn(600));
     // The server looks at the setting on its tick; the table is between games, so everyone goes at once.
-    for (int i = 0; i < 20 && player->Find("leave_table") == nullptr; ++i) {
-        Step();
-        std::this_thread::sleep_for(5ms);
-        player->queue.Drain();
-    }
-    ASSERT_TRUE(player->Until([&] { return player->Find("leave_table") != nullptr; }));
+    ASSERT_TRUE(StepUntilHeard(*player, "leave_table"));
     const json* away = player->Find("leave_table");
     ASSERT_NE(away, nullptr);
     EXPECT_EQ((*away)["response"][0]["playerId"], me);
     EXPECT_EQ((*away)["response"][0]["MMmode"], 1);
     EXPECT_FALSE(SeatedAnywhere(me));
+}
+
+TEST_F(TableServerTest, APlayWithoutTheLatestSessionTokenIsRefusedAndChangesNothing) {
+    const std::string victim = Login("join-victim").response.playerId;
+    const std::string other = Login("join-other").response.playerId;
+    auto table = FindTable(victim);
+    ASSERT_EQ(table.status, "success");
+    const int64_t start = wall.NowSeconds();
+    struct Case {
+        const char* what;
+        std::function<std::string()> token;  // prepares the account and gives the token to play with
+    };
+    const std::vector<Case> cases = {
+        {"no token", [] { return std::string(); }},
+        {"a wrong token", [] { return std::string(64, 'f'); }},
+        {"another player's token", [&] { return sessions.Of(other); }},
+        {"an expired token",
+         [&] {
+             wall.Advance(config.sessionIdleSeconds + 1);
+             return sessions.Of(victim);
+         }},
+        {"a replaced token",
+         [&] {
+             const std::string old = sessions.Of(victim);
+             Login("join-victim");
+             return old;
+         }},
+    };
+    for (const auto& c : cases) {
+        wall.Set(start);
+        Login("join-victim");
+        const std::string token = c.token();
+        const std::string before = Stored(victim);
+        TablePlayerClient player(config, dir / "ca.crt");
+        ASSERT_TRUE(player.Connect(table.response.port)) << c.what;
+        player.Play(victim, table.response, token);
+        ASSERT_TRUE(player.Until([&] { return player.Find("play") != nullptr; })) << c.what;
+        EXPECT_EQ((*player.Find("play"))["status"], "error") << c.what;
+        EXPECT_EQ((*player.Find("play"))["popupMessageTitle"], SessionToken::REFUSAL_TITLE) << c.what;
+        EXPECT_TRUE(player.Until([&] { return player.state != SocketIoClient::State::Open; })) << c.what;
+        EXPECT_FALSE(SeatedAnywhere(victim)) << c.what;
+        EXPECT_EQ(Stored(victim), before) << c.what;
+    }
+    wall.Set(start);
+    Login("join-victim");
+    auto seated = Seat(victim, table);
+    EXPECT_TRUE(SeatedAnywhere(victim));
+}
+
+TEST_F(TableServerTest, ASecondLoginEndsTheFirstTableSessionAndTheOldTokenCannotSpend) {
+    const std::string me = Login("two-devices").response.playerId;
+    const std::string first = sessions.Of(me);
+    auto table = FindTable(me);
+    auto player = Seat(me, table);
+    Login("two-devices");  // the other device
+    ASSERT_TRUE(StepUntilHeard(*player, "leave_table"));
+    const json& notice = *player->Find("leave_table");
+    EXPECT_EQ(notice["popupMessageTitle"], SessionToken::REFUSAL_TITLE);
+    EXPECT_EQ(notice["popupMessageBody"], SessionToken::REFUSAL_BODY);
+    EXPECT_EQ(notice["response"][0]["playerId"], me);
+    EXPECT_TRUE(player->Until([&] { return player->state != SocketIoClient::State::Open; }));
+    EXPECT_FALSE(SeatedAnywhere(me));  // between games: the seat is given up at once
+
+    const int64_t chips = Chips(me);
+    auto spend = Call<PlayerData>("getSlots", {{"playerId", me}, {"amount", "1000000"}, {"sessionToken", first}});
+    EXPECT_EQ(spend.status, "error");
+    EXPECT_EQ(spend.popupMessageTitle, SessionToken::REFUSAL_TITLE);
+    EXPECT_EQ(Chips(me), chips);
+    EXPECT_NE(Call<PlayerData>("getSlots", {{"playerId", me}, {"amount", "1000000"}}).status, "error");
+    EXPECT_NE(Chips(me), chips);
+}
+
+TEST_F(TableServerTest, NothingOtherPlayersHearHoldsAGuestsDeviceId) {
+    const std::string guestDevice = "7f3a9c1e5b2d4f6081a3c5e7092b4d6f";
+    const std::string otherDevice = "c0ffee00c0ffee00c0ffee00c0ffee00";
+    const std::string guest = Login(guestDevice).response.playerId;
+    const std::string other = Login(otherDevice).response.playerId;
+    auto guestTable = FindTable(guest);
+    auto otherTable = FindTable(other);
+    ASSERT_EQ(guestTable.response.tbid, otherTable.response.tbid);
+    auto a = Seat(guest, guestTable);
+    auto b = Seat(other, otherTable);
+    a->Emit("send_message", {{"playerId", guest}, {"messages", "hello"}});
+    ASSERT_TRUE(PlayUntil(*a, guest, "game_finished", 0));
+    ASSERT_TRUE(b->Sync(other));
+    ASSERT_TRUE(a->Sync(guest));
+    ASSERT_NE(b->Find("user_winner"), nullptr);
+    // Each hears the other by the three characters the client shows, and itself by its whole name.
+    auto names = [](const TablePlayerClient& client, const std::string& playerId) {
+        std::set<std::string> seen;
+        for (const auto& m : client.messages)
+            for (const auto& e : m.value("response", json::array()))
+                if (e.is_object() && e.value("playerId", "") == playerId && e.contains("name")) seen.insert(e["name"]);
+        return seen;
+    };
+    EXPECT_EQ(names(*b, guest), std::set<std::string>{"7f3"});
+    EXPECT_EQ(names(*a, other), std::set<std::string>{"c0f"});
+    EXPECT_EQ(names(*a, guest), std::set<std::string>{guestDevice});
+    EXPECT_EQ(names(*b, other), std::set<std::string>{otherDevice});
+    for (const auto& m : b->messages)
+        EXPECT_EQ(m.dump().find(guestDevice.substr(0, 4)), std::string::npos) << m.dump();
+    for (const auto& m : a->messages)
+        EXPECT_EQ(m.dump().find(otherDevice.substr(0, 4)), std::string::npos) << m.dump();
 }
 
 }  // namespace
