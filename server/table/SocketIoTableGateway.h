@@ -15,7 +15,8 @@ namespace tp::server {
 // Socket.IO sessions as players at the tables. A session becomes a player with "play": its body must decrypt
 // and name a known account, and the table must be the one the lobby gave that player (or the one still holding
 // the player's seat); a session that already plays for one account is never heard for another. Every later
-// event goes to the sender's own table; a closed connection counts as the player dropping. What the tables say
+// event goes to the sender's own table, which answers a refused one to the sender alone (a body that does not
+// decrypt included); a closed connection counts as the player dropping. What the tables say
 // is encrypted once per message and queued to each recipient's session. Logic thread only.
 class SocketIoTableGateway : public SocketIoHandler, public TableTransport {
 public:
@@ -58,8 +59,8 @@ private:
     Services services;
     TableManager* manager = nullptr;
     std::unordered_map<std::string, std::weak_ptr<SocketIoSession>> sessions;  // by player id
-    std::unordered_map<std::string, std::string> players;                       // by session id
-    std::unordered_map<std::string, std::string> lastTable;                     // player id -> table id
+    std::unordered_map<std::string, std::string> players;                      // by session id
+    std::unordered_map<std::string, std::string> lastTable;                    // player id -> table id
 };
 
 }  // namespace tp::server
