@@ -127,9 +127,10 @@ bool PlayerElements::LocalPlayerDealtIn() const {
 // --- event entries
 
 void PlayerElements::UpdateDetailsUI(const TableResponseData& e, std::int32_t _pos, bool _updateChipsText) {
-    const TableResponseDataResponse* entry = EntryAt(e, _pos);
-    if (entry == nullptr) return;
-    const TableResponseDataResponse& r = *entry;
+    if (const TableResponseDataResponse* entry = EntryAt(e, _pos)) UpdateDetailsUI(*entry, _updateChipsText);
+}
+
+void PlayerElements::UpdateDetailsUI(const TableResponseDataResponse& r, bool _updateChipsText) {
     GameManager* session = GameManager::Instance;
     TableElements* table = Table();
 
@@ -250,22 +251,26 @@ void PlayerElements::UpdateDetailsUI(const TableResponseData& e, std::int32_t _p
 
 void PlayerElements::AssignCards(const TableResponseData& e, std::int32_t _pos, bool _autoView,
                                  bool _playCardAnimation) {
-    ApplyCards(e, _pos, _autoView, _playCardAnimation);
+    if (const TableResponseDataResponse* entry = EntryAt(e, _pos)) AssignCards(*entry, _autoView, _playCardAnimation);
 }
 
 void PlayerElements::AssignCardsAfterDelay(const TableResponseData& e, std::int32_t _pos, bool _autoView,
                                            bool _playCardAnimation) {
+    if (const TableResponseDataResponse* entry = EntryAt(e, _pos))
+        AssignCardsAfterDelay(*entry, _autoView, _playCardAnimation);
+}
+
+void PlayerElements::AssignCardsAfterDelay(const TableResponseDataResponse& entry, bool _autoView,
+                                           bool _playCardAnimation) {
     // The message is gone by then: keep a copy.
-    Invoke("AssignCardsAfterDelay", CARDS_AFTER_DELAY, [this, copy = e, _pos, _autoView, _playCardAnimation] {
-        ApplyCards(copy, _pos, _autoView, _playCardAnimation);
+    Invoke("AssignCardsAfterDelay", CARDS_AFTER_DELAY, [this, copy = entry, _autoView, _playCardAnimation] {
+        AssignCards(copy, _autoView, _playCardAnimation);
     });
 }
 
-void PlayerElements::ApplyCards(const TableResponseData& e, std::int32_t _pos, bool _autoView,
-                                bool _playCardAnimation) {
-    const TableResponseDataResponse* entry = EntryAt(e, _pos);
-    if (entry == nullptr || !entry->Has("cards")) return;
-    const std::vector<CardsArray>& cards = entry->cards;
+void PlayerElements::AssignCards(const TableResponseDataResponse& entry, bool _autoView, bool _playCardAnimation) {
+    if (!entry.Has("cards")) return;
+    const std::vector<CardsArray>& cards = entry.cards;
     if (!cards.empty()) {
         const std::size_t count = std::min(cards.size(), CARD_COUNT);
         for (std::size_t k = 0; k < count; ++k)
@@ -426,10 +431,13 @@ void PlayerElements::EnableGiftButton() {
 // --- last bet
 
 void PlayerElements::AssignTurnAmount(const TableResponseData& e, std::int32_t _pos, bool _rejoin, bool _preAmount) {
-    const TableResponseDataResponse* entry = EntryAt(e, _pos);
-    if (entry == nullptr || !entry->Has("amount")) return;
+    if (const TableResponseDataResponse* entry = EntryAt(e, _pos)) AssignTurnAmount(*entry, _rejoin, _preAmount);
+}
+
+void PlayerElements::AssignTurnAmount(const TableResponseDataResponse& entry, bool _rejoin, bool _preAmount) {
+    if (!entry.Has("amount")) return;
     SetShown(turnAmountGo, true);
-    const std::string& shown = _preAmount ? entry->preAmount : entry->amount;
+    const std::string& shown = _preAmount ? entry.preAmount : entry.amount;
     if (auto n = ParseInt(shown))
         SetLabel(turnAmountText, TableElements::FormatNumber(*n));
     else
@@ -444,7 +452,7 @@ void PlayerElements::AssignTurnAmount(const TableResponseData& e, std::int32_t _
     if (_rejoin)
         SetLabel(turnTypeText, isBlind ? blindCaption : chaal);
     else
-        SetLabel(turnTypeText, isBlind ? blindCount + entry->blind : chaal);
+        SetLabel(turnTypeText, isBlind ? blindCount + entry.blind : chaal);
 }
 
 // --- turn timer
@@ -558,13 +566,16 @@ void PlayerElements::PlayWinnerBanner() {
 }
 
 void PlayerElements::Winner_Card(const TableResponseData& e, std::int32_t _pos) {
+    if (const TableResponseDataResponse* entry = EntryAt(e, _pos)) Winner_Card(*entry);
+}
+
+void PlayerElements::Winner_Card(const TableResponseDataResponse& entry) {
     ResetColor();
     PlayWinnerBanner();
-    const TableResponseDataResponse* entry = EntryAt(e, _pos);
-    if (entry != nullptr && entry->Has("msg")) {
+    if (entry.Has("msg")) {
         SetShown(winnerTextGO, true);
         SetShown(turnAmountGo, false);
-        SetLabel(winningCardText, entry->msg);
+        SetLabel(winningCardText, entry.msg);
     }
     ResetPlayerTimer();
 }

@@ -111,10 +111,14 @@ public:
     bool firstTimer = false;
     bool secondTimer = false;
 
-    // --- operations
+    // --- operations. Those given a message and an index read that entry (nothing for an index out of range); the
+    // forms given the entry itself do the same.
     void UpdateDetailsUI(const TableResponseData& e, std::int32_t _pos, bool _updateChipsText);
+    void UpdateDetailsUI(const TableResponseDataResponse& entry, bool _updateChipsText);
     void AssignCards(const TableResponseData& e, std::int32_t _pos, bool _autoView, bool _playCardAnimation);
+    void AssignCards(const TableResponseDataResponse& entry, bool _autoView, bool _playCardAnimation);
     void AssignCardsAfterDelay(const TableResponseData& e, std::int32_t _pos, bool _autoView, bool _playCardAnimation);
+    void AssignCardsAfterDelay(const TableResponseDataResponse& entry, bool _autoView, bool _playCardAnimation);
     void AutoViewCards();
     void ActivePlayers();
     void RemovePlayer(bool _isFirstTime);
@@ -125,11 +129,13 @@ public:
     void EnableGiftButton();
     void CardsDistribute();
     void AssignTurnAmount(const TableResponseData& e, std::int32_t _pos, bool _rejoin, bool _preAmount);
+    void AssignTurnAmount(const TableResponseDataResponse& entry, bool _rejoin, bool _preAmount);
     void ResetPlayerTimer();
     void PackColor();
     void ResetColor();
     void Winner();
     void Winner_Card(const TableResponseData& e, std::int32_t _pos);
+    void Winner_Card(const TableResponseDataResponse& entry);
     void MoveChips(const NodeHandle& _firstPos, const NodeHandle& _lastPos, std::int64_t _totalAmount,
                    std::int64_t _amount);
     // The end of the stake token's flight: the pot takes the new total.
@@ -159,7 +165,6 @@ protected:
     void Update() override;
 
 private:
-    void ApplyCards(const TableResponseData& e, std::int32_t _pos, bool _autoView, bool _playCardAnimation);
     void RevealJokers();
     void SetTimerColors(Color fill, Color handle);
     void Tint(Color tint);
