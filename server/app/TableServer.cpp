@@ -24,9 +24,9 @@
 namespace tp::server {
 namespace {
 
-constexpr const char* BOT_NAMES[] = {"Aarav", "Priya", "Rohan", "Ananya", "Vikram", "Kavya", "Arjun", "Isha",
-                                     "Karan", "Meera", "Rahul", "Sneha", "Aditya", "Pooja", "Nikhil", "Riya",
-                                     "Siddharth", "Neha", "Varun", "Tanvi"};
+constexpr const char* BOT_NAMES[] = {"Aarav",  "Priya", "Rohan",     "Ananya", "Vikram", "Kavya",  "Arjun",
+                                     "Isha",   "Karan", "Meera",     "Rahul",  "Sneha",  "Aditya", "Pooja",
+                                     "Nikhil", "Riya",  "Siddharth", "Neha",   "Varun",  "Tanvi"};
 // Network work is looked at this often; it bounds the extra delay of an event on its way to the tables.
 constexpr std::chrono::microseconds PUMP_PERIOD{250};
 
@@ -101,6 +101,7 @@ struct TableServer::Impl {
         c.botJoinDelay = config.botJoinSeconds;
         c.botMinDelay = config.botMinSeconds;
         c.botMaxDelay = config.botMaxSeconds;
+        c.botsSteady = config.botsSteady;
         if (config.botCount == 0) c.botsEnabled = false;
         return c;
     }
@@ -208,7 +209,10 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
 
     if (options.timers == nullptr) impl->steady = std::make_unique<SteadyTimerService>(post);
     impl->timers = options.timers != nullptr ? options.timers : impl->steady.get();
-    if (options.decks == nullptr) impl->shuffled = std::make_unique<ShuffledDeckSource>();
+    if (options.decks == nullptr) {
+        impl->shuffled = config.deckSeed ? std::make_unique<ShuffledDeckSource>(*config.deckSeed)
+                                         : std::make_unique<ShuffledDeckSource>();
+    }
     impl->decks = options.decks != nullptr ? options.decks : impl->shuffled.get();
 
     auto accounts = [self](const std::string& id) { return self->Account(id); };
@@ -225,9 +229,9 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
         *impl->timers, *impl->gateway, impl->balances, *impl->decks, impl->bots.get(),
         [self](const std::string& type, int64_t boot) { return self->ConfigFor(type, boot); });
     impl->gateway->Attach(*impl->manager);
-    impl->directory = std::make_unique<LiveTableDirectory>(*impl->manager, *impl->timers, config.tableHost,
-                                                           config.tableProto, accounts, &store,
-                                                           config.reservationSeconds);
+    impl->directory =
+        std::make_unique<LiveTableDirectory>(*impl->manager, *impl->timers, config.tableHost, config.tableProto,
+                                             accounts, &store, config.reservationSeconds);
 
     SocketIoServerSettings settings;
     settings.certificateChainFile = config.certificate.string();
@@ -241,7 +245,7 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
         if (error) *error = "table server: " + impl->socket->LastError();
         return nullptr;
     }
-    impl->directory->SetPort(std::to_string(impl->port));
+    impl->directory->SetPort(std::to_string(config.tablePublicPort != 0 ? config.tablePublicPort : impl->port));
     Logger* logger = &log;
     impl->pump = std::make_unique<QueuePump>(impl->inbox, post, PUMP_PERIOD, [logger](std::exception_ptr) {
         logger->Write("tables: an event handler failed");
@@ -252,9 +256,15 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
     return std::unique_ptr<TableServer>(new TableServer(std::move(impl)));
 }
 
-std::uint16_t TableServer::Port() const { return impl_->port; }
-LiveTableDirectory& TableServer::Directory() { return *impl_->directory; }
-TableManager& TableServer::Manager() { return *impl_->manager; }
+std::uint16_t TableServer::Port() const {
+    return impl_->port;
+}
+LiveTableDirectory& TableServer::Directory() {
+    return *impl_->directory;
+}
+TableManager& TableServer::Manager() {
+    return *impl_->manager;
+}
 
 void TableServer::Stop() {
     if (impl_->socket) impl_->socket->Stop();

@@ -39,6 +39,11 @@ size_t BotBrain::Pick(size_t count) {
 }
 
 BotMove BotBrain::Decide(const BotView& view) {
+    if (view.steady) {
+        if (!view.hand) return BotMove::ViewCards;
+        if (view.chips < view.amount) return BotMove::Pack;
+        return view.playersIn == 2 ? BotMove::Show : BotMove::Chaal;
+    }
     if (!view.hand) {
         if (view.blindCount >= view.maxBlind || Chance(0.25 + 0.15 * view.blindCount)) return BotMove::ViewCards;
         if (view.chips < view.amount) return BotMove::Pack;

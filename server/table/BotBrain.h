@@ -21,6 +21,7 @@ struct BotView {
     bool canRaise = false;
     bool canSideShow = false;  // the previous player has seen too
     bool canForce = false;
+    bool steady = false;  // predictable play (TableConfig::botsSteady)
 };
 
 enum class BotMove { ViewCards, Chaal, Raise, Pack, Show, SideShow, ForceSideShow };

@@ -428,7 +428,7 @@ Refusal Table::SideShow(int seat) {
         Schedule(Slot::BotAct, ClientLag() + brain.Delay(config.botMinDelay, config.botMaxDelay), [this, target] {
             if (round.phase != RoundPhase::SideShow || round.asked != target) return;
             const auto& bot = At(target);
-            AnswerSideShow(target, brain.AcceptSideShow(bot.handValue, round.variation));
+            AnswerSideShow(target, config.botsSteady || brain.AcceptSideShow(bot.handValue, round.variation));
         });
     }
     return Refusal::None;
@@ -816,6 +816,8 @@ BotView Table::ViewFor(int seat) const {
     const int previous = PreviousIn(seat);
     v.canSideShow = v.playersIn >= 3 && p.seen && previous >= 0 && seats[static_cast<size_t>(previous)]->seen;
     v.canForce = v.canSideShow && p.Credits() >= config.forceDeduct;
+    v.steady = config.botsSteady &&
+               std::any_of(seats.begin(), seats.end(), [](const auto& s) { return s && !s->isBot && s->Playing(); });
     return v;
 }
 
