@@ -15,26 +15,19 @@ void Read(const toml::table& root, const char* section, const char* key, T& out,
     auto node = root[section][key];
     if (!node) return;
     if constexpr (std::is_same_v<T, std::string>) {
-        if (auto v = node.value<std::string>(); v && node.is_string())
-            out = *v;
-        else
-            error = std::string(section) + "." + key + " must be a text";
+        if (auto v = node.value<std::string>(); v && node.is_string()) out = *v;
+        else error = std::string(section) + "." + key + " must be a text";
     } else if constexpr (std::is_same_v<T, bool>) {
-        if (auto v = node.value<bool>(); v && node.is_boolean())
-            out = *v;
-        else
-            error = std::string(section) + "." + key + " must be true or false";
+        if (auto v = node.value<bool>(); v && node.is_boolean()) out = *v;
+        else error = std::string(section) + "." + key + " must be true or false";
     } else if constexpr (std::is_same_v<T, double>) {
-        if (auto v = node.value<double>())
-            out = *v;
-        else
-            error = std::string(section) + "." + key + " must be a number";
+        if (auto v = node.value<double>()) out = *v;
+        else error = std::string(section) + "." + key + " must be a number";
     } else {
         auto v = node.value<std::int64_t>();
         if (!v || !node.is_integer() || *v < 0 || static_cast<std::uint64_t>(*v) > std::numeric_limits<T>::max())
             error = std::string(section) + "." + key + " must be a whole number from 0";
-        else
-            out = static_cast<T>(*v);
+        else out = static_cast<T>(*v);
     }
 }
 
@@ -85,8 +78,8 @@ bool IsPrintable(const std::string& text) {
 }  // namespace
 
 const std::vector<std::string>& ServerConfig::TableTypes() {
-    static const std::vector<std::string> types = {"limit", "nolimit",         "private",
-                                                   "OLC",   "variation_limit", "variation_nolimit"};
+    static const std::vector<std::string> types = {"limit", "nolimit", "private", "OLC", "variation_limit",
+                                                   "variation_nolimit"};
     return types;
 }
 
@@ -100,14 +93,14 @@ ServerConfig ServerConfig::Defaults() {
         {"variation_limit", {1000, 5000, 10000, 50000, 100000, 500000}},
         {"variation_nolimit", {10000, 50000, 100000, 500000}},
     };
-    static constexpr std::int64_t PACK_CHIPS[] = {1000000,   3000000,   6000000,   12000000,   25000000,  50000000,
+    static constexpr std::int64_t PACK_CHIPS[] = {1000000,   3000000,   6000000,    12000000,   25000000,  50000000,
                                                   100000000, 250000000, 500000000, 1000000000, 2500000000};
     static constexpr const char* PACK_DISCOUNT[] = {"",    "",    "5%",  "10%", "10%", "15%",
                                                     "20%", "25%", "30%", "35%", "40%"};
     for (int i = 0; i < 11; ++i) {
         std::string product = "com.orvantile.pack" + std::to_string(i + 1);
-        config.packages.push_back({product, product, PACK_CHIPS[i], 0, PACK_DISCOUNT[i],
-                                   i == 4 ? "0" : (i == 7 ? "1" : (i == 10 ? "2" : "3"))});
+        config.packages.push_back(
+            {product, product, PACK_CHIPS[i], 0, PACK_DISCOUNT[i], i == 4 ? "0" : (i == 7 ? "1" : (i == 10 ? "2" : "3"))});
     }
     static constexpr std::int64_t DEAL_CHIPS[] = {20000000, 60000000, 150000000};
     static constexpr std::int64_t DEAL_CREDITS[] = {10, 30, 80};
@@ -134,7 +127,8 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
         root = toml::parse(text);
     } catch (const toml::parse_error& e) {
         std::ostringstream message;
-        message << "configuration is not valid TOML: " << e.description() << " (line " << e.source().begin.line << ")";
+        message << "configuration is not valid TOML: " << e.description() << " (line " << e.source().begin.line
+                << ")";
         return {std::nullopt, message.str()};
     }
     ServerConfig c = Defaults();
@@ -199,10 +193,8 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
             std::vector<std::int64_t> amounts;
             for (const auto& amount : *list) {
                 auto v = amount.value<std::int64_t>();
-                if (!v || *v <= 0)
-                    error = "tables.boot_amounts." + type + " must hold positive whole numbers";
-                else
-                    amounts.push_back(*v);
+                if (!v || *v <= 0) error = "tables.boot_amounts." + type + " must hold positive whole numbers";
+                else amounts.push_back(*v);
             }
             c.bootAmounts[type] = amounts;
         }
@@ -249,15 +241,14 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     if (c.networkThreads < 1) c.networkThreads = 1;
     if (c.tablePorts < 1) c.tablePorts = 1;
     if (c.firstTablePort == 0) c.firstTablePort = static_cast<std::uint16_t>(c.apiPort + 1);
-    for (double seconds :
-         {c.turnSeconds, c.sideShowSeconds, c.variationSeconds, c.timerGraceSeconds, c.startDelaySeconds,
-          c.nextGameDelaySeconds, c.reservationSeconds, c.botJoinSeconds, c.botMinSeconds, c.botMaxSeconds})
+    for (double seconds : {c.turnSeconds, c.sideShowSeconds, c.variationSeconds, c.timerGraceSeconds,
+                           c.startDelaySeconds, c.nextGameDelaySeconds, c.reservationSeconds, c.botJoinSeconds,
+                           c.botMinSeconds, c.botMaxSeconds})
         if (!(seconds >= 0) || seconds > 86400) return {std::nullopt, "tables: times must be from 0 to 86400 seconds"};
     if (c.turnSeconds <= 0 || c.botMaxSeconds < c.botMinSeconds)
         return {std::nullopt, "tables: turn_seconds must be positive and bot_max_seconds at least bot_min_seconds"};
     if (c.requestsPerSecond <= 0 || c.requestBurst < 1) return {std::nullopt, "limits: request rates must be positive"};
-    while (!c.publicUrl.empty() && c.publicUrl.back() == '/')
-        c.publicUrl.pop_back();
+    while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
     if (c.assetUrl.empty()) c.assetUrl = c.publicUrl + ":" + std::to_string(c.apiPort) + "/brisk-images/";
     c.database = Resolve(folder, c.database);
     c.certificate = Resolve(folder, c.certificate);

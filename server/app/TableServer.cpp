@@ -24,9 +24,9 @@
 namespace tp::server {
 namespace {
 
-constexpr const char* BOT_NAMES[] = {"Aarav",  "Priya", "Rohan",     "Ananya", "Vikram", "Kavya",  "Arjun",
-                                     "Isha",   "Karan", "Meera",     "Rahul",  "Sneha",  "Aditya", "Pooja",
-                                     "Nikhil", "Riya",  "Siddharth", "Neha",   "Varun",  "Tanvi"};
+constexpr const char* BOT_NAMES[] = {"Aarav", "Priya", "Rohan", "Ananya", "Vikram", "Kavya", "Arjun", "Isha",
+                                     "Karan", "Meera", "Rahul", "Sneha", "Aditya", "Pooja", "Nikhil", "Riya",
+                                     "Siddharth", "Neha", "Varun", "Tanvi"};
 // Network work is looked at this often; it bounds the extra delay of an event on its way to the tables.
 constexpr std::chrono::microseconds PUMP_PERIOD{250};
 
@@ -229,9 +229,9 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
         *impl->timers, *impl->gateway, impl->balances, *impl->decks, impl->bots.get(),
         [self](const std::string& type, int64_t boot) { return self->ConfigFor(type, boot); });
     impl->gateway->Attach(*impl->manager);
-    impl->directory =
-        std::make_unique<LiveTableDirectory>(*impl->manager, *impl->timers, config.tableHost, config.tableProto,
-                                             accounts, &store, config.reservationSeconds);
+    impl->directory = std::make_unique<LiveTableDirectory>(*impl->manager, *impl->timers, config.tableHost,
+                                                           config.tableProto, accounts, &store,
+                                                           config.reservationSeconds);
 
     SocketIoServerSettings settings;
     settings.certificateChainFile = config.certificate.string();
@@ -256,15 +256,9 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
     return std::unique_ptr<TableServer>(new TableServer(std::move(impl)));
 }
 
-std::uint16_t TableServer::Port() const {
-    return impl_->port;
-}
-LiveTableDirectory& TableServer::Directory() {
-    return *impl_->directory;
-}
-TableManager& TableServer::Manager() {
-    return *impl_->manager;
-}
+std::uint16_t TableServer::Port() const { return impl_->port; }
+LiveTableDirectory& TableServer::Directory() { return *impl_->directory; }
+TableManager& TableServer::Manager() { return *impl_->manager; }
 
 void TableServer::Stop() {
     if (impl_->socket) impl_->socket->Stop();
