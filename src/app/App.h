@@ -61,6 +61,7 @@ private:
     // Why the app cannot start (a missing or bad config); Run then exits with code 2.
     std::string setupError_;
     bool quitRequested_ = false;
+    int exitCode_ = 0;  // what Run returns once the app quits by itself
     // Declared before the engine so they outlive every node that points at them.
     std::unique_ptr<DesktopToastService> toasts_;
     std::unique_ptr<DesktopDialogService> dialogs_;

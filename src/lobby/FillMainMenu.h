@@ -96,7 +96,7 @@ public:
     // --- table listing
     void TableListing();
     void AfterListing();
-    // Loads the table scene once a table was found (autoplay stops here while no table scene is registered).
+    // Loads the table scene once a table was found (without one, the app stops here when it was to find a table).
     void LoadTableScene();
 
     // --- daily bonus and video reward

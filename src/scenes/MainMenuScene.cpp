@@ -334,6 +334,7 @@ LobbyServices MainMenuScene::LobbyServicesOf(const ClientContext& context) {
     }
     services.quitApp = context.quitApp;
     services.autoplayGames = context.autoplayGames;
+    services.findTable = context.findTable || context.autoplayGames > 0;
     return services;
 }
 
