@@ -607,6 +607,16 @@ void PlayerElements::ChipsMovementCallback(std::int64_t _totalAmount) {
     if (TableElements* table = Table()) table->SetTotalAmountOnTable(_totalAmount);
 }
 
+void PlayerElements::CountWinnings() {
+    const std::int64_t from = ParseInt(previousChips).value_or(0);
+    const std::int64_t to = ParseInt(chips).value_or(0);
+    GameManager* session = GameManager::Instance;
+    if (from != 0 && to != 0 && session != nullptr)
+        session->CountChipsSinglePlayer(from, to, chipsText);
+    else
+        SetLabel(chipsText, TableElements::FormatNumber(to));
+}
+
 // --- chat and items
 
 void PlayerElements::DisplayChatHead(const std::string& _message) {

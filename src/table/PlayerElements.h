@@ -140,6 +140,9 @@ public:
                    std::int64_t _amount);
     // The end of the stake token's flight: the pot takes the new total.
     void ChipsMovementCallback(std::int64_t _totalAmount);
+    // A win counted into the label, from previousChips up to chips; when either is 0 there is no count-up and the
+    // label shows the balance at once (so an all-in winner does not keep showing 0).
+    void CountWinnings();
     void DisplayChatHead(const std::string& _message);
     void ResetChatHeads();
     void OpenItemsWindow();
