@@ -22,6 +22,7 @@
 #include "table/TableMessageReader.h"
 
 #include <array>
+#include <cmath>
 
 namespace tp {
 
@@ -110,7 +111,8 @@ void NetworkManager::OnApplicationPause(bool paused) {
     }
     gameIsInBackground = false;
     date2 = Now();
-    if (date2 - date1 > BACKGROUND_LIMIT) {
+    // Whole milliseconds, so that the sum of frame times does not decide the limit.
+    if (std::llround((date2 - date1) * 1000.0) > std::llround(BACKGROUND_LIMIT * 1000.0)) {
         if (socket != nullptr) socket->Close();
         if (GameManager* session = GameManager::Instance) session->isSocketConnectedToServer = false;
         canReadResponses = true;
