@@ -121,8 +121,7 @@ void NetworkManager::ThrowGift(std::int32_t itemNumber) {
     Node* from = firstGiftPos.Get();
     const Node* to = secGiftPos.Get();
     if (item == nullptr || from == nullptr || to == nullptr) return;
-    Node* parent = tableElements->GetNodePtr();
-    Node* copy = GetEngine().Instantiate(*item, parent, from->WorldPosition());
+    Node* copy = GetEngine().Instantiate(*item, item->Parent(), from->WorldPosition());
     copy->SetActive(true);
     copy->SetLocalScale({0, 0, 0});
     const NodeHandle copyHandle = copy->Handle();

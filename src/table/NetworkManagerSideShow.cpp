@@ -141,7 +141,7 @@ void NetworkManager::SideEffect() {
         return;
     }
     if (token == nullptr) return;
-    Node* copy = GetEngine().Instantiate(*token, from, from->WorldPosition());
+    Node* copy = GetEngine().Instantiate(*token, token->Parent(), from->WorldPosition());
     copy->SetActive(true);
     copy->SetLocalRotation({0, 0, 0});
     copy->SetLocalScale({0, 0, 0});
