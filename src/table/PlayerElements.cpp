@@ -88,8 +88,8 @@ const TableResponseDataResponse* EntryAt(const TableResponseData& e, std::int32_
 bool IsHindi() {
     GameManager* session = GameManager::Instance;
     SettingsStore* settings = session != nullptr ? session->Services().settings : nullptr;
-    return settings != nullptr && settings->GetInt(SettingsKeys::LANGUAGE, SettingsKeys::LANGUAGE_DEFAULT) ==
-                                      SettingsKeys::LANGUAGE_HINDI;
+    return settings != nullptr &&
+           settings->GetInt(SettingsKeys::LANGUAGE, SettingsKeys::LANGUAGE_DEFAULT) == SettingsKeys::LANGUAGE_HINDI;
 }
 
 std::string SessionDefaultSprite() {
@@ -243,8 +243,7 @@ void PlayerElements::UpdateDetailsUI(const TableResponseDataResponse& r, bool _u
         SetShown(dealerGO, isDealer);
     }
     if (r.Has("turn")) turn = r.turn;
-    if (r.Has("name"))
-        TableElements::SetPlayerText(nameText, URL::TrimNameForOthers(r.name, isFacebook, r.tempname));
+    if (r.Has("name")) TableElements::SetPlayerText(nameText, URL::TrimNameForOthers(r.name, isFacebook, r.tempname));
 }
 
 // --- cards
@@ -263,9 +262,8 @@ void PlayerElements::AssignCardsAfterDelay(const TableResponseData& e, std::int3
 void PlayerElements::AssignCardsAfterDelay(const TableResponseDataResponse& entry, bool _autoView,
                                            bool _playCardAnimation) {
     // The message is gone by then: keep a copy.
-    Invoke("AssignCardsAfterDelay", CARDS_AFTER_DELAY, [this, copy = entry, _autoView, _playCardAnimation] {
-        AssignCards(copy, _autoView, _playCardAnimation);
-    });
+    Invoke("AssignCardsAfterDelay", CARDS_AFTER_DELAY,
+           [this, copy = entry, _autoView, _playCardAnimation] { AssignCards(copy, _autoView, _playCardAnimation); });
 }
 
 void PlayerElements::AssignCards(const TableResponseDataResponse& entry, bool _autoView, bool _playCardAnimation) {
@@ -279,7 +277,8 @@ void PlayerElements::AssignCards(const TableResponseDataResponse& entry, bool _a
         if (table != nullptr && table->_cards != nullptr) {
             for (const std::string& sprite : table->_cards->cardImage) {
                 for (std::size_t k = 0; k < count && k < localCardsImage.size(); ++k)
-                    if (localCardsImage[k] != nullptr && sprite == cards[k].CardName()) localCardsImage[k]->sprite = sprite;
+                    if (localCardsImage[k] != nullptr && sprite == cards[k].CardName())
+                        localCardsImage[k]->sprite = sprite;
             }
         }
         SetShown(viewCardButton, false);
@@ -331,11 +330,12 @@ void PlayerElements::RevealJokers() {
 
 void PlayerElements::AutoViewCards() {
     for (const NodeHandle& handle : cardMainPanel)
-        if (Node* card = handle.Get())
-            RotateTo(*card, {0.0f, 180.0f, 0.0f}, FLIP_TIME).SetEase(Ease::InOutBack, 2.0f);
+        if (Node* card = handle.Get()) RotateTo(*card, {0.0f, 180.0f, 0.0f}, FLIP_TIME).SetEase(Ease::InOutBack, 2.0f);
 }
 
-void PlayerElements::CardsDistribute() { SetShown(cardsGO, true); }
+void PlayerElements::CardsDistribute() {
+    SetShown(cardsGO, true);
+}
 
 // --- seat life
 
@@ -387,7 +387,8 @@ void PlayerElements::ResetPlayer() {
     playWinnerAnimation = true;
     SetScale(forceSSGO, 0.0f);
     if (chipsCanvasGroup != nullptr) chipsCanvasGroup->alpha = 0.0f;
-    for (const NodeHandle& joker : jokerCardsGO) SetShown(joker, false);
+    for (const NodeHandle& joker : jokerCardsGO)
+        SetShown(joker, false);
     for (SpriteRenderer* face : localCardsImage)
         if (face != nullptr) face->sprite = defaultCardSprite;
     SetShown(winnerTextGO, false);
@@ -416,7 +417,9 @@ void PlayerElements::EnablePlayerGlow() {
     Invoke("DisablePlayerGlow", GLOW_TIME, [this] { DisablePlayerGlow(); });
 }
 
-void PlayerElements::DisablePlayerGlow() { SetShown(glowImageGO, false); }
+void PlayerElements::DisablePlayerGlow() {
+    SetShown(glowImageGO, false);
+}
 
 void PlayerElements::DisableAndEnableGiftIcon() {
     SetShown(giftButton, false);
@@ -445,7 +448,8 @@ void PlayerElements::AssignTurnAmount(const TableResponseDataResponse& entry, bo
 
     const bool hindi = IsHindi();
     GameManager* session = GameManager::Instance;
-    if (turnTypeText != nullptr && session != nullptr) turnTypeText->font = hindi ? session->hindiFont : session->englishFont;
+    if (turnTypeText != nullptr && session != nullptr)
+        turnTypeText->font = hindi ? session->hindiFont : session->englishFont;
     const std::string chaal = hindi ? "cal" : "Chaal";
     const std::string blindCaption = hindi ? "Bla''\x9AN@" : "Blind";
     const std::string blindCount = hindi ? "Bla''\x9AN@ " : "Blind ";
@@ -626,7 +630,9 @@ void PlayerElements::DisplayChatHead(const std::string& _message) {
     Invoke("ResetChatHeads", CHAT_TIME, [this] { ResetChatHeads(); });
 }
 
-void PlayerElements::ResetChatHeads() { SetShown(chatHeadPanel, false); }
+void PlayerElements::ResetChatHeads() {
+    SetShown(chatHeadPanel, false);
+}
 
 void PlayerElements::OpenItemsWindow() {
     TableElements::PlaySound("click");

@@ -40,7 +40,7 @@ public:
     PlayerElements() = default;
 
     // --- scene references and values, in declaration order
-    TableElements* tElements = nullptr;       // found by type when created
+    TableElements* tElements = nullptr;        // found by type when created
     NetworkManager* networkManager = nullptr;  // set in the scene; not used here
     NodeHandle playerPanelGO;
     NodeHandle playerInviteGO;
@@ -80,7 +80,7 @@ public:
     NodeHandle cardsGO;
     std::vector<SpriteRenderer*> localCardsImage;  // cards 0, 1, 2
     std::array<bool, 3> isVarCard{false, false, false};
-    std::vector<NodeHandle> jokerCardsGO;  // cards 0, 1, 2
+    std::vector<NodeHandle> jokerCardsGO;   // cards 0, 1, 2
     std::vector<NodeHandle> cardMainPanel;  // card bodies 0, 1, 2
     NodeHandle cardMainPanel_1_FirstPos;
     NodeHandle cardMainPanel_2_FirstPos;

@@ -7,7 +7,9 @@
 
 namespace tp {
 
-void State_Game_Finished::Awake() { playerElements = PlayerElements::OfSeat(*this); }
+void State_Game_Finished::Awake() {
+    playerElements = PlayerElements::OfSeat(*this);
+}
 
 void State_Game_Finished::GameFinished() {
     if (playerElements == nullptr) return;

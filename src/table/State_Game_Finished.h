@@ -8,7 +8,8 @@ namespace tp {
 
 class PlayerElements;
 
-// A seat at the end of a game: the seat and the table view are cleared for the next one. Each operation is the entry action of its phase; the component keeps no state of its own.
+// A seat at the end of a game: the seat and the table view are cleared for the next one. Each operation is the entry
+// action of its phase; the component keeps no state of its own.
 class State_Game_Finished : public Component {
 public:
     PlayerElements* playerElements = nullptr;  // the seat's view, found when created

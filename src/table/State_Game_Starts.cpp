@@ -4,7 +4,9 @@
 
 namespace tp {
 
-void State_Game_Starts::Awake() { playerElements = PlayerElements::OfSeat(*this); }
+void State_Game_Starts::Awake() {
+    playerElements = PlayerElements::OfSeat(*this);
+}
 
 void State_Game_Starts::GameStarts() {
     if (playerElements == nullptr) return;

@@ -8,7 +8,8 @@ namespace tp {
 
 class PlayerElements;
 
-// A seat dealt into a new game. Each operation is the entry action of its phase; the component keeps no state of its own.
+// A seat dealt into a new game. Each operation is the entry action of its phase; the component keeps no state of its
+// own.
 class State_Game_Starts : public Component {
 public:
     PlayerElements* playerElements = nullptr;  // the seat's view, found when created

@@ -6,7 +6,9 @@
 
 namespace tp {
 
-void State_Game_Win::Awake() { playerElements = PlayerElements::OfSeat(*this); }
+void State_Game_Win::Awake() {
+    playerElements = PlayerElements::OfSeat(*this);
+}
 
 void State_Game_Win::Winner() {
     if (playerElements == nullptr) return;

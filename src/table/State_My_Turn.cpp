@@ -6,7 +6,9 @@
 
 namespace tp {
 
-void State_My_Turn::Awake() { playerElements = PlayerElements::OfSeat(*this); }
+void State_My_Turn::Awake() {
+    playerElements = PlayerElements::OfSeat(*this);
+}
 
 void State_My_Turn::StartTimer() {
     if (playerElements == nullptr) return;

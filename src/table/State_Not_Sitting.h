@@ -8,7 +8,8 @@ namespace tp {
 
 class PlayerElements;
 
-// An empty seat: emptied when its occupant leaves, and once right after the scene opens. Each operation is the entry action of its phase; the component keeps no state of its own.
+// An empty seat: emptied when its occupant leaves, and once right after the scene opens. Each operation is the entry
+// action of its phase; the component keeps no state of its own.
 class State_Not_Sitting : public Component {
 public:
     PlayerElements* playerElements = nullptr;  // the seat's view, found when created

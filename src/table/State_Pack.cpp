@@ -8,7 +8,9 @@
 
 namespace tp {
 
-void State_Pack::Awake() { playerElements = PlayerElements::OfSeat(*this); }
+void State_Pack::Awake() {
+    playerElements = PlayerElements::OfSeat(*this);
+}
 
 void State_Pack::UserPack() {
     if (playerElements == nullptr) return;

@@ -5,7 +5,9 @@
 
 namespace tp {
 
-void State_Pot_Limit_Over::Awake() { playerElements = PlayerElements::OfSeat(*this); }
+void State_Pot_Limit_Over::Awake() {
+    playerElements = PlayerElements::OfSeat(*this);
+}
 
 void State_Pot_Limit_Over::PotLimitOver() {
     if (playerElements == nullptr || !playerElements->isActive) return;

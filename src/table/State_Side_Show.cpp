@@ -28,7 +28,9 @@ void Hide(const NodeHandle& handle) {
 
 }  // namespace
 
-void State_Side_Show::Awake() { playerElements = PlayerElements::OfSeat(*this); }
+void State_Side_Show::Awake() {
+    playerElements = PlayerElements::OfSeat(*this);
+}
 
 void State_Side_Show::SideShowSender() {
     if (playerElements != nullptr && playerElements->isActive) playerElements->StopTurn();

@@ -8,7 +8,8 @@ namespace tp {
 
 class PlayerElements;
 
-// A seat in a side show: asking, asked, and the answer marks. Each operation is the entry action of its phase; the component keeps no state of its own.
+// A seat in a side show: asking, asked, and the answer marks. Each operation is the entry action of its phase; the
+// component keeps no state of its own.
 class State_Side_Show : public Component {
 public:
     PlayerElements* playerElements = nullptr;  // the seat's view, found when created

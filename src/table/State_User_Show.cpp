@@ -5,7 +5,9 @@
 
 namespace tp {
 
-void State_User_Show::Awake() { playerElements = PlayerElements::OfSeat(*this); }
+void State_User_Show::Awake() {
+    playerElements = PlayerElements::OfSeat(*this);
+}
 
 void State_User_Show::UserShow() {
     if (playerElements == nullptr) return;

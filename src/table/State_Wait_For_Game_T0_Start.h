@@ -8,7 +8,8 @@ namespace tp {
 
 class PlayerElements;
 
-// A seated player out of the running game waits tinted like a packed one. Each operation is the entry action of its phase; the component keeps no state of its own.
+// A seated player out of the running game waits tinted like a packed one. Each operation is the entry action of its
+// phase; the component keeps no state of its own.
 class State_Wait_For_Game_T0_Start : public Component {
 public:
     PlayerElements* playerElements = nullptr;  // the seat's view, found when created

@@ -5,7 +5,9 @@
 
 namespace tp {
 
-void State_Wait_For_My_Turn::Awake() { playerElements = PlayerElements::OfSeat(*this); }
+void State_Wait_For_My_Turn::Awake() {
+    playerElements = PlayerElements::OfSeat(*this);
+}
 
 void State_Wait_For_My_Turn::WaitForMyTurn() {
     if (playerElements == nullptr) return;

@@ -8,7 +8,8 @@ namespace tp {
 
 class PlayerElements;
 
-// A seat in the game waiting for its turn. Each operation is the entry action of its phase; the component keeps no state of its own.
+// A seat in the game waiting for its turn. Each operation is the entry action of its phase; the component keeps no
+// state of its own.
 class State_Wait_For_My_Turn : public Component {
 public:
     PlayerElements* playerElements = nullptr;  // the seat's view, found when created

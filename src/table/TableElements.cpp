@@ -64,7 +64,8 @@ const NumberFormat& SessionFormat() {
 std::string CutToBytes(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return std::string(text);
     std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
     return std::string(text.substr(0, end));
 }
 
@@ -89,9 +90,13 @@ std::string TableElements::CountdownText(float seconds) {
     return buffer;
 }
 
-std::string TableElements::FormatNumber(std::int64_t num) { return SessionFormat().FormatNumber(num); }
+std::string TableElements::FormatNumber(std::int64_t num) {
+    return SessionFormat().FormatNumber(num);
+}
 
-std::string TableElements::FormatNumberOnTable(std::int64_t num) { return SessionFormat().FormatNumberOnTable(num); }
+std::string TableElements::FormatNumberOnTable(std::int64_t num) {
+    return SessionFormat().FormatNumberOnTable(num);
+}
 
 void TableElements::PlaySound(const std::string& name) {
     if (AudioManager::Instance != nullptr) AudioManager::Instance->PlaySound(name);
@@ -142,7 +147,8 @@ void TableElements::ResetTableElements() {
 
     Engine& engine = GetEngine();
     if (Node* amountCopy = engine.FindWithTag("TAmount")) amountCopy->Destroy();
-    for (Node* effect : engine.FindAllWithTag("SideShowTag")) effect->Destroy();
+    for (Node* effect : engine.FindAllWithTag("SideShowTag"))
+        effect->Destroy();
     if (Node* force = engine.FindWithTag("ForceSideShowTag", true); force != nullptr && force->ActiveSelf())
         force->SetActive(false);
 
@@ -169,11 +175,17 @@ void TableElements::ResetTableElements() {
 
 // --- switch-table button
 
-void TableElements::InvokeSwitch() { SetUsable(switchButton, true); }
+void TableElements::InvokeSwitch() {
+    SetUsable(switchButton, true);
+}
 
-void TableElements::OnSwitchButton(float _delay) { Invoke("InvokeSwitch", _delay, [this] { InvokeSwitch(); }); }
+void TableElements::OnSwitchButton(float _delay) {
+    Invoke("InvokeSwitch", _delay, [this] { InvokeSwitch(); });
+}
 
-void TableElements::OffSwitchButton() { SetUsable(switchButton, false); }
+void TableElements::OffSwitchButton() {
+    SetUsable(switchButton, false);
+}
 
 // --- busy covers
 
@@ -189,7 +201,9 @@ void TableElements::EnableLoadingButtons(bool _buttonLoading, bool _blindParticl
     SetShown(loadingForceParticle, _forceParticle);
 }
 
-void TableElements::DisableLoadingButtons() { EnableLoadingButtons(false, false, false, false, false); }
+void TableElements::DisableLoadingButtons() {
+    EnableLoadingButtons(false, false, false, false, false);
+}
 
 // --- pot
 
@@ -214,7 +228,8 @@ void TableElements::GetTotalAmountOnTable(std::int64_t _amount) {
 }
 
 void TableElements::DisableEmojis() {
-    for (Node* item : GetEngine().FindAllWithTag("items_emojis", true)) item->Destroy();
+    for (Node* item : GetEngine().FindAllWithTag("items_emojis", true))
+        item->Destroy();
 }
 
 // --- the local player's bottom area
@@ -250,7 +265,9 @@ void TableElements::NotMyTurn() {
     SetShown(sideShowPanelGO, false);
 }
 
-void TableElements::NotMyTurnSS() { SetBottomArea(false, true, false); }
+void TableElements::NotMyTurnSS() {
+    SetBottomArea(false, true, false);
+}
 
 void TableElements::OpenSideShowPanel() {
     SetBottomArea(false, true, false);
@@ -269,7 +286,9 @@ void TableElements::UserPackLocally() {
 
 // --- raise and lower
 
-void TableElements::ShowTempAmount() { SetLabel(amountText, FormatNumberOnTable(tempAmount)); }
+void TableElements::ShowTempAmount() {
+    SetLabel(amountText, FormatNumberOnTable(tempAmount));
+}
 
 void TableElements::IncreaseAmount() {
     PlaySound("click");
@@ -277,7 +296,8 @@ void TableElements::IncreaseAmount() {
     const std::int64_t chips = session != nullptr ? session->localPlayerChips : 0;
     if (chips >= 2 * amount) {
         const bool blind = session != nullptr && session->isBlind;
-        const bool withinLimit = !IsCappedTable(tableType) || (blind ? amount < maxTableLimit / 2 : amount < maxTableLimit);
+        const bool withinLimit =
+            !IsCappedTable(tableType) || (blind ? amount < maxTableLimit / 2 : amount < maxTableLimit);
         // The server takes a multiplier of 1 or 2 only: one doubling per turn on every table.
         if (withinLimit && amountMultiplier < 2) {
             amountMultiplier = 2;
@@ -314,17 +334,25 @@ void TableElements::SetPopup(Animator* popup, bool open, const char* sound) {
     if (popup != nullptr) popup->SetBool(POPUP_FLAG, open);
 }
 
-void TableElements::CloseEmojiPopup() { SetPopup(emojiGO, false, "close-popup"); }
+void TableElements::CloseEmojiPopup() {
+    SetPopup(emojiGO, false, "close-popup");
+}
 
-void TableElements::CloseGiftPopup() { SetPopup(giftsGO, false, "close-popup"); }
+void TableElements::CloseGiftPopup() {
+    SetPopup(giftsGO, false, "close-popup");
+}
 
 void TableElements::OpenSettingCanvas() {
     if (GameManager::Instance != nullptr) GameManager::Instance->OpenSettingCanvas();
 }
 
-void TableElements::OpenLeaveCanvas() { SetPopup(leaveCanvas, true, "click"); }
+void TableElements::OpenLeaveCanvas() {
+    SetPopup(leaveCanvas, true, "click");
+}
 
-void TableElements::CloseLeaveCanvas() { SetPopup(leaveCanvas, false, "close-popup"); }
+void TableElements::CloseLeaveCanvas() {
+    SetPopup(leaveCanvas, false, "close-popup");
+}
 
 void TableElements::OpenSelectVariationCanvas() {
     PlaySound("click");
@@ -334,7 +362,9 @@ void TableElements::OpenSelectVariationCanvas() {
     isColorChanging = true;
 }
 
-void TableElements::CloseSelectVariationCanvas() { SetPopup(selectVariationCanvas, false, nullptr); }
+void TableElements::CloseSelectVariationCanvas() {
+    SetPopup(selectVariationCanvas, false, nullptr);
+}
 
 void TableElements::OpenTableInfoPanelCanvas() {
     SetPopup(mainTableInfoPanel, true, "click");
@@ -343,11 +373,17 @@ void TableElements::OpenTableInfoPanelCanvas() {
         SetShown(tableInfoPanels[i], static_cast<int>(i) == page);
 }
 
-void TableElements::CloseTableInfoPanelCanvas() { SetPopup(mainTableInfoPanel, false, "close-popup"); }
+void TableElements::CloseTableInfoPanelCanvas() {
+    SetPopup(mainTableInfoPanel, false, "close-popup");
+}
 
-void TableElements::OpenChatCanvas() { SetPopup(chatCanvas, true, "click"); }
+void TableElements::OpenChatCanvas() {
+    SetPopup(chatCanvas, true, "click");
+}
 
-void TableElements::CloseChatCanvas() { SetPopup(chatCanvas, false, "close-popup"); }
+void TableElements::CloseChatCanvas() {
+    SetPopup(chatCanvas, false, "close-popup");
+}
 
 void TableElements::OpenInApp() {
     GameManager* session = GameManager::Instance;

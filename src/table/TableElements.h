@@ -52,7 +52,7 @@ public:
     Text* maxChaalText_Info = nullptr;
     Text* maxPotLimitText = nullptr;
     Text* maxPotLimitText_Info = nullptr;
-    Text* messageText = nullptr;  // plain
+    Text* messageText = nullptr;       // plain
     Text* tableMessageText = nullptr;  // plain: it may carry another player's name
     Text* maxNumberOfBlindText = nullptr;
     std::string maxNumberOfBlind;

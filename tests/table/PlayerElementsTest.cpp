@@ -20,11 +20,11 @@ protected:
 struct AlertCase {
     const char* name;
     std::size_t seat;
-    float resumeAt;     // fraction of the turn already gone when the timer starts
-    double runSeconds;  // how long it then runs (at least one frame)
-    int ticks;          // "timer-tick-tok" sounds (local seat only) and vibrations
-    bool firstLeft;     // the 70 % alert still to come
-    bool secondLeft;    // the 90 % alert still to come
+    float resumeAt;             // fraction of the turn already gone when the timer starts
+    double runSeconds;          // how long it then runs (at least one frame)
+    int ticks;                  // "timer-tick-tok" sounds (local seat only) and vibrations
+    bool firstLeft;             // the 70 % alert still to come
+    bool secondLeft;            // the 90 % alert still to come
     std::optional<Color> fill;  // the bar's fill after the last frame (mid-flash: not checked)
 };
 
@@ -51,13 +51,14 @@ TEST_P(TimerAlertTest, AlertsFireByTheShareOfTheTurnGone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Turns, TimerAlertTest,
-    ::testing::Values(AlertCase{"BeforeSeventyPercentNothing", 2, 0.5f, SeatsFixture::FRAME, 0, true, true, Color::Green()},
-                      AlertCase{"ResumedAtEightyFiresTheFirstAtOnce", 2, 0.8f, SeatsFixture::FRAME, 1, false, true, Color::Black()},
-                      AlertCase{"ResumedAtNinetyFiveSkipsTheFirst", 2, 0.95f, SeatsFixture::FRAME, 0, true, false, Color::Red()},
-                      AlertCase{"SkippedFirstNeverComesLater", 2, 0.95f, 2.0, 0, true, false, std::nullopt},
-                      AlertCase{"FreshTurnReachesSeventyFivePercent", 2, 0.0f, 15.0, 1, false, true, std::nullopt},
-                      AlertCase{"FreshTurnReachesNinetyFivePercent", 2, 0.0f, 19.0, 1, false, false, std::nullopt},
-                      AlertCase{"AnotherSeatFlashesWithoutSound", 0, 0.8f, SeatsFixture::FRAME, 0, false, true, Color::Black()}),
+    ::testing::Values(
+        AlertCase{"BeforeSeventyPercentNothing", 2, 0.5f, SeatsFixture::FRAME, 0, true, true, Color::Green()},
+        AlertCase{"ResumedAtEightyFiresTheFirstAtOnce", 2, 0.8f, SeatsFixture::FRAME, 1, false, true, Color::Black()},
+        AlertCase{"ResumedAtNinetyFiveSkipsTheFirst", 2, 0.95f, SeatsFixture::FRAME, 0, true, false, Color::Red()},
+        AlertCase{"SkippedFirstNeverComesLater", 2, 0.95f, 2.0, 0, true, false, std::nullopt},
+        AlertCase{"FreshTurnReachesSeventyFivePercent", 2, 0.0f, 15.0, 1, false, true, std::nullopt},
+        AlertCase{"FreshTurnReachesNinetyFivePercent", 2, 0.0f, 19.0, 1, false, false, std::nullopt},
+        AlertCase{"AnotherSeatFlashesWithoutSound", 0, 0.8f, SeatsFixture::FRAME, 0, false, true, Color::Black()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerElementsTest, StoppedTimerIsEmptyAndStopsFlashing) {
@@ -107,7 +108,8 @@ TEST_P(ChipsTest, ChipsReachTheLabelOnlyWithTheFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seats, ChipsTest,
-                         ::testing::Values(ChipsCase{"LocalWithLabel", 2, true}, ChipsCase{"LocalWithoutLabel", 2, false},
+                         ::testing::Values(ChipsCase{"LocalWithLabel", 2, true},
+                                           ChipsCase{"LocalWithoutLabel", 2, false},
                                            ChipsCase{"OtherWithLabel", 0, true},
                                            ChipsCase{"OtherWithoutLabel", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -147,7 +149,7 @@ TEST_F(PlayerElementsTest, ValueThatDoesNotParseIsSkippedAloneAndTheRestOfTheEnt
 TEST_F(PlayerElementsTest, TableAndSessionValuesComeOnlyFromTheLocalSeat) {
     SeatPlayer(0, "P0");
     SeatPlayer(2, "P2");
-    const nlohmann::json entry = {{"maxBlind", "4"},    {"forceDeduct", "3"}, {"amount", "250"},
+    const nlohmann::json entry = {{"maxBlind", "4"},      {"forceDeduct", "3"}, {"amount", "250"},
                                   {"forcesideshow", "7"}, {"isBlind", "false"}, {"chips", "9000"}};
 
     View(0).UpdateDetailsUI(Entry(entry), 0, true);
@@ -231,15 +233,15 @@ TEST_P(TurnAmountTest, CaptionAndAmountOfTheLastBet) {
     EXPECT_EQ(seat.turnAmountText->GetText(), Short(c.shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bets, TurnAmountTest,
-    ::testing::Values(TurnAmountCase{"BlindWithCount", true, false, false, false, "Blind 3", 400},
-                      TurnAmountCase{"SeenChaal", false, false, false, false, "Chaal", 400},
-                      TurnAmountCase{"RejoinBlind", true, true, true, false, "Blind", 200},
-                      TurnAmountCase{"RejoinSeen", false, true, false, false, "Chaal", 400},
-                      TurnAmountCase{"HindiBlindWithCount", true, false, false, true, "Bla''\x9AN@ 3", 400},
-                      TurnAmountCase{"HindiChaal", false, false, true, true, "cal", 200}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bets, TurnAmountTest,
+                         ::testing::Values(TurnAmountCase{"BlindWithCount", true, false, false, false, "Blind 3", 400},
+                                           TurnAmountCase{"SeenChaal", false, false, false, false, "Chaal", 400},
+                                           TurnAmountCase{"RejoinBlind", true, true, true, false, "Blind", 200},
+                                           TurnAmountCase{"RejoinSeen", false, true, false, false, "Chaal", 400},
+                                           TurnAmountCase{"HindiBlindWithCount", true, false, false, true,
+                                                          "Bla''\x9AN@ 3", 400},
+                                           TurnAmountCase{"HindiChaal", false, false, true, true, "cal", 200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerElementsTest, NoAmountNoLastBet) {
     SeatPlayer(0, "P0");
@@ -282,7 +284,8 @@ TEST_F(PlayerElementsTest, FacesBySpriteNameAndAFlipOnPlainTables) {
     EXPECT_NEAR(seat.cardMainPanel[2].Get()->LocalRotation().y, 180.0f, 1e-3);
     EXPECT_GT(ScaleOf(seat.cardMainPanel[2]), 1.0f);  // the pop of the third card runs after its pause
     RunFor(1.5);
-    for (const NodeHandle& card : seat.cardMainPanel) EXPECT_NEAR(ScaleOf(card), 1.0f, 1e-4);
+    for (const NodeHandle& card : seat.cardMainPanel)
+        EXPECT_NEAR(ScaleOf(card), 1.0f, 1e-4);
 }
 
 struct FlipCase {
@@ -319,7 +322,8 @@ TEST_F(PlayerElementsTest, JokerOfAVariationGameIsRevealedOnce) {
     seat.AssignCards(Entry({{"cards", Hand(true)}}), 0, true, false);
     EXPECT_TRUE(seat.isVarCard[0] && !seat.isVarCard[1] && seat.isVarCard[2]);
     RunFor(0.9);
-    for (const NodeHandle& joker : seat.jokerCardsGO) EXPECT_FALSE(Shown(joker));  // still flipping
+    for (const NodeHandle& joker : seat.jokerCardsGO)
+        EXPECT_FALSE(Shown(joker));  // still flipping
 
     RunFor(0.3);
     EXPECT_TRUE(Shown(seat.jokerCardsGO[0]));
@@ -329,14 +333,17 @@ TEST_F(PlayerElementsTest, JokerOfAVariationGameIsRevealedOnce) {
     EXPECT_GT(ScaleOf(seat.cardMainPanel[0]), 1.2f);
     EXPECT_NEAR(ScaleOf(seat.cardMainPanel[1]), 1.0f, 1e-4);
     RunFor(2.5);
-    for (const NodeHandle& card : seat.cardMainPanel) EXPECT_NEAR(ScaleOf(card), 1.0f, 1e-4);
+    for (const NodeHandle& card : seat.cardMainPanel)
+        EXPECT_NEAR(ScaleOf(card), 1.0f, 1e-4);
 
     // The marks were used up: flipping the same hand again reveals nothing more.
-    for (const NodeHandle& joker : seat.jokerCardsGO) joker.Get()->SetActive(false);
+    for (const NodeHandle& joker : seat.jokerCardsGO)
+        joker.Get()->SetActive(false);
     seat.AutoViewCards();
     seat.AssignCards(Entry({{"cards", Hand(false)}}), 0, true, false);
     RunFor(2.0);
-    for (const NodeHandle& joker : seat.jokerCardsGO) EXPECT_FALSE(Shown(joker));
+    for (const NodeHandle& joker : seat.jokerCardsGO)
+        EXPECT_FALSE(Shown(joker));
 }
 
 TEST_F(PlayerElementsTest, CardsAfterDelayComeTwoSecondsLaterFromACopy) {

@@ -72,17 +72,17 @@ const auto FORCE_SENDER = [](PlayerController& c) { c.forceSideShowState->ForceS
 const auto FORCE_RECEIVER = [](PlayerController& c) { c.forceSideShowState->ForceSideShowReceiver(); };
 const auto POT_LIMIT = [](PlayerController& c) { c.potLimitOverState->PotLimitOver(); };
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, StopTurnTest,
-    ::testing::Values(StopCase{"SenderInactive", SENDER, false, false}, StopCase{"SenderActive", SENDER, true, true},
-                      StopCase{"ReceiverInactiveStillStops", RECEIVER, false, true},
-                      StopCase{"ForceSenderInactive", FORCE_SENDER, false, false},
-                      StopCase{"ForceSenderActive", FORCE_SENDER, true, true},
-                      StopCase{"ForceReceiverInactive", FORCE_RECEIVER, false, false},
-                      StopCase{"ForceReceiverActive", FORCE_RECEIVER, true, true},
-                      StopCase{"PotLimitInactive", POT_LIMIT, false, false},
-                      StopCase{"PotLimitActive", POT_LIMIT, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Entries, StopTurnTest,
+                         ::testing::Values(StopCase{"SenderInactive", SENDER, false, false},
+                                           StopCase{"SenderActive", SENDER, true, true},
+                                           StopCase{"ReceiverInactiveStillStops", RECEIVER, false, true},
+                                           StopCase{"ForceSenderInactive", FORCE_SENDER, false, false},
+                                           StopCase{"ForceSenderActive", FORCE_SENDER, true, true},
+                                           StopCase{"ForceReceiverInactive", FORCE_RECEIVER, false, false},
+                                           StopCase{"ForceReceiverActive", FORCE_RECEIVER, true, true},
+                                           StopCase{"PotLimitInactive", POT_LIMIT, false, false},
+                                           StopCase{"PotLimitActive", POT_LIMIT, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- the local player's bottom area from any seat
 

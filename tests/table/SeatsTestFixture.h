@@ -64,7 +64,6 @@ public:
     static constexpr const char* DOWNLOAD_URL = "https://game.test/get";
 
 protected:
-
     SeatsFixture() {
         GameManager& s = Create();
         s.localPlayerID = "P2";
@@ -78,7 +77,8 @@ protected:
             Node* root = engine.CreateNode("TableScene");
             BuildTable(root);
             seatList = root->AddChild("Seats")->AddComponent<GetPlayersWithPosition>();
-            for (std::size_t k = 0; k < seats.size(); ++k) BuildSeat(root, k);
+            for (std::size_t k = 0; k < seats.size(); ++k)
+                BuildSeat(root, k);
         }
         engine.Step(FRAME);
     }
@@ -162,7 +162,8 @@ protected:
         v.chatCanvas = Popup(t, "Chat");
         v.chatInputField = Widget<InputField>(t, "ChatInput");
         v.mainTableInfoPanel = Popup(t, "Info");
-        for (int page = 0; page < 3; ++page) v.tableInfoPanels.push_back(Object(t, "InfoPage" + std::to_string(page)));
+        for (int page = 0; page < 3; ++page)
+            v.tableInfoPanels.push_back(Object(t, "InfoPage" + std::to_string(page)));
         v.variationSliderValue = Widget<Slider>(t, "VariationSlider");
         v.variationSliderValue->SetMaxValue(10.0f);
         v.variationSliderImage = Widget<Image>(t, "VariationFill");
@@ -257,9 +258,7 @@ protected:
         Node* node = handle.Get();
         return node != nullptr && node->ActiveSelf();
     }
-    static bool Shown(const Component* component) {
-        return component != nullptr && component->GetNode().ActiveSelf();
-    }
+    static bool Shown(const Component* component) { return component != nullptr && component->GetNode().ActiveSelf(); }
     static bool IsOpen(const Animator* popup) { return popup != nullptr && popup->GetBool("isopen"); }
     static float ScaleOf(const NodeHandle& handle) { return handle.Get()->LocalScale().x; }
 
@@ -288,7 +287,8 @@ protected:
     }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Step(FRAME);
+        for (int i = 0; i < n; ++i)
+            engine.Step(FRAME);
     }
     void RunFor(double seconds) { engine.RunFor(seconds, 60); }
 

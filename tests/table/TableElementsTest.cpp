@@ -50,7 +50,8 @@ TEST_P(RaiseTest, OneDoublingPerTurnWithinTheLimits) {
     EXPECT_FALSE(Usable(table->decreaseButton));
 
     const int clicks = Plays("click");
-    for (char press : c.presses) press == '+' ? table->IncreaseAmount() : table->DecreaseAmount();
+    for (char press : c.presses)
+        press == '+' ? table->IncreaseAmount() : table->DecreaseAmount();
 
     EXPECT_EQ(Plays("click") - clicks, static_cast<int>(c.presses.size()));
     EXPECT_EQ(table->amountMultiplier, c.multiplier);
@@ -60,30 +61,30 @@ TEST_P(RaiseTest, OneDoublingPerTurnWithinTheLimits) {
     EXPECT_EQ(Usable(table->decreaseButton), c.lowerAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, RaiseTest,
-    ::testing::Values(
-        RaiseCase{"OpenTableChipsExactlyTwiceTheStake", "nolimit", false, 200, 100, 0, 0, true, "+", 2, 200, false, true},
-        RaiseCase{"OpenTableAllowsOneDoublingOnly", "variation_nolimit", false, 1000000, 100, 0, 0, true, "++", 2, 200,
-                  false, true},
-        RaiseCase{"OpenTableTooFewChips", "nolimit", false, 199, 100, 0, 0, false, "+", 1, 100, false, false},
-        RaiseCase{"OpenTableLowerThenRaiseAgain", "nolimit", false, 1000000, 100, 0, 0, true, "+-+", 2, 200, false,
-                  true},
-        RaiseCase{"BlindAtTheChaalLimitCannotRaise", "limit", true, 1000000, 50, 100, 100000, false, "", 1, 50, false,
-                  false},
-        RaiseCase{"BlindBelowTheChaalLimitCanRaise", "limit", true, 1000000, 49, 100, 100000, true, "+", 2, 98, false,
-                  true},
-        RaiseCase{"CappedSecondPressDoesNothing", "private", false, 1000000, 100, 1000, 100000, true, "++", 2, 200,
-                  false, true},
-        RaiseCase{"CappedLowerUndoesTheDoubling", "OLC", false, 1000000, 100, 1000, 100000, true, "+-", 1, 100, true,
-                  false},
-        RaiseCase{"SeenAtThePotLimitDoesNotDouble", "variation_limit", false, 1000000, 100, 1000, 100, true, "+", 1,
-                  100, false, false},
-        RaiseCase{"BlindAtHalfThePotLimitDoesNotDouble", "limit", true, 1000000, 100, 1000, 201, true, "+", 1, 100,
-                  false, false},
-        RaiseCase{"LowerWithoutDoublingOnlyClicks", "nolimit", false, 1000000, 100, 0, 0, true, "-", 1, 100, true,
-                  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tables, RaiseTest,
+                         ::testing::Values(RaiseCase{"OpenTableChipsExactlyTwiceTheStake", "nolimit", false, 200, 100,
+                                                     0, 0, true, "+", 2, 200, false, true},
+                                           RaiseCase{"OpenTableAllowsOneDoublingOnly", "variation_nolimit", false,
+                                                     1000000, 100, 0, 0, true, "++", 2, 200, false, true},
+                                           RaiseCase{"OpenTableTooFewChips", "nolimit", false, 199, 100, 0, 0, false,
+                                                     "+", 1, 100, false, false},
+                                           RaiseCase{"OpenTableLowerThenRaiseAgain", "nolimit", false, 1000000, 100, 0,
+                                                     0, true, "+-+", 2, 200, false, true},
+                                           RaiseCase{"BlindAtTheChaalLimitCannotRaise", "limit", true, 1000000, 50, 100,
+                                                     100000, false, "", 1, 50, false, false},
+                                           RaiseCase{"BlindBelowTheChaalLimitCanRaise", "limit", true, 1000000, 49, 100,
+                                                     100000, true, "+", 2, 98, false, true},
+                                           RaiseCase{"CappedSecondPressDoesNothing", "private", false, 1000000, 100,
+                                                     1000, 100000, true, "++", 2, 200, false, true},
+                                           RaiseCase{"CappedLowerUndoesTheDoubling", "OLC", false, 1000000, 100, 1000,
+                                                     100000, true, "+-", 1, 100, true, false},
+                                           RaiseCase{"SeenAtThePotLimitDoesNotDouble", "variation_limit", false,
+                                                     1000000, 100, 1000, 100, true, "+", 1, 100, false, false},
+                                           RaiseCase{"BlindAtHalfThePotLimitDoesNotDouble", "limit", true, 1000000, 100,
+                                                     1000, 201, true, "+", 1, 100, false, false},
+                                           RaiseCase{"LowerWithoutDoublingOnlyClicks", "nolimit", false, 1000000, 100,
+                                                     0, 0, true, "-", 1, 100, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ActionCase {
     const char* name;
@@ -128,7 +129,8 @@ class PanelTest : public TableElementsTest, public ::testing::WithParamInterface
 
 TEST_P(PanelTest, EachStateShowsItsBar) {
     const PanelCase& c = GetParam();
-    for (const NodeHandle* n : {&table->chaalMenuGO, &table->chaalNONMenuGO, &table->tableInfoGO, &table->sideShowPanelGO})
+    for (const NodeHandle* n :
+         {&table->chaalMenuGO, &table->chaalNONMenuGO, &table->tableInfoGO, &table->sideShowPanelGO})
         n->Get()->SetActive(true);
     table->isSideShowSliderOn = true;
     (table->*c.op)();
@@ -141,14 +143,13 @@ TEST_P(PanelTest, EachStateShowsItsBar) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, PanelTest,
-    ::testing::Values(PanelCase{"MyTurn", &TableElements::MyTurn, true, false, false, false, true},
-                      PanelCase{"NotMyTurn", &TableElements::NotMyTurn, false, true, false, false, true},
-                      PanelCase{"NotMyTurnKeepsTheSideShowPanel", &TableElements::NotMyTurnSS, false, true, false, true,
-                                true},
-                      PanelCase{"OpenSideShowPanel", &TableElements::OpenSideShowPanel, false, true, false, true, true},
-                      PanelCase{"CloseSideShowPanel", &TableElements::CloseSideShowPanel, false, true, false, false,
-                                false},
-                      PanelCase{"UserPackLocally", &TableElements::UserPackLocally, false, false, true, false, true}),
+    ::testing::Values(
+        PanelCase{"MyTurn", &TableElements::MyTurn, true, false, false, false, true},
+        PanelCase{"NotMyTurn", &TableElements::NotMyTurn, false, true, false, false, true},
+        PanelCase{"NotMyTurnKeepsTheSideShowPanel", &TableElements::NotMyTurnSS, false, true, false, true, true},
+        PanelCase{"OpenSideShowPanel", &TableElements::OpenSideShowPanel, false, true, false, true, true},
+        PanelCase{"CloseSideShowPanel", &TableElements::CloseSideShowPanel, false, true, false, false, false},
+        PanelCase{"UserPackLocally", &TableElements::UserPackLocally, false, false, true, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- pot
@@ -275,7 +276,8 @@ TEST_F(TableElementsTest, VariationCountdownBlinksInItsLastThreeSecondsAndEnds) 
     EXPECT_TRUE(IsOpen(table->selectVariationCanvas));
     EXPECT_EQ(table->variationSliderValue->Value(), 10.0f);
     RunFor(0.5);
-    EXPECT_EQ(table->valriationSliderText->GetText(), TableElements::CountdownText(table->variationSliderValue->Value()));
+    EXPECT_EQ(table->valriationSliderText->GetText(),
+              TableElements::CountdownText(table->variationSliderValue->Value()));
     EXPECT_EQ(table->valriationSliderText->GetText(), "09.50");
     EXPECT_EQ(table->variationSliderImage->color, Color::Green());
 
@@ -319,8 +321,8 @@ TEST_F(TableElementsTest, SwitchButtonBecomesUsableAfterItsDelay) {
 
 TEST_F(TableElementsTest, BusyCoversWithTheEffectOfThePressedButton) {
     table->EnableLoadingButtons(true, false, false, true, false);
-    for (const NodeHandle* cover : {&table->loadingBlindButton, &table->loadingShowButton, &table->loadingPackButton,
-                                    &table->loadingForceButton})
+    for (const NodeHandle* cover :
+         {&table->loadingBlindButton, &table->loadingShowButton, &table->loadingPackButton, &table->loadingForceButton})
         EXPECT_TRUE(Shown(*cover));
     EXPECT_TRUE(Shown(table->loadingPackParticle));
     EXPECT_FALSE(Shown(table->loadingBlindParticle));
