@@ -19,6 +19,7 @@
 #include "platform/ui/UiTweens.h"
 #include "presentation/AudioManager.h"
 #include "table/Cards.h"
+#include "table/NetworkManager.h"
 #include "table/TableElements.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ std::string SessionDefaultSprite() {
 
 void PlayerElements::Awake() {
     Table();
+    if (networkManager == nullptr) networkManager = GetEngine().FindObjectOfType<NetworkManager>(true);
     ResetChatHeads();
     SetTimerColors(normalColor, normalColor);
 }

@@ -41,7 +41,7 @@ public:
 
     // --- scene references and values, in declaration order
     TableElements* tElements = nullptr;        // found by type when created
-    NetworkManager* networkManager = nullptr;  // set in the scene; not used here
+    NetworkManager* networkManager = nullptr;  // found by type when created; not used here
     NodeHandle playerPanelGO;
     NodeHandle playerInviteGO;
     bool isLocalPlayer = false;

@@ -431,6 +431,8 @@ void TableElements::Update() {
     if (left <= 0.0f) {
         isVariation = false;
         isColorChanging = true;
+        // The server chooses by itself once the time is up; a choice made later would be ignored.
+        CloseSelectVariationCanvas();
     }
 }
 

@@ -37,6 +37,8 @@ public:
     static constexpr const char* SHARE_TEXT_START =
         "Waiting for you to join my table on Teen Patti Marigold, #1 card game. Use this code : ";
     static constexpr const char* SHARE_TEXT_END = " to join me or click here to download the game ";
+    // The variation countdown's length for the scene's slider: the server's choice time.
+    static constexpr float VARIATION_COUNTDOWN = 10.0f;
     // Longest player-written text put on a label (the server's own chat limit).
     static constexpr std::size_t MAX_PLAYER_TEXT_BYTES = 200;
 

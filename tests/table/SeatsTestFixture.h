@@ -165,7 +165,7 @@ protected:
         for (int page = 0; page < 3; ++page)
             v.tableInfoPanels.push_back(Object(t, "InfoPage" + std::to_string(page)));
         v.variationSliderValue = Widget<Slider>(t, "VariationSlider");
-        v.variationSliderValue->SetMaxValue(10.0f);
+        v.variationSliderValue->SetMaxValue(TableElements::VARIATION_COUNTDOWN);
         v.variationSliderImage = Widget<Image>(t, "VariationFill");
         v.variationSliderNormalColor = Color::Green();
         v.variationSliderHighlitedColor = Color::Red();

@@ -288,6 +288,7 @@ TEST_F(TableElementsTest, VariationCountdownBlinksInItsLastThreeSecondsAndEnds) 
     EXPECT_TRUE(table->isVariation);
     RunFor(3.0);
     EXPECT_FALSE(table->isVariation);
+    EXPECT_FALSE(IsOpen(table->selectVariationCanvas));  // too late to choose
     EXPECT_EQ(table->variationSliderValue->Value(), 0.0f);
     EXPECT_EQ(table->valriationSliderText->GetText(), "00.00");
 
