@@ -19,7 +19,9 @@
 #include "platform/ui/UiTweens.h"
 #include "presentation/AudioManager.h"
 #include "table/Cards.h"
+#include "table/GetPlayersWithPosition.h"
 #include "table/NetworkManager.h"
+#include "table/PlayerController.h"
 #include "table/TableElements.h"
 
 #include <algorithm>
@@ -120,10 +122,13 @@ PlayerElements* PlayerElements::OfSeat(const Component& component) {
     return node.GetComponentInChildren<PlayerElements>(true);
 }
 
-bool PlayerElements::LocalPlayerDealtIn() const {
-    for (PlayerElements* seat : GetEngine().FindObjectsOfType<PlayerElements>(true))
-        if (seat->isLocalPlayer) return seat->isActive;
-    return false;
+bool PlayerElements::LocalPlayerDealtIn() {
+    // The seat list is looked up once: this runs for every seat of every deal.
+    if (seatList_ == nullptr) seatList_ = GetEngine().FindObjectOfType<GetPlayersWithPosition>(true);
+    if (seatList_ == nullptr) return isLocalPlayer && isActive;
+    const PlayerController* local = seatList_->_players[GetPlayersWithPosition::LOCAL_SEAT].pController;
+    const PlayerElements* view = local != nullptr ? local->pElements : nullptr;
+    return view != nullptr && view->isLocalPlayer && view->isActive;
 }
 
 // --- event entries

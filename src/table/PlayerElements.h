@@ -15,6 +15,7 @@ namespace tp {
 
 class Button;
 class CanvasGroup;
+class GetPlayersWithPosition;
 class Image;
 class NetworkManager;
 class Slider;
@@ -157,7 +158,7 @@ public:
     // The winner banner of this game: shown once, then playWinnerAnimation is false until the next reset.
     void PlayWinnerBanner();
     // True when the local player's seat plays in the running game (only then has the player a pre-selection bar).
-    bool LocalPlayerDealtIn() const;
+    bool LocalPlayerDealtIn();
     // The view of the seat a component belongs to: on its node, above it, or below it.
     static PlayerElements* OfSeat(const Component& component);
 
@@ -172,6 +173,7 @@ private:
     void SetTimerColors(Color fill, Color handle);
     void Tint(Color tint);
 
+    GetPlayersWithPosition* seatList_ = nullptr;  // found on first use
     float myFloat = 0.0f;
     float chaalTimerTest = 17.8f;
 };
