@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/RoutineWait.h"
 #include "platform/services/WebViewService.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "presentation/AudioManager.h"
@@ -308,6 +309,14 @@ void NetworkManager::OnRefusal() {
         isNotDelay = false;
         HideOverlay();
         return;
+    }
+    if (message_.responseMessage == "view_cards") {
+        // The cards stay hidden: the player may try again.
+        PlayerController* local = LocalSeat();
+        if (local != nullptr && local->pElements != nullptr && local->pElements->isBlind &&
+            local->pElements->viewCardButton != nullptr) {
+            local->pElements->viewCardButton->GetNode().SetActive(true);
+        }
     }
     RestoreControls();
 }

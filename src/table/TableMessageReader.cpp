@@ -78,14 +78,28 @@ const EntryKeys& Keys() {
     return keys;
 }
 
+// Only keys the entry carried hold anything: clearing those empties the entry for reuse.
 void ClearEntry(Entry& e) {
+    if (e.present.none()) return;
     for (std::size_t i = 0; i < FIELD_COUNT; ++i) {
-        if (auto member = Keys().Field(static_cast<int>(i)).text) (e.*member).clear();
+        if (!e.present.test(i)) continue;
+        const EntryField& f = Keys().Field(static_cast<int>(i));
+        if (f.text != nullptr) (e.*(f.text)).clear();
     }
     e.cards.clear();
     e.MMmode = 0;
     e.present.reset();
 }
+
+// Bytes that end a run of plain text: the quote, the backslash and the control characters.
+constexpr std::array<bool, 256> MakeSpecial() {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+    t['"'] = true;
+    t['\\'] = true;
+    return t;
+}
+constexpr auto SPECIAL = MakeSpecial();
 
 // A scalar as read: its kind and, for text and numbers, its text.
 struct Scalar {
@@ -254,7 +268,8 @@ private:
             --depth_;
             return true;
         }
-        std::string key;
+        // Keys of each depth reuse one buffer; a key is used up before its value is read.
+        std::string& key = keys_[static_cast<std::size_t>(depth_ - 1)];
         for (;;) {
             SkipSpace();
             if (Peek() != '"') return Fail("a key was expected");
@@ -379,7 +394,7 @@ private:
         ++p_;  // '"'
         for (;;) {
             const char* run = p_;
-            while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+            while (p_ < end_ && !SPECIAL[static_cast<unsigned char>(*p_)]) ++p_;
             out.append(run, static_cast<std::size_t>(p_ - run));
             if (p_ == end_) return Fail("unterminated text");
             if (*p_ == '"') {
@@ -465,6 +480,7 @@ private:
     std::string* error_;
     int depth_ = 0;
     bool sawResponse_ = false;
+    std::array<std::string, MAX_DEPTH> keys_;
 };
 
 }  // namespace

@@ -173,6 +173,9 @@ TEST_F(RoundTest, ViewCardsSendsAndHidesTheLookButton) {
     net->View_Cards();
     EXPECT_EQ(peer->EmitNames(), std::vector<std::string>{"view_cards"});
     EXPECT_FALSE(SeatView(2)->viewCardButton->GetNode().ActiveSelf());
+    // Refused: the cards are still hidden, so the player may look again.
+    Deliver(Message("view_cards", json::array(), "error"));
+    EXPECT_TRUE(SeatView(2)->viewCardButton->GetNode().ActiveSelf());
 }
 
 TEST_F(RoundTest, TwoWinnersEachSeeHalfThePot) {
