@@ -63,7 +63,7 @@ bool TableAutoplay::Chance(double p) { return std::uniform_real_distribution<dou
 TableAutoplay::Situation TableAutoplay::Observe() const {
     if (leaving_) return Situation::Leaving;
     for (std::string_view cover : BUSY_COVERS)
-        if (Active(cover)) return Situation::None;  // an answer is on its way
+        if (Active(cover)) return Situation::Waiting;  // an answer to its action is on its way
     if (Active("SideShowPanel") && Usable("SideShowAcceptButton")) return Situation::SideShowAsked;
     if (Active("ChaalMenu")) return Situation::MyTurn;
     return Situation::None;
@@ -94,6 +94,7 @@ void TableAutoplay::Update() {
         break;
     case Situation::Leaving: Leave(); break;
     case Situation::None: Socialise(); break;
+    case Situation::Waiting: break;
     }
 }
 

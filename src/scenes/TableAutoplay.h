@@ -47,7 +47,7 @@ protected:
     void Update() override;
 
 private:
-    enum class Situation { None, MyTurn, SideShowAsked, Leaving };
+    enum class Situation { None, Waiting, MyTurn, SideShowAsked, Leaving };
     Situation Observe() const;
     bool Active(std::string_view name) const;
     bool Usable(std::string_view name) const;

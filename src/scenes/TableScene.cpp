@@ -88,9 +88,9 @@ struct SeatLayout {
 // Indexed by screen seat number.
 constexpr std::array<SeatLayout, 5> SEATS{{
     {{300, 190}, {-160, -6}, {-150, -96}, {160, 40}, 58, 40},    // 0: top right
-    {{505, -20}, {-160, 0}, {-160, -92}, {0, 128}, 58, 40},      // 1: right
-    {{-110, -188}, {200, 0}, {120, 112}, {-190, 50}, 84, 62},    // 2: the local player, bottom centre
-    {{-505, -20}, {160, 0}, {160, -92}, {0, 128}, 58, 40},       // 3: left
+    {{505, -20}, {-160, 0}, {-160, 92}, {0, 128}, 58, 40},       // 1: right
+    {{-110, -188}, {200, 0}, {-205, 30}, {0, 128}, 84, 62},    // 2: the local player, bottom centre
+    {{-505, -20}, {160, 0}, {160, 92}, {0, 128}, 58, 40},        // 3: left
     {{-300, 190}, {160, -6}, {150, -96}, {-160, 40}, 58, 40},    // 4: top left
 }};
 
@@ -197,13 +197,17 @@ void MakeSeatCards(Node& seatRoot, int seat, const SeatLayout& layout, PlayerEle
         *rests[static_cast<std::size_t>(i)] = rest->Handle();
         Node* body = Rect(*cards, Seat("Card", seat) + "_" + std::to_string(i), {x, drop}, {w, h});
         body->SetLocalRotation({0, 0, turn});
-        auto* face = body->AddComponent<SpriteRenderer>();
+        // The face is printed on the far side of the body: the body lies face down at no rotation and shows the
+        // face after its half turn.
+        Node* side = Rect(*body, Seat("CardFace", seat) + "_" + std::to_string(i), {0, 0}, {w, h});
+        side->SetLocalRotation({0, 180, 0});
+        auto* face = side->AddComponent<SpriteRenderer>();
         face->sprite = "card-back";
         face->size = {w, h};
         view.localCardsImage.push_back(face);
         view.blackSprites.push_back(face);
         view.cardMainPanel.push_back(body->Handle());
-        Image* joker = Img(*body, Seat("Joker", seat) + "_" + std::to_string(i), "badge", {w * 0.3f, h * 0.36f},
+        Image* joker = Img(*side, Seat("Joker", seat) + "_" + std::to_string(i), "badge", {w * 0.3f, h * 0.36f},
                            {w * 0.42f, w * 0.42f});
         Lbl(joker->GetNode(), Seat("JokerText", seat) + "_" + std::to_string(i), "J", w * 0.26f, {0, 0},
             {w * 0.4f, w * 0.4f})
@@ -391,7 +395,7 @@ void MakeTableMiddle(Node& felt, TableElements& table, ShareService* share) {
     }
     table.cardDistributePos = deck->Handle();
 
-    Image* pot = Img(felt, "PotDisplay", "rounded", {0, 62}, {250, 58}, SHADE, 22);
+    Image* pot = Img(felt, "PotDisplay", "rounded", {0, 40}, {250, 58}, SHADE, 22);
     Img(pot->GetNode(), "PotChipsBack", "chip-green", {-96, 4}, {36, 36});
     Img(pot->GetNode(), "PotChipsFront", "chip", {-84, -4}, {36, 36});
     Lbl(pot->GetNode(), "PotCaption", "POT", 16, {-38, 0}, {50, 24}, SOFT);
@@ -404,7 +408,7 @@ void MakeTableMiddle(Node& felt, TableElements& table, ShareService* share) {
     table.totalAmountOnTableGO = pot->GetNode().Handle();
 
     // The pot copy that flies to a winner.
-    Node* prize = Rect(felt, "TableTotalAmount", {0, 62}, {150, 40});
+    Node* prize = Rect(felt, "TableTotalAmount", {0, 40}, {150, 40});
     Img(*prize, "TableTotalAmountChip", "chip", {-50, 0}, {36, 36});
     Lbl(*prize, "TableTotalAmountText", "", 24, {20, 0}, {100, 36}, GOLD);
     prize->SetActive(false);
@@ -415,8 +419,7 @@ void MakeTableMiddle(Node& felt, TableElements& table, ShareService* share) {
     table.variationTableCodeGO = variation->GetNode().Handle();
     variation->GetNode().SetActive(false);
 
-    table.messageText = Lbl(felt, "MessageText", "", 26, {0, 6}, {560, 38}, SOFT);
-    table.tableMessageText = Lbl(felt, "TableMessageText", "", 24, {0, -30}, {600, 34}, GOLD);
+    table.tableMessageText = Lbl(felt, "TableMessageText", "", 24, {0, -22}, {600, 34}, GOLD);
 }
 
 // The private code strip at the top with its share button.
@@ -463,10 +466,12 @@ ActionButtons MakeActionBar(Node& canvas, TableElements& table) {
     ActionButtons a;
     a.pack = Btn(b, "PackButton", "button-red", "Pack", {-450, 0}, {170, 64});
     a.show = Btn(b, "ShowButton", "button-blue", "Show", {-270, 0}, {170, 64});
-    a.force = Btn(b, "ForceSideShowButton", "button-yellow", "", {-90, 0}, {170, 64});
-    Text* forceCaption = Lbl(a.force->GetNode(), "ForceSideShowCaption", "F. Side Show", 20, {0, 10}, {160, 28},
-                             Color{0.3f, 0.15f, 0.0f});
-    forceCaption->font = "english-bold";
+    a.force = Btn(b, "ForceSideShowButton", "button-yellow", "F. Side Show", {-90, 0}, {170, 64}, 20);
+    if (Node* caption = a.force->GetNode().FindChild("ForceSideShowButtonText")) {
+        caption->GetComponent<RectTransform>()->SetAnchoredPosition({0, 10});
+        caption->GetComponent<RectTransform>()->SetSizeDelta({160, 28});
+        caption->GetComponent<Text>()->color = Color{0.3f, 0.15f, 0.0f};
+    }
     Img(a.force->GetNode(), "ForceSideShowStar", "icon-star", {-30, -14}, {20, 20}, Color{0.45f, 0.25f, 0.0f});
     table.forceSideShowCountText = Lbl(a.force->GetNode(), "ForceSideShowCount", "0", 18, {6, -14}, {44, 24},
                                        Color{0.3f, 0.15f, 0.0f});
@@ -474,14 +479,16 @@ ActionButtons MakeActionBar(Node& canvas, TableElements& table) {
 
     a.lower = Btn(b, "DecreaseButton", "button-gray", "-", {80, 0}, {64, 64}, 40);
     Image* stake = Img(b, "StakeBox", "rounded", {190, 0}, {140, 56}, SHADE, 18);
-    table.amountText = Lbl(stake->GetNode(), "StakeText", "", 28, {0, 0}, {130, 48}, GOLD);
+    Lbl(stake->GetNode(), "StakeCaption", "RAISE", 13, {0, 17}, {130, 18}, SOFT);
+    table.amountText = Lbl(stake->GetNode(), "StakeText", "", 26, {0, -7}, {130, 36}, GOLD);
     table.amountText->bestFit = true;
     table.amountText->font = "english-bold";
     a.raise = Btn(b, "IncreaseButton", "button-gray", "+", {300, 0}, {64, 64}, 40);
 
-    a.chaal = Btn(b, "ChaalButton", "button-green", "", {448, 0}, {200, 68});
-    table.chaalButtonText = Lbl(a.chaal->GetNode(), "ChaalButtonCaption", "Blind", 28, {0, 11}, {190, 32});
-    table.chaalButtonText->font = "english-bold";
+    a.chaal = Btn(b, "ChaalButton", "button-green", "Blind", {448, 0}, {200, 68});
+    table.chaalButtonText = a.chaal->GetNode().FindChild("ChaalButtonText")->GetComponent<Text>();
+    table.chaalButtonText->GetNode().GetComponent<RectTransform>()->SetAnchoredPosition({0, 11});
+    table.chaalButtonText->GetNode().GetComponent<RectTransform>()->SetSizeDelta({190, 32});
     table.chaalAmountText = Lbl(a.chaal->GetNode(), "ChaalButtonAmount", "", 20, {0, -15}, {190, 24}, Color{1, 0.95f, 0.7f});
 
     MakeBusyCover(a.chaal->GetNode(), "Chaal", &table.loadingBlindButton, &table.loadingBlindParticle);
@@ -505,11 +512,21 @@ ActionButtons MakeActionBar(Node& canvas, TableElements& table) {
     return a;
 }
 
-Toggle* PreselectToggle(Node& bar, const std::string& name, const std::string& caption, float x, Color tint) {
-    Image* plate = Img(bar, name + "Plate", "button-gray", {x, 0}, {220, 60}, tint, 20);
+// A pre-selection toggle on its coloured plate; the toggle's own label is the caption the round flow rewrites.
+Toggle* PreselectToggle(Node& bar, const std::string& name, const std::string& caption, float x, Color tint,
+                        float labelY = 0) {
+    Image* plate = Img(bar, name + "Plate", "button-gray", {x, 0}, {230, 60}, tint, 20);
     plate->raycastTarget = true;
-    Toggle* toggle = F::MakeToggle(plate->GetNode(), name, "", {0, 0.5f}, {14, 0});
-    Lbl(plate->GetNode(), name + "Caption", caption, 24, {30, 0}, {150, 36})->font = "english-bold";
+    Toggle* toggle = F::MakeToggle(plate->GetNode(), name, caption, {0, 0.5f}, {14, 0});
+    if (Node* label = toggle->GetNode().FindChild(name + "Label")) {
+        auto* rect = label->GetComponent<RectTransform>();
+        rect->SetSizeDelta({160, 30});
+        rect->SetAnchoredPosition({170, labelY});
+        auto* text = label->GetComponent<Text>();
+        text->font = "english-bold";
+        text->fontSize = 24;
+        text->alignment = TextAnchor::MiddleCenter;
+    }
     return toggle;
 }
 
@@ -518,14 +535,12 @@ void MakePreselectBar(Node& canvas, TableElements& table) {
     Image* bar = Img(canvas, "ChaalNonMenu", "panel", {0, -318}, {800, 84}, Color{1, 1, 1, 0.96f}, 22);
     Node& b = bar->GetNode();
     table.packButtonToggle = PreselectToggle(b, "PackToggle", "Pack", -250, Color{1, 0.6f, 0.6f});
-    table.showButtonToggle = PreselectToggle(b, "ShowToggle", "Show", -10, Color{0.6f, 0.75f, 1});
-    table.chaalButtonToggle = PreselectToggle(b, "ChaalToggle", "", 240, Color{0.6f, 1, 0.65f});
-    Node& chaal = *b.FindChild("ChaalTogglePlate");
-    chaal.GetComponent<RectTransform>()->SetSizeDelta({240, 60});
-    table.chaalToggleText = Lbl(chaal, "ChaalToggleText", "Blind", 22, {10, 9}, {120, 28});
-    table.chaalToggleText->font = "english-bold";
-    table.chaalNONAmountText = Lbl(chaal, "ChaalToggleAmount", "", 18, {10, -13}, {120, 24}, Color{1, 0.95f, 0.7f});
-    if (Node* caption = chaal.FindChild("ChaalToggleCaption")) caption->SetActive(false);
+    table.showButtonToggle = PreselectToggle(b, "ShowToggle", "Show", -5, Color{0.6f, 0.75f, 1});
+    table.chaalButtonToggle = PreselectToggle(b, "ChaalToggle", "Blind", 240, Color{0.6f, 1, 0.65f}, 9);
+    table.chaalToggleText = b.FindChild("ChaalTogglePlate")->FindChild("ChaalToggle")->FindChild("ChaalToggleLabel")
+                                ->GetComponent<Text>();
+    table.chaalNONAmountText = Lbl(*b.FindChild("ChaalTogglePlate"), "ChaalToggleAmount", "", 18, {25, -13}, {150, 24},
+                                   Color{1, 0.95f, 0.7f});
     table.chaalNONMenuGO = b.Handle();
 }
 
@@ -541,6 +556,9 @@ void MakeTableInfoStrip(Node& canvas, TableElements& table) {
         values[i] = Lbl(s, std::string("InfoValue") + std::to_string(i), "", 22, {x, -11}, {220, 28}, GOLD);
         values[i]->font = "english-bold";
     }
+    // The waiting message belongs to the times the player has no bar: it goes and comes with the strip.
+    table.messageText = Lbl(s, "MessageText", "", 26, {0, 272}, {520, 38}, SOFT);
+    table.messageText->bestFit = true;
     table.bootAmountText = values[0];
     table.maxChaalText = values[1];
     table.maxPotLimitText = values[2];
@@ -554,7 +572,7 @@ struct SideShowNodes {
 
 // The side-show request to the local player, with its answer timer.
 SideShowNodes MakeSideShowPanel(Node& canvas, TableElements& table) {
-    Image* panel = Img(canvas, "SideShowPanel", "panel", {385, -196}, {430, 170}, Color::White(), 24);
+    Image* panel = Img(canvas, "SideShowPanel", "panel", {430, -188}, {420, 170}, Color::White(), 24);
     panel->raycastTarget = true;
     Node& p = panel->GetNode();
     table.acceptSideShowText = Lbl(p, "SideShowRequestText", "", 22, {0, 48}, {400, 56}, Color::White());
