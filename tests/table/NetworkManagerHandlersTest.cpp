@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "core/SettingsKeys.h"
+#include "platform/services/AssetBundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
@@ -435,6 +436,36 @@ TEST_F(ChatAndGiftsTest, AThrownGiftNeedsAKnownItemAndSeatedParties) {
         engine.Scenes().LoadScene("MainMenuScene");
         Frames(2);
     }
+}
+
+TEST_F(ChatAndGiftsTest, AnEmoticonShowsOnlyForTheTablesOwnDownloadedBundles) {
+    AtTable();
+    settings->SetString(SettingsKeys::LANGUAGE, "0");
+    auto gift = [](const std::string& name) {
+        return Message("send_items", json::array({{{"type", "local"}, {"firstPerson", "P2"}, {"secondPerson", "P1"},
+                                                   {"itemNumber", name}}}));
+    };
+    for (const std::string name : {"emoji-1", "Language"}) {
+        SCOPED_TRACE(name);
+        Deliver(gift(name));
+        Frames(1);
+        EXPECT_TRUE(bundles.Requests().empty()) << "not downloaded here, or not an emoticon of the table";
+    }
+    EXPECT_FALSE(Shown(SeatView(2)->giftButton)) << "the receiver's gift icon rests either way";
+
+    settings->SetInt("emoji-1", 1);
+    Deliver(gift("emoji-1"));
+    ASSERT_EQ(bundles.Requests().size(), 1u);
+    EXPECT_NE(bundles.Requests()[0]->Address().find("emoji-1"), std::string::npos);
+    BundleObject smile;
+    smile.name = "smile";
+    bundles.Requests()[0]->Succeed(std::make_shared<AssetBundle>("a", "smile", std::vector<BundleObject>{smile},
+                                                                 std::map<std::string, std::string>{}));
+    Frames(2);
+    Node* sender = net->players->_players[3].pController->GetNodePtr();
+    ASSERT_NE(sender->FindChild("smile"), nullptr);
+    Seconds(6.5);
+    EXPECT_EQ(sender->FindChild("smile"), nullptr);
 }
 
 TEST_F(ChatAndGiftsTest, SendingAGiftLocksItsWindowsButtons) {

@@ -5,6 +5,7 @@
 #include "core/AppConfig.h"
 #include "core/LoadingOverlay.h"
 #include "platform/engine/Engine.h"
+#include "platform/services/ScriptedAssetBundleService.h"
 #include "platform/services/ScriptedAudioService.h"
 #include "platform/services/ScriptedUrlOpenerService.h"
 #include "platform/services/ScriptedWebViewService.h"
@@ -40,6 +41,7 @@ struct TableServices {
     ScriptedAudioService audio;
     ScriptedUrlOpenerService opener;
     ScriptedWebViewService webView;
+    ScriptedAssetBundleService bundles;
     RecordingOverlay overlay;
 };
 
@@ -58,6 +60,7 @@ protected:
         context.audio = &audio;
         context.urlOpener = &opener;
         context.webView = &webView;
+        context.bundles = &bundles;
         RegisterGameScenes(engine, context);
         engine.System<EventSystem>().SetScreenSize({1280, 720});
         GameManager& s = Create();
