@@ -125,10 +125,12 @@ PlayerElements* PlayerElements::OfSeat(const Component& component) {
 bool PlayerElements::LocalPlayerDealtIn() {
     // The seat list is looked up once: this runs for every seat of every deal.
     if (seatList_ == nullptr) seatList_ = GetEngine().FindObjectOfType<GetPlayersWithPosition>(true);
-    if (seatList_ == nullptr) return isLocalPlayer && isActive;
+    if (seatList_ == nullptr) return false;
     const PlayerController* local = seatList_->_players[GetPlayersWithPosition::LOCAL_SEAT].pController;
     const PlayerElements* view = local != nullptr ? local->pElements : nullptr;
-    return view != nullptr && view->isLocalPlayer && view->isActive;
+    // A packed player keeps the table-info strip until the next game.
+    const Node* packed = view != nullptr ? view->packGO.Get() : nullptr;
+    return view != nullptr && view->isLocalPlayer && view->isActive && (packed == nullptr || !packed->ActiveSelf());
 }
 
 // --- event entries

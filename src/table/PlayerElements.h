@@ -157,7 +157,8 @@ public:
     void StopTurn();
     // The winner banner of this game: shown once, then playWinnerAnimation is false until the next reset.
     void PlayWinnerBanner();
-    // True when the local player's seat plays in the running game (only then has the player a pre-selection bar).
+    // True when the local player's seat plays in the running game and has not packed (only then has the player a
+    // pre-selection bar).
     bool LocalPlayerDealtIn();
     // The view of the seat a component belongs to: on its node, above it, or below it.
     static PlayerElements* OfSeat(const Component& component);

@@ -90,6 +90,7 @@ struct BarCase {
     const char* name;
     std::function<void(PlayerController&)> enter;
     bool localDealtIn;
+    bool localPacked;
     bool preSelectionBar;
 };
 
@@ -99,6 +100,7 @@ TEST_P(LocalBarTest, AnotherSeatShowsThePreSelectionBarOnlyToADealtInPlayer) {
     const BarCase& c = GetParam();
     SeatPlayer(2, "P2", c.localDealtIn);
     SeatPlayer(4, "P4", true);
+    if (c.localPacked) Seat(2).packState->UserPack();
     table->UserPackLocally();
     c.enter(Seat(4));
     EXPECT_EQ(Shown(table->chaalNONMenuGO), c.preSelectionBar);
@@ -109,10 +111,11 @@ TEST_P(LocalBarTest, AnotherSeatShowsThePreSelectionBarOnlyToADealtInPlayer) {
 const auto WAIT_FOR_TURN = [](PlayerController& c) { c.waitForMyTurnState->WaitForMyTurn(); };
 
 INSTANTIATE_TEST_SUITE_P(Seats, LocalBarTest,
-                         ::testing::Values(BarCase{"PotLimitDealtIn", POT_LIMIT, true, true},
-                                           BarCase{"PotLimitSpectator", POT_LIMIT, false, false},
-                                           BarCase{"WaitForTurnDealtIn", WAIT_FOR_TURN, true, true},
-                                           BarCase{"WaitForTurnSpectator", WAIT_FOR_TURN, false, false}),
+                         ::testing::Values(BarCase{"PotLimitDealtIn", POT_LIMIT, true, false, true},
+                                           BarCase{"PotLimitSpectator", POT_LIMIT, false, false, false},
+                                           BarCase{"PotLimitAfterPacking", POT_LIMIT, true, true, false},
+                                           BarCase{"WaitForTurnDealtIn", WAIT_FOR_TURN, true, false, true},
+                                           BarCase{"WaitForTurnSpectator", WAIT_FOR_TURN, false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerStatesTest, OnlyTheLocalSeatTakesTheActionBarAndTheSideShowPanel) {
