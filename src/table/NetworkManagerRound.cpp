@@ -382,8 +382,10 @@ void NetworkManager::OnUserWinner() {
                 }
             }
             if (Node* c = copyHandle.Get()) {
-                ScaleTo(*c, 0.0f, 0.3);
-                c->GetEngine().Destroy(c);
+                ScaleTo(*c, 0.0f, 0.5);
+                MakeSequence(*c).AppendInterval(2.0).AppendCallback([copyHandle] {
+                    if (Node* gone = copyHandle.Get()) gone->GetEngine().Destroy(gone);
+                });
             }
         };
         if (copy != nullptr && target != nullptr) {
