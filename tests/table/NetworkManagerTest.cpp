@@ -84,7 +84,19 @@ TEST_F(NetworkManagerTest, EachKindHoldsTheQueueForItsTime) {
     }
 }
 
-TEST_F(NetworkManagerTest, AfterLeaveOrSwitchEveryHoldIsZeroUntilSeatedAgain) {
+TEST_F(NetworkManagerTest, AfterLeavingEveryHoldIsZero) {
+    Open();
+    Seat("0", {{"P2", "1"}});
+    net->LeaveTable();
+    EXPECT_TRUE(net->isNotDelay);
+    Send(Message("game_finished"));
+    Send(Message("start_game"));
+    Send(Message("get_table_info"));
+    Frames(6);
+    EXPECT_TRUE(net->networkResponses.empty()) << "one a frame, no holds";
+}
+
+TEST_F(NetworkManagerTest, AfterSwitchingEveryHoldIsZeroUntilSeatedAgain) {
     Open();
     Seat("0", {{"P2", "1"}});
     net->SwitchTable();
