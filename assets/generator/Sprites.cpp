@@ -73,12 +73,26 @@ Raster CardFace(const Glyphs& g, const char* suit, int rankIndex) {
     if (rankIndex == 0) {
         r.Fill(Suit(suit, CARD_W / 2.0f, CARD_H / 2.0f, 86), ink);
     } else if (rankIndex >= 10) {
-        // Court cards: a framed panel with the letter and a suit crown.
+        // Court cards: a framed panel with the figure's headgear over its letter, and the suit below.
         Rgba frame = IsRed(suit) ? Hex(0xF6D6D6) : Hex(0xDCE3EE);
         r.Fill(RoundRect(38, 42, 84, 140, 10), GOLD);
         r.Fill(RoundRect(41, 45, 78, 134, 8), frame);
-        CenteredText(r, g, RANK_LABELS[rankIndex], 64, ink, CARD_W / 2.0f, 128);
-        r.Fill(Suit(suit, CARD_W / 2.0f, 74, 34), ink);
+        const float cx = CARD_W / 2.0f;
+        if (rankIndex == 12) {  // the king's crown: five points on a band
+            r.Fill(Polygon({{cx - 26, 88}, {cx - 26, 60}, {cx - 13, 74}, {cx, 54}, {cx + 13, 74}, {cx + 26, 60},
+                            {cx + 26, 88}}),
+                   GOLD);
+            r.Fill(RoundRect(cx - 26, 84, 52, 8, 2), ink);
+        } else if (rankIndex == 11) {  // the queen's tiara: a low arch with round tips
+            r.Fill(Intersect(Circle(cx, 96, 30), [](float, float y) { return y - 90; }), GOLD);
+            for (float dx : {-20.0f, 0.0f, 20.0f}) r.Fill(Circle(cx + dx, dx == 0 ? 64 : 70, 5), ink);
+        } else {  // the jack's cap with its feather
+            r.Fill(Intersect(Circle(cx, 92, 24), [](float, float y) { return y - 90; }), ink);
+            r.Fill(RoundRect(cx - 28, 86, 56, 7, 3), ink);
+            r.Fill(Capsule(cx + 12, 72, cx + 30, 54, 4), GOLD);
+        }
+        CenteredText(r, g, RANK_LABELS[rankIndex], 56, ink, cx, 128);
+        r.Fill(Suit(suit, cx, 164, 22), ink);
     } else {
         const float x0 = 58, x1 = 102, y0 = 44, y1 = 180, size = 28;
         for (auto [fx, fy] : PipLayout(rankIndex + 1)) {

@@ -55,6 +55,7 @@ bool TableAutoplay::Press(std::string_view name) {
     if (!UiTestDriver(GetEngine()).Click(name)) return false;
     lastAction_ = std::string(name);
     lastActionAt_ = GetClock().Time();
+    if (options_.log) options_.log("autoplay: pressed " + lastAction_);
     return true;
 }
 

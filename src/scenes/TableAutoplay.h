@@ -25,6 +25,8 @@ public:
         std::uint32_t seed = 1;
         // Ends the run with a failure (a game that did not end in time).
         std::function<void(int exitCode, const std::string& why)> fail;
+        // Each press, for the run's log; null: silent.
+        std::function<void(const std::string& line)> log;
         // Games still to play, after each finished game (the lobby reads it when the table is left).
         std::function<void(int gamesLeft)> gamesLeft;
     };

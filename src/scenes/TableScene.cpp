@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/GameManager.h"
+#include "core/URL.h"
 #include "media/DownloadAssetBundle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/NodeHandle.h"
@@ -971,6 +972,7 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
         ClientContext* ctx = &context;
         play.fail = context.failApp;
         play.gamesLeft = [ctx](int left) { ctx->autoplayGames = left; };
+        play.log = [](const std::string& line) { URL::LogError(line); };
         canvas->AddComponent<TableAutoplay>(std::move(play));
     }
     (void)session;
