@@ -16,8 +16,10 @@ bool CountsAsConnected(SocketIoClient::State state) {
 
 }  // namespace
 
-SocketIoTableSocket::SocketIoTableSocket(MainThreadQueue& queue, SocketIoClient::Settings settings)
-    : client_(std::make_unique<SocketIoClient>(queue, std::move(settings))) {
+SocketIoTableSocket::SocketIoTableSocket(MainThreadQueue& queue, SocketIoClient::Settings settings) {
+    // The table reads its messages itself: the client checks them and hands over the text.
+    settings.textEvents.emplace_back(TABLE_RESPONSE);
+    client_ = std::make_unique<SocketIoClient>(queue, std::move(settings));
     client_->OnStateChange([this](SocketIoClient::State state) {
         const bool connected = CountsAsConnected(state);
         if (connected == wasConnected_) return;
@@ -34,19 +36,61 @@ bool SocketIoTableSocket::Connect(const std::string& url) {
 }
 
 void SocketIoTableSocket::OnTableResponse(ResponseHandler handler) {
-    client_->On(TABLE_RESPONSE, [handler = std::move(handler)](const nlohmann::json& payload) {
-        if (!handler) return;
-        // A payload without a text "data" reaches the reader as text that does not decrypt, so it is logged and
-        // dropped there like any other bad payload.
-        if (payload.is_object()) {
-            auto it = payload.find("data");
-            if (it != payload.end()) {
-                if (it->is_string()) return handler(it->get_ref<const std::string&>());
-                return handler(SocketIoPacket::Dump(*it));
+    client_->OnText(TABLE_RESPONSE, [handler = std::move(handler)](std::string_view payloadText) {
+        if (handler) handler(DataOf(payloadText));
+    });
+}
+
+std::string SocketIoTableSocket::DataOf(std::string_view text) {
+    // The usual form: {"data":"<Base64, maybe in quotes>"} with nothing else; any other form takes the general way.
+    auto skip = [&](std::size_t i) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+        return i;
+    };
+    constexpr std::string_view KEY = "\"data\"";
+    std::size_t i = skip(0);
+    if (i < text.size() && text[i] == '{') {
+        i = skip(i + 1);
+        if (text.compare(i, KEY.size(), KEY) == 0) {
+            i = skip(i + KEY.size());
+            if (i < text.size() && text[i] == ':') {
+                i = skip(i + 1);
+                if (i < text.size() && text[i] == '"') {
+                    std::string value;
+                    value.reserve(text.size() - i);
+                    std::size_t j = i + 1;
+                    bool plain = true;
+                    for (;;) {
+                        const std::size_t stop = text.find_first_of("\"\\", j);
+                        if (stop == std::string_view::npos) {
+                            j = text.size();
+                            break;
+                        }
+                        value.append(text.substr(j, stop - j));
+                        j = stop;
+                        if (text[j] == '"') break;
+                        // Quotes and slashes are all a Base64 text in quotes can hold.
+                        const char next = j + 1 < text.size() ? text[j + 1] : '\0';
+                        if (next != '"' && next != '\\' && next != '/') {
+                            plain = false;
+                            break;
+                        }
+                        value += next;
+                        j += 2;
+                    }
+                    if (plain && j < text.size()) {
+                        const std::size_t end = skip(j + 1);
+                        if (end < text.size() && text[end] == '}' && skip(end + 1) == text.size()) return value;
+                    }
+                }
             }
         }
-        handler(std::string_view());
-    });
+    }
+    auto payload = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (!payload.is_object()) return {};
+    auto it = payload.find("data");
+    if (it == payload.end()) return {};
+    return it->is_string() ? it->get<std::string>() : SocketIoPacket::Dump(*it);
 }
 
 void SocketIoTableSocket::OnConnectionChange(StateHandler handler) { onState_ = std::move(handler); }

@@ -23,6 +23,10 @@ public:
     void Emit(const std::string& name, std::string_view body) override;
     void Close() override;
 
+    // The "data" text of a "tableResponse" payload's JSON text: the value when it is text, the JSON of any other
+    // value, empty when there is none. The usual {"data":"..."} is read without a general parse.
+    static std::string DataOf(std::string_view payloadText);
+
 private:
     std::unique_ptr<SocketIoClient> client_;
     StateHandler onState_;

@@ -98,5 +98,31 @@ TEST_F(SocketIoTableSocketTest, ReportsADropAndTheReopenAndStaysClosedAfterClose
     EXPECT_FALSE(link_->IsConnected());
 }
 
+TEST(SocketIoTableSocketDataTest, ReadsTheDataTextAsAGeneralParseWould) {
+    const std::vector<std::string> payloads = {
+        R"({"data":"QUJD"})",
+        R"( { "data" : "QUJD" } )",
+        R"({"data":"\"QUJD\""})",
+        R"({"data":"a\/b"})",
+        R"({"data":"a\nb\u0041"})",
+        R"({"data":5})",
+        R"({"data":{"x":[1,2]}})",
+        R"({"other":"x","data":"late"})",
+        R"({"data":"first","data":"second"})",
+        R"({"other":"x"})",
+        R"(["data"])",
+        R"("data")",
+        "",
+    };
+    for (const auto& text : payloads) {
+        std::string expected;
+        auto parsed = nlohmann::json::parse(text, nullptr, false);
+        if (parsed.is_object() && parsed.contains("data")) {
+            expected = parsed["data"].is_string() ? parsed["data"].get<std::string>() : parsed["data"].dump();
+        }
+        EXPECT_EQ(SocketIoTableSocket::DataOf(text), expected) << text;
+    }
+}
+
 }  // namespace
 }  // namespace tp

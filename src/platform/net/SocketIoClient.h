@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tp {
 
@@ -28,9 +30,12 @@ public:
         std::string extraCaFile;
         // Read limit until the server's open packet names its own maxPayload.
         std::size_t defaultMaxPayload = 1000000;
+        // Events handed over as their payload's JSON text, checked but not parsed (see OnText).
+        std::vector<std::string> textEvents;
     };
 
     using EventHandler = std::function<void(const nlohmann::json& payload)>;  // payload null when none
+    using TextHandler = std::function<void(std::string_view payloadText)>;  // empty text when none
     using StateHandler = std::function<void(State)>;
     using ErrorHandler = std::function<void(const std::string& reason)>;
 
@@ -45,6 +50,8 @@ public:
     bool Connect(const std::string& url);
 
     void On(const std::string& eventName, EventHandler handler);
+    // The handler of an event named in Settings::textEvents: the receiver reads the payload itself.
+    void OnText(const std::string& eventName, TextHandler handler);
     void OnStateChange(StateHandler handler);
     // A failed attempt, a refused namespace connect ("44") or a dropped link, for the log.
     void OnError(ErrorHandler handler);
