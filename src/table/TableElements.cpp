@@ -54,12 +54,6 @@ void TurnOff(Toggle* toggle) {
     if (toggle != nullptr && toggle->IsOn()) toggle->SetIsOn(false);
 }
 
-const NumberFormat& SessionFormat() {
-    static const NumberFormat fallback;
-    GameManager* session = GameManager::Instance;
-    return session != nullptr && session->format != nullptr ? *session->format : fallback;
-}
-
 // One UTF-8 character starts at a byte that is not a continuation byte.
 std::string CutToBytes(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return std::string(text);
@@ -91,11 +85,15 @@ std::string TableElements::CountdownText(float seconds) {
 }
 
 std::string TableElements::FormatNumber(std::int64_t num) {
-    return SessionFormat().FormatNumber(num);
+    const GameManager* session = GameManager::Instance;
+    if (session != nullptr && session->format != nullptr) return session->format->FormatNumber(num);
+    return NumberFormat().FormatNumber(num);
 }
 
 std::string TableElements::FormatNumberOnTable(std::int64_t num) {
-    return SessionFormat().FormatNumberOnTable(num);
+    const GameManager* session = GameManager::Instance;
+    if (session != nullptr && session->format != nullptr) return session->format->FormatNumberOnTable(num);
+    return NumberFormat().FormatNumberOnTable(num);
 }
 
 void TableElements::PlaySound(const std::string& name) {
