@@ -319,6 +319,7 @@ bool Table::TakeStake(TablePlayer& player, int64_t amount) {
     if (amount <= 0 || amount > player.Chips()) return false;
     player.staked += amount;
     player.lastAmount = amount;
+    ++player.bets;
     player.missedTurns = 0;
     round.pot += amount;
     CancelTimer(Slot::Turn);
@@ -808,6 +809,7 @@ BotView Table::ViewFor(int seat) const {
     if (p.seen) v.hand = p.handValue;  // its own cards, and only once seen
     v.variation = round.variation;
     v.blindCount = p.blindCount;
+    v.bets = p.bets;
     v.maxBlind = config.maxBlind;
     v.playersIn = PlayersIn();
     v.amount = TableMessageBuilder::ChaalAmount(p, round.stake, 1);

@@ -58,6 +58,8 @@ TEST(BotBrainTest, SteadyBotsLookFirstKeepPlayingAndShowWhenTwoAreLeft) {
     view.hand = e.Evaluate(H("2H 5S 9D"), Variation::None);  // hopeless: a normal bot packs it often
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(brain.Decide(view), BotMove::Chaal);
+    view.bets = BotView::STEADY_BETS;  // then it makes room
+    EXPECT_EQ(brain.Decide(view), BotMove::Pack);
     view.playersIn = 2;
     EXPECT_EQ(brain.Decide(view), BotMove::Show);
     view.chips = 100;
