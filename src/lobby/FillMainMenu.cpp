@@ -119,6 +119,8 @@ void FillMainMenu::Update() {
         if (session != nullptr && bonusTimerText != nullptr) session->LanguageConverter(bonusTimerText, "bons", "Bonus");
         if (bonusTimerButton != nullptr) bonusTimerButton->SetInteractable(true);
     }
+    // A refused table leaves the player in the lobby: after a while the player tries again.
+    if (services_.findTable && autoplayDone_ && GetClock().Time() - autoplayChosenAt_ > AUTOPLAY_RETRY) autoplayDone_ = false;
     if (services_.findTable && !autoplayDone_) Autoplay();
 }
 
@@ -313,6 +315,7 @@ void FillMainMenu::Autoplay() {
         auto* button = slot != nullptr ? slot->GetComponent<Button>() : nullptr;
         if (button == nullptr || !slot->ActiveInHierarchy() || !button->IsInteractable()) continue;
         autoplayDone_ = true;
+        autoplayChosenAt_ = GetClock().Time();
         URL::LogError("autoplay: choosing the boot slot " + slot->Name());
         button->onClick.Invoke();
         return;
