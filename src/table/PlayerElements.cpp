@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "core/SettingsKeys.h"
+#include "core/TableResponseData.h"
 #include "core/URL.h"
 #include "lobby/Settings.h"
 #include "platform/engine/ComponentHandle.h"

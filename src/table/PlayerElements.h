@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/TableResponseData.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/NodeHandle.h"
@@ -22,6 +21,8 @@ class Slider;
 class SpriteRenderer;
 class TableElements;
 class Text;
+struct TableResponseData;
+struct TableResponseDataResponse;
 
 // The view and model of one seat: the occupant's identity and chips, the three cards with their faces, flips and
 // joker marks, the badges, the turn timer with its alerts, the last bet, the winner banner and glow, the stake
