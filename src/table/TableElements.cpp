@@ -144,7 +144,7 @@ void TableElements::ResetTableElements() {
     }
 
     Engine& engine = GetEngine();
-    if (Node* amountCopy = engine.FindWithTag("TAmount")) amountCopy->Destroy();
+    if (Node* amountCopy = engine.FindWithTag("TAmount", true)) amountCopy->Destroy();
     for (Node* effect : engine.FindAllWithTag("SideShowTag"))
         effect->Destroy();
     if (Node* force = engine.FindWithTag("ForceSideShowTag", true); force != nullptr && force->ActiveSelf())
