@@ -46,6 +46,8 @@ const char* RefusalText(Refusal refusal) {
             return "The dealer chooses the variation.";
         case Refusal::NotYourName:
             return "You can only send in your own name.";
+        case Refusal::ChatTooLong:
+            return "Your message is too long.";
         case Refusal::NotAtTable:
             return "That player is not at the table.";
         case Refusal::SwitchPrivate:

@@ -26,6 +26,7 @@ enum class Refusal {
     NoVariationChoice,
     NotTheChooser,
     NotYourName,
+    ChatTooLong,
     NotAtTable,
     SwitchPrivate,
     SwitchMaintenance,

@@ -782,6 +782,7 @@ Refusal Table::Chat(int seat, const std::string& body) {
     if (!line) return Refusal::Unreadable;
     // The line is said by the connection's own player, whatever id the body claims.
     if (line->playerId != At(seat).info.playerId) return Refusal::NotYourName;
+    if (line->messages.size() > TableRequests::MAX_CHAT_BYTES) return Refusal::ChatTooLong;
     ToAll([&] { return Builder().SendMessage(At(seat), line->messages); });
     return Refusal::None;
 }

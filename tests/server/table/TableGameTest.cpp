@@ -295,6 +295,8 @@ TableState StateOf(const Table& table) {
 }
 
 const char* const UNREADABLE = "The table could not read your request. Please try again.";
+// One byte over the most a chat line may hold.
+const std::string LONG_CHAT = R"({"playerId":"p0","messages":")" + std::string(201, 'x') + "\"}";
 
 class TableBadInputTest : public TableFixture, public ::testing::WithParamInterface<BadEvent> {};
 
@@ -348,6 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadEvent{"ChatAsSomeoneElse", 2, "send_message", R"({"playerId":"p0","messages":"hi"})",
                  "You can only send in your own name."},
         BadEvent{"EmptyChat", 0, "send_message", R"({"playerId":"p0","messages":""})", UNREADABLE},
+        BadEvent{"LongChat", 0, "send_message", LONG_CHAT.c_str(), "Your message is too long."},
         BadEvent{"GiftToNobody", 2, "send_items",
                  R"({"type":"nonlocal","firstPerson":"p2","secondPerson":"zz","itemNumber":"1"})",
                  "That player is not at the table."},
@@ -505,6 +508,9 @@ TEST_F(TableGameTest, ChatAndGiftsGoToEveryone) {
     const auto& chat = (*Last("p1", "send_message"))["response"][0];
     EXPECT_EQ(chat["playerId"], "p0");
     EXPECT_EQ(chat["messages"], "hello");
+    const std::string longest(TableRequests::MAX_CHAT_BYTES, 'x');  // the most a line may hold
+    ASSERT_TRUE(Act(0, "send_message", R"({"playerId":"p0","messages":")" + longest + "\"}"));
+    EXPECT_EQ((*Last("p1", "send_message"))["response"][0]["messages"], longest);
     ASSERT_TRUE(Act(1, "send_items", R"({"type":"local","firstPerson":"p1","secondPerson":"p1","itemNumber":"kiss"})"));
     EXPECT_EQ((*Last("p0", "send_items"))["response"][0]["itemNumber"], "kiss");
     EXPECT_NE(Last("p1", "send_items"), nullptr);
