@@ -332,6 +332,23 @@ TEST_F(TableElementsTest, BusyCoversWithTheEffectOfThePressedButton) {
     EXPECT_FALSE(Shown(table->loadingPackParticle));
 }
 
+TEST_F(TableElementsTest, EmoticonsInFlightGoWhenTheTableChanges) {
+    Node* root = engine.Find("TableScene");
+    std::vector<NodeHandle> items;
+    for (bool active : {true, false}) {
+        Node* item = root->AddChild("Emoticon");
+        item->SetTag("items_emojis");
+        item->SetActive(active);
+        items.push_back(item->Handle());
+    }
+    NodeHandle other = Object(root, "Other");
+    table->DisableEmojis();
+    Frames(1);
+    EXPECT_FALSE(items[0].IsAlive());
+    EXPECT_FALSE(items[1].IsAlive());
+    EXPECT_TRUE(other.IsAlive());
+}
+
 TEST_F(TableElementsTest, PopupsOpenWithAClickAndCloseWithTheirSound) {
     EXPECT_EQ(Plays("close-popup"), 2);  // leave and chat are closed when the table opens
     table->OpenLeaveCanvas();
