@@ -25,6 +25,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiTestDriver.h"
 #include "startup/WebFetcher.h"
 #include "store/InAppValues.h"
 
@@ -120,7 +121,10 @@ void FillMainMenu::Update() {
         if (bonusTimerButton != nullptr) bonusTimerButton->SetInteractable(true);
     }
     // A refused table leaves the player in the lobby: after a while the player tries again.
-    if (services_.findTable && autoplayDone_ && GetClock().Time() - autoplayChosenAt_ > AUTOPLAY_RETRY) autoplayDone_ = false;
+    if (services_.findTable && autoplayDone_ && GetClock().Time() - autoplayChosenAt_ > AUTOPLAY_RETRY) {
+        UiTestDriver(GetEngine()).Click("DialogButton0");  // the refusal's dialog, closed as a player would
+        autoplayDone_ = false;
+    }
     if (services_.findTable && !autoplayDone_) Autoplay();
 }
 

@@ -25,6 +25,8 @@ constexpr double RAISE = 0.25;
 constexpr double ACCEPT_SIDE_SHOW = 0.5;
 constexpr double CHAT = 0.5;
 constexpr double GIFT = 0.35;
+// At most one chat line or gift in this many seconds.
+constexpr double SOCIAL_GAP = 15.0;
 // A popup the autoplay opened and that is still up after this long is closed again.
 constexpr double POPUP_PATIENCE = 4.0;
 
@@ -34,7 +36,6 @@ void TableAutoplay::OnMessage(std::string_view kind) {
     if (kind != GAME_END || finished_) return;
     ++gamesPlayed_;
     gameSince_ = GetClock().Time();
-    chattedThisGame_ = false;
     if (options_.gamesLeft) options_.gamesLeft(options_.games - gamesPlayed_ > 0 ? options_.games - gamesPlayed_ : 0);
     if (gamesPlayed_ >= options_.games) leaving_ = true;
 }
@@ -62,6 +63,7 @@ bool TableAutoplay::Press(std::string_view name) {
 bool TableAutoplay::Chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < p; }
 
 TableAutoplay::Situation TableAutoplay::Observe() const {
+    if (Active("DialogButton0")) return Situation::Dialog;
     if (leaving_) return Situation::Leaving;
     for (std::string_view cover : BUSY_COVERS)
         if (Active(cover)) return Situation::Waiting;  // an answer to its action is on its way
@@ -96,6 +98,7 @@ void TableAutoplay::Update() {
     case Situation::Leaving: Leave(); break;
     case Situation::None: Socialise(); break;
     case Situation::Waiting: break;
+    case Situation::Dialog: Press("DialogButton0"); break;  // read, then closed
     }
 }
 
@@ -140,8 +143,8 @@ void TableAutoplay::Socialise() {
         }
         return;
     }
-    if (chattedThisGame_) return;
-    chattedThisGame_ = true;
+    if (now - lastSocialAt_ < SOCIAL_GAP) return;
+    lastSocialAt_ = now;
     if (Chance(CHAT)) {
         Press("ChatButton");
         return;

@@ -49,7 +49,7 @@ protected:
     void Update() override;
 
 private:
-    enum class Situation { None, Waiting, MyTurn, SideShowAsked, Leaving };
+    enum class Situation { None, Waiting, Dialog, MyTurn, SideShowAsked, Leaving };
     Situation Observe() const;
     bool Active(std::string_view name) const;
     bool Usable(std::string_view name) const;
@@ -70,7 +70,7 @@ private:
     double lastActionAt_ = -1e9;
     double gameSince_ = 0.0;
     bool lookedThisTurn_ = false;
-    bool chattedThisGame_ = false;
+    double lastSocialAt_ = 0.0;
     std::string lastAction_;
 };
 

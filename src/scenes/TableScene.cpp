@@ -399,8 +399,8 @@ void MakeTableMiddle(Node& felt, TableElements& table, ShareService* share) {
     Image* pot = Img(felt, "PotDisplay", "rounded", {0, 40}, {250, 58}, SHADE, 22);
     Img(pot->GetNode(), "PotChipsBack", "chip-green", {-96, 4}, {36, 36});
     Img(pot->GetNode(), "PotChipsFront", "chip", {-84, -4}, {36, 36});
-    Lbl(pot->GetNode(), "PotCaption", "POT", 16, {-38, 0}, {50, 24}, SOFT);
-    table.totalAmountOnTableText = Lbl(pot->GetNode(), "PotText", "", 30, {44, 0}, {140, 44}, GOLD);
+    Lbl(pot->GetNode(), "PotCaption", "POT", 16, {-44, 0}, {40, 24}, SOFT);
+    table.totalAmountOnTableText = Lbl(pot->GetNode(), "PotText", "", 30, {52, 0}, {128, 44}, GOLD);
     table.totalAmountOnTableText->bestFit = true;
     table.totalAmountOnTableText->font = "english-bold";
     auto* bounce = pot->GetNode().AddComponent<Animator>();
@@ -816,8 +816,9 @@ void AddSeatStates(Node& seat, PlayerController& c) {
 
 // The token that flies between the two players of a side show, and the force side show's spinning star.
 void MakeSideShowEffects(Node& layer, NetworkManager& network) {
-    Image* token = Img(layer, "SideShowToken", "rounded", {0, 0}, {150, 40}, Color{0.5f, 0.2f, 0.7f}, 14);
-    Lbl(token->GetNode(), "SideShowTokenText", "SIDE SHOW", 20, {0, 0}, {146, 36})->font = "english-bold";
+    // A sparkle: sent again and again, its copies draw a stream from the asker to the one asked.
+    Image* token = Img(layer, "SideShowToken", "glow", {0, 0}, {34, 34}, Color{0.85f, 0.5f, 1, 0.95f});
+    Img(token->GetNode(), "SideShowTokenStar", "icon-star", {0, 0}, {18, 18}, Color{1, 0.95f, 0.7f});
     token->GetNode().SetTag("SideShowTag");
     token->GetNode().SetActive(false);
     network.sideshowEffect = token->GetNode().Handle();
