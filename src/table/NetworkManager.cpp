@@ -36,7 +36,7 @@ constexpr std::string_view BOOTED_OUT = "Booted Out!";
 // Client events the server may refuse with a message of the event's own name and no entries.
 bool IsActionEvent(std::string_view name) {
     static constexpr std::array<std::string_view, 12> ACTIONS{
-        "view_cards",      "play_chaal",     "pack",         "user_show",    "side_show",  "side_show_accept",
+        "view_cards",        "play_chaal",      "pack",           "user_show",    "side_show",  "side_show_accept",
         "side_show_decline", "force_side_show", "set_variations", "send_message", "send_items", "switch_table"};
     for (auto a : ACTIONS) {
         if (a == name) return true;
@@ -127,7 +127,8 @@ double NetworkManager::Now() const {
 // ---------------------------------------------------------------------------------------------- the link
 
 Routine NetworkManager::isSocketConnectedCO() {
-    co_await WaitUntil([this] { return GameManager::Instance != nullptr && GameManager::Instance->isSocketConnectedToServer; });
+    co_await WaitUntil(
+        [this] { return GameManager::Instance != nullptr && GameManager::Instance->isSocketConnectedToServer; });
     if (!joinSent_) SendPlay();
 }
 
@@ -166,7 +167,9 @@ void NetworkManager::SendPlay() {
     Emit("play", PlayBody());
 }
 
-bool NetworkManager::Connected() const { return socket != nullptr && socket->IsConnected(); }
+bool NetworkManager::Connected() const {
+    return socket != nullptr && socket->IsConnected();
+}
 
 void NetworkManager::Emit(const std::string& name, std::optional<std::string> plainBody) {
     if (socket == nullptr) return;
@@ -204,9 +207,13 @@ void NetworkManager::AwaitAnswer() {
     });
 }
 
-bool NetworkManager::IsAwaitingAnswer() const { return IsInvoking(WATCHDOG); }
+bool NetworkManager::IsAwaitingAnswer() const {
+    return IsInvoking(WATCHDOG);
+}
 
-void NetworkManager::AnswerArrived() { CancelInvoke(WATCHDOG); }
+void NetworkManager::AnswerArrived() {
+    CancelInvoke(WATCHDOG);
+}
 
 void NetworkManager::RestoreControls() {
     if (tableElements == nullptr) return;
@@ -216,7 +223,9 @@ void NetworkManager::RestoreControls() {
 
 // ---------------------------------------------------------------------------------------------- the queue
 
-void NetworkManager::OnTableResponse(std::string_view data) { networkResponses.emplace_back(data); }
+void NetworkManager::OnTableResponse(std::string_view data) {
+    networkResponses.emplace_back(data);
+}
 
 void NetworkManager::OnQueueResponse() {
     if (networkResponses.empty()) return;
@@ -270,34 +279,62 @@ Routine NetworkManager::delayInResponsesCO(double _delay) {
 void NetworkManager::Dispatch(TableMessageKind kind) {
     using K = TableMessageKind;
     switch (kind) {
-        case K::GetTableInfo: return OnGetTableInfo();
-        case K::NewPlayersConnected: return OnNewPlayersConnected();
-        case K::StartGame: return OnStartGame();
-        case K::SendMessage: return OnSendMessage();
-        case K::UserTurn: return OnUserTurn();
-        case K::PlayChaal: return OnPlayChaal();
-        case K::ViewCards: return OnViewCards();
-        case K::ViewCardsVar: return OnViewCardsVar();
-        case K::SideShow: return OnSideShow();
-        case K::SideShowAccept: return OnSideShowAccept();
-        case K::SideShowWinner: return OnSideShowWinner();
-        case K::SideShowDecline: return OnSideShowDecline();
-        case K::ForceSideShow: return OnForceSideShow();
-        case K::ForceSideShowWinner: return OnForceSideShowWinner();
-        case K::Pack: return OnPack();
-        case K::PotLimitOver: return OnPotLimitOver();
-        case K::SendItems: return OnSendItems();
-        case K::SelectVariations: return OnSelectVariations();
-        case K::SetVariations: return OnSetVariations();
-        case K::UserShow: return OnUserShow();
-        case K::UserWinnerCard: return OnUserWinnerCard();
-        case K::UserWinner: return OnUserWinner();
-        case K::OLCWinningAmount: return OnOLCWinningAmount();
-        case K::GameFinished: return OnGameFinished();
-        case K::OutoffChips: return OnOutoffChips();
-        case K::LeaveTable: return OnLeaveTable();
-        case K::ActiveUsersOnTable: return OnActiveUsersOnTable();
-        case K::Play: return OnJoinRefused();
+        case K::GetTableInfo:
+            return OnGetTableInfo();
+        case K::NewPlayersConnected:
+            return OnNewPlayersConnected();
+        case K::StartGame:
+            return OnStartGame();
+        case K::SendMessage:
+            return OnSendMessage();
+        case K::UserTurn:
+            return OnUserTurn();
+        case K::PlayChaal:
+            return OnPlayChaal();
+        case K::ViewCards:
+            return OnViewCards();
+        case K::ViewCardsVar:
+            return OnViewCardsVar();
+        case K::SideShow:
+            return OnSideShow();
+        case K::SideShowAccept:
+            return OnSideShowAccept();
+        case K::SideShowWinner:
+            return OnSideShowWinner();
+        case K::SideShowDecline:
+            return OnSideShowDecline();
+        case K::ForceSideShow:
+            return OnForceSideShow();
+        case K::ForceSideShowWinner:
+            return OnForceSideShowWinner();
+        case K::Pack:
+            return OnPack();
+        case K::PotLimitOver:
+            return OnPotLimitOver();
+        case K::SendItems:
+            return OnSendItems();
+        case K::SelectVariations:
+            return OnSelectVariations();
+        case K::SetVariations:
+            return OnSetVariations();
+        case K::UserShow:
+            return OnUserShow();
+        case K::UserWinnerCard:
+            return OnUserWinnerCard();
+        case K::UserWinner:
+            return OnUserWinner();
+        case K::OLCWinningAmount:
+            return OnOLCWinningAmount();
+        case K::GameFinished:
+            return OnGameFinished();
+        case K::OutoffChips:
+            return OnOutoffChips();
+        case K::LeaveTable:
+            return OnLeaveTable();
+        case K::ActiveUsersOnTable:
+            return OnActiveUsersOnTable();
+        case K::Play:
+            return OnJoinRefused();
     }
 }
 
@@ -325,7 +362,8 @@ void NetworkManager::OnJoinRefused() {
     if (message_.IsSuccess()) return;
     GameManager* session = GameManager::Instance;
     if (session == nullptr) return;
-    const std::string title = message_.popupMessageTitle.empty() ? std::string(NO_LIVE_TITLE) : message_.popupMessageTitle;
+    const std::string title =
+        message_.popupMessageTitle.empty() ? std::string(NO_LIVE_TITLE) : message_.popupMessageTitle;
     session->OnDialogInfo(title, message_.popupMessageBody, "Close");
     session->isSocketConnectedToServer = false;
     HideOverlay();
@@ -378,8 +416,8 @@ void NetworkManager::OnLeaveTable() {
         session->isSwitchingTable = false;
         if (tableElements != nullptr) {
             tableElements->DisableEmojis();
-            for (const NodeHandle* badge : {&tableElements->userShowGO, &tableElements->userForceSideShowGO,
-                                            &tableElements->userSideShowGO}) {
+            for (const NodeHandle* badge :
+                 {&tableElements->userShowGO, &tableElements->userForceSideShowGO, &tableElements->userSideShowGO}) {
                 if (Node* n = badge->Get()) n->SetLocalScale({0, 0, 0});
             }
         }
@@ -483,7 +521,9 @@ int NetworkManager::SeatIndexOf(const PlayerController* seat) const {
     return -1;
 }
 
-PlayerController* NetworkManager::LocalSeat() const { return SeatAt(GetPlayersWithPosition::LOCAL_SEAT); }
+PlayerController* NetworkManager::LocalSeat() const {
+    return SeatAt(GetPlayersWithPosition::LOCAL_SEAT);
+}
 
 bool NetworkManager::IsLocal(std::string_view playerId) const {
     const GameManager* session = GameManager::Instance;
@@ -561,6 +601,8 @@ void NetworkManager::SetLabel(Text* label, const std::string& hindi, const std::
     }
 }
 
-void NetworkManager::LoadScene(std::string_view name) { GetSceneManager().LoadScene(std::string(name)); }
+void NetworkManager::LoadScene(std::string_view name) {
+    GetSceneManager().LoadScene(std::string(name));
+}
 
 }  // namespace tp

@@ -52,7 +52,9 @@ void NetworkManager::Send_Chat_Input() {
     EmitAction("send_message", chat.ToJSON());
 }
 
-void NetworkManager::SendLocalGiftItems(const std::string& _giftNumber) { SendGift("local", _giftNumber, localButtons); }
+void NetworkManager::SendLocalGiftItems(const std::string& _giftNumber) {
+    SendGift("local", _giftNumber, localButtons);
+}
 
 void NetworkManager::SendNonLocalGiftItems(std::int32_t _giftNumber) {
     SendGift("nonlocal", std::to_string(_giftNumber), nonLocalButtons);
@@ -99,7 +101,8 @@ void NetworkManager::OnSendItems() {
             tableElements->CloseEmojiPopup();
         }
     }
-    if (PlayerController* receiver = SeatOfPlayer(e.secondPerson); receiver != nullptr && receiver->pElements != nullptr) {
+    if (PlayerController* receiver = SeatOfPlayer(e.secondPerson);
+        receiver != nullptr && receiver->pElements != nullptr) {
         secGiftPos = receiver->GetNode().Handle();
         receiver->pElements->DisableAndEnableGiftIcon();
     }
@@ -140,9 +143,12 @@ void NetworkManager::ThrowGift(std::int32_t itemNumber) {
                 Node* shown = engine.Instantiate(*animation, arrived->Parent(), arrived->WorldPosition());
                 shown->SetActive(true);
                 const NodeHandle shownHandle = shown->Handle();
-                MakeSequence(*shown).AppendInterval(4.0).Append(ScaleTo(*shown, 0.0f, 0.3).SetEase(Ease::OutSine)).OnComplete([shownHandle] {
-                    if (Node* n = shownHandle.Get()) n->GetEngine().Destroy(n);
-                });
+                MakeSequence(*shown)
+                    .AppendInterval(4.0)
+                    .Append(ScaleTo(*shown, 0.0f, 0.3).SetEase(Ease::OutSine))
+                    .OnComplete([shownHandle] {
+                        if (Node* n = shownHandle.Get()) n->GetEngine().Destroy(n);
+                    });
             }
             engine.Destroy(arrived);
         });

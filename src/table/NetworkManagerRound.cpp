@@ -39,7 +39,9 @@ void SetUsable(Button* button, EventTrigger* trigger, bool usable) {
     if (trigger != nullptr) trigger->SetEnabled(usable);
 }
 
-std::int64_t Amount(const std::string& text) { return RecordMapper::ParseInt64(text).value_or(0); }
+std::int64_t Amount(const std::string& text) {
+    return RecordMapper::ParseInt64(text).value_or(0);
+}
 
 }  // namespace
 
@@ -49,8 +51,8 @@ void NetworkManager::View_Cards() {
     PlaySound("click");
     URL::DebugPrint("View Card Button Pressed");
     if (!EmitAction("view_cards")) return;
-    if (PlayerController* local = LocalSeat(); local != nullptr && local->pElements != nullptr &&
-                                               local->pElements->viewCardButton != nullptr) {
+    if (PlayerController* local = LocalSeat();
+        local != nullptr && local->pElements != nullptr && local->pElements->viewCardButton != nullptr) {
         local->pElements->viewCardButton->GetNode().SetActive(false);
     }
 }
@@ -260,7 +262,8 @@ void NetworkManager::OnPack() {
         if (view.isLocalPlayer) {
             isPack = true;
             localTurn_ = false;
-            if (tableElements != nullptr && tableElements->messageText != nullptr) tableElements->messageText->SetText("");
+            if (tableElements != nullptr && tableElements->messageText != nullptr)
+                tableElements->messageText->SetText("");
         }
     });
 }
@@ -272,7 +275,8 @@ void NetworkManager::OnPotLimitOver() {
         PlayerElements& view = *seat.pElements;
         view.UpdateDetailsUI(message_, entry, true);
         view.AssignCards(message_, entry, true, false);
-        if (tableElements != nullptr) TableElements::SetPlayerText(tableElements->tableMessageText, message_.popupMessageBody);
+        if (tableElements != nullptr)
+            TableElements::SetPlayerText(tableElements->tableMessageText, message_.popupMessageBody);
         if (seat.potLimitOverState != nullptr) seat.potLimitOverState->PotLimitOver();
     });
 }
@@ -390,8 +394,10 @@ void NetworkManager::OnUserWinner() {
         };
         if (copy != nullptr && target != nullptr) {
             const NodeHandle copyHandle = copy->Handle();
-            MoveTo(*copy, target->WorldPosition(), 1.0).SetDelay(1.0).SetEase(Ease::InOutQuad).OnComplete(
-                [arrive, copyHandle] { arrive(copyHandle); });
+            MoveTo(*copy, target->WorldPosition(), 1.0)
+                .SetDelay(1.0)
+                .SetEase(Ease::InOutQuad)
+                .OnComplete([arrive, copyHandle] { arrive(copyHandle); });
         } else {
             Invoke("WinnerChips" + std::to_string(entry), 2.0, [arrive] { arrive({}); });
         }
@@ -415,7 +421,8 @@ void NetworkManager::OnGameFinished() {
         }
         if (isPack) {
             isPack = false;
-            SetLabel(tableElements->messageText, "Agla gem xuä haene tk pit=a kre -", "Wait until the next game starts...");
+            SetLabel(tableElements->messageText, "Agla gem xuä haene tk pit=a kre -",
+                     "Wait until the next game starts...");
         }
     });
 }

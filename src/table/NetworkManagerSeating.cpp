@@ -115,7 +115,8 @@ void NetworkManager::OnNewPlayersConnected() {
                     if (pc->waitForGameToStartState != nullptr) pc->waitForGameToStartState->WaitForGameToStart();
                     if (tableElements != nullptr) {
                         if (activeUsersForMessages > 1) {
-                            SetLabel(tableElements->messageText, "Agla gem jLdI xuä hoga -", "Game starting shortly...");
+                            SetLabel(tableElements->messageText, "Agla gem jLdI xuä hoga -",
+                                     "Game starting shortly...");
                         } else {
                             SetLabel(tableElements->messageText, "ANy i%la@I ke Aane tk p{it+aa kre'",
                                      "Waiting for other players...");
@@ -148,8 +149,9 @@ void NetworkManager::OnNewPlayersConnected() {
                     firPosInt = SeatIndexOf(pc);
                     if (pc->sideShowState != nullptr) pc->sideShowState->SideShowSender();
                     if (tableElements != nullptr) {
-                        TableElements::SetPlayerText(tableElements->acceptSideShowText,
-                                                     ACCEPT_SIDE_SHOW + URL::TrimNameForSideshow(e.name, e.facebook, e.tempname));
+                        TableElements::SetPlayerText(
+                            tableElements->acceptSideShowText,
+                            ACCEPT_SIDE_SHOW + URL::TrimNameForSideshow(e.name, e.facebook, e.tempname));
                     }
                     if (!IsSideEffectRunning()) StartSideEffect();
                 }

@@ -128,9 +128,13 @@ void NetworkManager::StartSideEffect() {
     InvokeRepeating(SIDE_EFFECT, SIDE_EFFECT_PERIOD, SIDE_EFFECT_PERIOD, [this] { SideEffect(); });
 }
 
-void NetworkManager::StopSideEffect() { CancelInvoke(SIDE_EFFECT); }
+void NetworkManager::StopSideEffect() {
+    CancelInvoke(SIDE_EFFECT);
+}
 
-bool NetworkManager::IsSideEffectRunning() const { return IsInvoking(SIDE_EFFECT); }
+bool NetworkManager::IsSideEffectRunning() const {
+    return IsInvoking(SIDE_EFFECT);
+}
 
 void NetworkManager::SideEffect() {
     Node* from = firstPos.Get();
@@ -155,7 +159,8 @@ Routine NetworkManager::SideShowMove(NodeHandle moveObject, NodeHandle _firstPos
         if (token == nullptr) co_return;
         const Node* from = _firstPos.Get();
         const Node* to = _secPos.Get();
-        if (from == nullptr || to == nullptr || firstPos.IsNull() || secPos.IsNull() || !firstPos.Get() || !secPos.Get()) {
+        if (from == nullptr || to == nullptr || firstPos.IsNull() || secPos.IsNull() || !firstPos.Get() ||
+            !secPos.Get()) {
             GetEngine().Destroy(token);
             co_return;
         }
@@ -163,7 +168,8 @@ Routine NetworkManager::SideShowMove(NodeHandle moveObject, NodeHandle _firstPos
         const float c = static_cast<float>(std::clamp(t, 0.0, 1.0));
         const Vec3 start = from->WorldPosition();
         const Vec3 end = to->WorldPosition();
-        const Vec3 at{start.x + (end.x - start.x) * c, start.y + (end.y - start.y) * c, start.z + (end.z - start.z) * c};
+        const Vec3 at{start.x + (end.x - start.x) * c, start.y + (end.y - start.y) * c,
+                      start.z + (end.z - start.z) * c};
         token->SetWorldPosition(at);
         token->SetLocalScale({0.7f * c, 0.7f * c, 0.7f * c});
         if (auto* group = token->GetComponent<CanvasGroup>()) group->alpha = 1.0f - 0.8f * c;
@@ -206,8 +212,9 @@ void NetworkManager::OnSideShow() {
             if (asked->sideShowState != nullptr) asked->sideShowState->SideShowReceiver();
             if (tableElements != nullptr) {
                 tableElements->isSideShowSliderOn = true;
-                TableElements::SetPlayerText(tableElements->acceptSideShowText,
-                                             ACCEPT_SIDE_SHOW + URL::TrimNameForSideshow(asker.name, asker.facebook, asker.tempname));
+                TableElements::SetPlayerText(
+                    tableElements->acceptSideShowText,
+                    ACCEPT_SIDE_SHOW + URL::TrimNameForSideshow(asker.name, asker.facebook, asker.tempname));
             }
         }
         secPos = asked->pElements->cardsGO;
@@ -286,7 +293,8 @@ void NetworkManager::OnForceSideShow() {
         secPosInt = SeatIndexOf(forced);
         secPos = forced->pElements->cardsGO;
         secForcePos = forced->GetNode().Handle();
-        secondFSSIndex = static_cast<std::int32_t>(RecordMapper::ParseInt64(forced->pElements->localPosition).value_or(0));
+        secondFSSIndex =
+            static_cast<std::int32_t>(RecordMapper::ParseInt64(forced->pElements->localPosition).value_or(0));
     }
     if (forcing != nullptr && forcing->pElements != nullptr) {
         if (forcing->forceSideShowState != nullptr) forcing->forceSideShowState->ForceSideShowSender();
@@ -295,7 +303,8 @@ void NetworkManager::OnForceSideShow() {
         forcing->pElements->AssignTurnAmount(message_, 0, false, false);
         firPosInt = SeatIndexOf(forcing);
         firstPos = forcing->GetNode().Handle();
-        firstFSSIndex = static_cast<std::int32_t>(RecordMapper::ParseInt64(forcing->pElements->localPosition).value_or(0));
+        firstFSSIndex =
+            static_cast<std::int32_t>(RecordMapper::ParseInt64(forcing->pElements->localPosition).value_or(0));
         if (forcing->pElements->isLocalPlayer) localTurn_ = false;
     }
     if (IsLocal(message_.response[0].playerId) && forced != nullptr && forced->pElements != nullptr) {

@@ -48,7 +48,7 @@ std::string InfoAmount(const std::string& text) {
     const std::int64_t value = RecordMapper::ParseInt64(text).value_or(0);
     const GameManager* session = GameManager::Instance;
     return session != nullptr && session->format != nullptr ? session->format->FormatNumberOnTableInfo(value)
-                                                             : std::to_string(value);
+                                                            : std::to_string(value);
 }
 
 bool IsHindi() {
@@ -88,7 +88,8 @@ void NetworkManager::OnGetTableInfo() {
     const auto& e = message_.response.front();
     TableElements& table = *tableElements;
     auto noLimit = [&] {
-        for (Text* t : {table.maxChaalText, table.maxChaalText_Info, table.maxPotLimitText, table.maxPotLimitText_Info}) {
+        for (Text* t :
+             {table.maxChaalText, table.maxChaalText_Info, table.maxPotLimitText, table.maxPotLimitText_Info}) {
             SetText(t, "No Limit");
         }
     };
@@ -173,7 +174,8 @@ void NetworkManager::OnSetVariations() {
     if (!message_.IsSuccess() || tableElements == nullptr) return;
     tableElements->CloseSelectVariationCanvas();
     SetShown(tableElements->variationTableCodeGO, true);
-    if (!message_.response.empty()) SetVariationText(tableElements->variationTableCodeText, message_.response.front().var_type);
+    if (!message_.response.empty())
+        SetVariationText(tableElements->variationTableCodeText, message_.response.front().var_type);
     tableElements->isVariation = false;
     if (players == nullptr) return;
     for (auto& p : players->_players) {
@@ -199,10 +201,11 @@ void NetworkManager::OnOLCWinningAmount() {
         PlayerController* seat = SeatOfPlayer(e.playerId);
         if (seat == nullptr || tableElements == nullptr) continue;
         const std::int64_t amount = RecordMapper::ParseInt64(e.amount).value_or(0);
-        const std::string won =
-            session != nullptr && session->format != nullptr ? session->format->FormatNumber(amount) : std::to_string(amount);
+        const std::string won = session != nullptr && session->format != nullptr ? session->format->FormatNumber(amount)
+                                                                                 : std::to_string(amount);
         std::string facebook = e.facebook;
-        for (char& c : facebook) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : facebook)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::string line = IsLocal(e.playerId)
                                      ? "You've won " + won
                                      : URL::TrimNameForOthers(e.name, facebook == "true", e.tempname) + " won " + won;

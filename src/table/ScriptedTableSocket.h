@@ -46,7 +46,8 @@ public:
     const std::vector<Emitted>& Emits() const { return emits_; }
     std::vector<std::string> EmitNames() const {
         std::vector<std::string> out;
-        for (const auto& e : emits_) out.push_back(e.name);
+        for (const auto& e : emits_)
+            out.push_back(e.name);
         return out;
     }
     void ClearEmits() { emits_.clear(); }

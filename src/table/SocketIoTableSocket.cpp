@@ -44,7 +44,8 @@ void SocketIoTableSocket::OnTableResponse(ResponseHandler handler) {
 std::string SocketIoTableSocket::DataOf(std::string_view text) {
     // The usual form: {"data":"<Base64, maybe in quotes>"} with nothing else; any other form takes the general way.
     auto skip = [&](std::size_t i) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+            ++i;
         return i;
     };
     constexpr std::string_view KEY = "\"data\"";
@@ -93,11 +94,17 @@ std::string SocketIoTableSocket::DataOf(std::string_view text) {
     return it->is_string() ? it->get<std::string>() : SocketIoPacket::Dump(*it);
 }
 
-void SocketIoTableSocket::OnConnectionChange(StateHandler handler) { onState_ = std::move(handler); }
+void SocketIoTableSocket::OnConnectionChange(StateHandler handler) {
+    onState_ = std::move(handler);
+}
 
-bool SocketIoTableSocket::IsConnected() const { return !closed_ && CountsAsConnected(client_->GetState()); }
+bool SocketIoTableSocket::IsConnected() const {
+    return !closed_ && CountsAsConnected(client_->GetState());
+}
 
-void SocketIoTableSocket::Emit(const std::string& name) { client_->Emit(name); }
+void SocketIoTableSocket::Emit(const std::string& name) {
+    client_->Emit(name);
+}
 
 void SocketIoTableSocket::Emit(const std::string& name, std::string_view body) {
     auto payload = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);

@@ -19,8 +19,10 @@ CipherResult TableEnvelope::Unwrap(const PayloadCipher& cipher, std::string_view
 }
 
 std::string_view TableEnvelope::StripQuotes(std::string_view data) {
-    while (!data.empty() && data.front() == '"') data.remove_prefix(1);
-    while (!data.empty() && data.back() == '"') data.remove_suffix(1);
+    while (!data.empty() && data.front() == '"')
+        data.remove_prefix(1);
+    while (!data.empty() && data.back() == '"')
+        data.remove_suffix(1);
     return data;
 }
 

@@ -55,8 +55,12 @@ std::optional<TableMessageKind> TableMessageCatalogue::KindOf(std::string_view r
     return std::nullopt;
 }
 
-std::string_view TableMessageCatalogue::NameOf(TableMessageKind kind) { return ROWS[static_cast<std::size_t>(kind)].name; }
+std::string_view TableMessageCatalogue::NameOf(TableMessageKind kind) {
+    return ROWS[static_cast<std::size_t>(kind)].name;
+}
 
-double TableMessageCatalogue::HoldSeconds(TableMessageKind kind) { return ROWS[static_cast<std::size_t>(kind)].hold; }
+double TableMessageCatalogue::HoldSeconds(TableMessageKind kind) {
+    return ROWS[static_cast<std::size_t>(kind)].hold;
+}
 
 }  // namespace tp

@@ -25,7 +25,8 @@ struct EntryField {
 
 std::uint32_t Hash(std::string_view key) {
     std::uint32_t h = 2166136261u;
-    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    for (char c : key)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return h;
 }
 
@@ -65,7 +66,8 @@ private:
             f.isCards = true;
         }
         std::uint32_t at = Hash(f.name) & (SLOTS - 1);
-        while (slots_[at] != EMPTY) at = (at + 1) & (SLOTS - 1);
+        while (slots_[at] != EMPTY)
+            at = (at + 1) & (SLOTS - 1);
         slots_[at] = static_cast<std::uint8_t>(index);
     }
 
@@ -94,7 +96,8 @@ void ClearEntry(Entry& e) {
 // Bytes that end a run of plain text: the quote, the backslash and the control characters.
 constexpr std::array<bool, 256> MakeSpecial() {
     std::array<bool, 256> t{};
-    for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+    for (int c = 0; c < 0x20; ++c)
+        t[static_cast<std::size_t>(c)] = true;
     t['"'] = true;
     t['\\'] = true;
     return t;
@@ -109,7 +112,8 @@ struct Scalar {
 
 class Parser {
 public:
-    Parser(std::string_view text, std::string* error) : p_(text.data()), end_(text.data() + text.size()), error_(error) {}
+    Parser(std::string_view text, std::string* error)
+        : p_(text.data()), end_(text.data() + text.size()), error_(error) {}
 
     bool Message(TableResponseData& out) {
         SkipSpace();
@@ -196,7 +200,8 @@ private:
                 if (!String(inner)) return false;
                 Parser nested(inner, nullptr);
                 nested.SkipSpace();
-                if (nested.Peek() != '{' || !nested.CardObject(card) || (nested.SkipSpace(), nested.p_ != nested.end_)) {
+                if (nested.Peek() != '{' || !nested.CardObject(card) ||
+                    (nested.SkipSpace(), nested.p_ != nested.end_)) {
                     card = CardsArray{};
                 }
                 return true;
@@ -225,10 +230,18 @@ private:
         if (!ScalarOrSkip(s)) return false;
         switch (s.kind) {
             case Scalar::Kind::Integer:
-            case Scalar::Kind::Real: out.assign(s.number); break;
-            case Scalar::Kind::True: out.assign("true"); break;
-            case Scalar::Kind::False: out.assign("false"); break;
-            default: out.clear(); break;
+            case Scalar::Kind::Real:
+                out.assign(s.number);
+                break;
+            case Scalar::Kind::True:
+                out.assign("true");
+                break;
+            case Scalar::Kind::False:
+                out.assign("false");
+                break;
+            default:
+                out.clear();
+                break;
         }
         return true;
     }
@@ -252,7 +265,8 @@ private:
                 wide = 1;
             }
         }
-        const bool fits = wide >= std::numeric_limits<std::int32_t>::min() && wide <= std::numeric_limits<std::int32_t>::max();
+        const bool fits =
+            wide >= std::numeric_limits<std::int32_t>::min() && wide <= std::numeric_limits<std::int32_t>::max();
         out = fits ? static_cast<std::int32_t>(wide) : 0;
         return true;
     }
@@ -368,7 +382,8 @@ private:
         if (Peek() == '0') {
             ++p_;
         } else if (IsDigit(Peek())) {
-            while (IsDigit(Peek())) ++p_;
+            while (IsDigit(Peek()))
+                ++p_;
         } else {
             return Fail("a value was expected");
         }
@@ -376,14 +391,16 @@ private:
             real = true;
             ++p_;
             if (!IsDigit(Peek())) return Fail("a digit was expected");
-            while (IsDigit(Peek())) ++p_;
+            while (IsDigit(Peek()))
+                ++p_;
         }
         if (Peek() == 'e' || Peek() == 'E') {
             real = true;
             ++p_;
             if (Peek() == '+' || Peek() == '-') ++p_;
             if (!IsDigit(Peek())) return Fail("a digit was expected");
-            while (IsDigit(Peek())) ++p_;
+            while (IsDigit(Peek()))
+                ++p_;
         }
         s.kind = real ? Scalar::Kind::Real : Scalar::Kind::Integer;
         s.number = std::string_view(start, static_cast<std::size_t>(p_ - start));
@@ -394,7 +411,8 @@ private:
         ++p_;  // '"'
         for (;;) {
             const char* run = p_;
-            while (p_ < end_ && !SPECIAL[static_cast<unsigned char>(*p_)]) ++p_;
+            while (p_ < end_ && !SPECIAL[static_cast<unsigned char>(*p_)])
+                ++p_;
             out.append(run, static_cast<std::size_t>(p_ - run));
             if (p_ == end_) return Fail("unterminated text");
             if (*p_ == '"') {
@@ -405,18 +423,35 @@ private:
             ++p_;
             if (p_ == end_) return Fail("unterminated text");
             switch (*p_++) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u':
                     if (!Unicode(out)) return false;
                     break;
-                default: return Fail("bad escape");
+                default:
+                    return Fail("bad escape");
             }
         }
     }
@@ -427,10 +462,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             const char c = *p_++;
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= static_cast<std::uint32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= static_cast<std::uint32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= static_cast<std::uint32_t>(c - 'A' + 10);
-            else return Fail("bad escape");
+            if (c >= '0' && c <= '9')
+                v |= static_cast<std::uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= static_cast<std::uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= static_cast<std::uint32_t>(c - 'A' + 10);
+            else
+                return Fail("bad escape");
         }
         return true;
     }
@@ -468,7 +507,8 @@ private:
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     char Peek() const { return p_ < end_ ? *p_ : '\0'; }
     void SkipSpace() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
+            ++p_;
     }
     bool Fail(const char* why) {
         if (error_ != nullptr && error_->empty()) *error_ = why;

@@ -14,7 +14,8 @@ TEST(GetButtonListTest, AWindowsButtonsComeBackEachTimeItOpens) {
     Node* window = engine.CreateNode("GiftWindow");
     auto* popup = window->AddComponent<Animator>();
     auto* list = window->AddComponent<GetButtonList>();
-    for (const char* name : {"Gift0", "Gift1"}) list->buttons.push_back(window->AddChild(name)->AddComponent<Button>());
+    for (const char* name : {"Gift0", "Gift1"})
+        list->buttons.push_back(window->AddChild(name)->AddComponent<Button>());
     auto* opener = window->AddComponent<EnableButtonsOnOpen>();
     opener->list = list;
     opener->popup = popup;

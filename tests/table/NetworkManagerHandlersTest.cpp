@@ -14,12 +14,16 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string TextOf(const Text* t) { return t != nullptr ? t->GetText() : "<no label>"; }
+std::string TextOf(const Text* t) {
+    return t != nullptr ? t->GetText() : "<no label>";
+}
 std::string LabelOf(const Component* control) {
     const Text* t = control != nullptr ? control->GetNode().GetComponentInChildren<Text>(true) : nullptr;
     return TextOf(t);
 }
-bool ControlShown(const Component* control) { return control != nullptr && control->GetNode().ActiveSelf(); }
+bool ControlShown(const Component* control) {
+    return control != nullptr && control->GetNode().ActiveSelf();
+}
 
 // ---------------------------------------------------------------------------------------------- seating
 
@@ -113,7 +117,8 @@ protected:
 TEST_F(RoundTest, StartGameDealsAndOffersTheLocalPlayerALookAfterTwoSeconds) {
     ThreeAtTheTable();
     json entries = json::array();
-    for (const auto& [id, pos] : std::vector<std::pair<std::string, std::string>>{{"P1", "2"}, {"P2", "3"}, {"P3", "4"}}) {
+    for (const auto& [id, pos] :
+         std::vector<std::pair<std::string, std::string>>{{"P1", "2"}, {"P2", "3"}, {"P3", "4"}}) {
         entries.push_back(Player(id, pos, {{"amount", "100"}, {"totalAmount", "300"}}));
     }
     net->isNotDelay = true;
@@ -135,12 +140,9 @@ TEST_F(RoundTest, ArmedTogglesActOnTheLocalTurnWhenAffordable) {
         std::vector<std::string> sent;
     };
     const std::vector<Case> cases = {
-        {"pack", "100", "5000", {"pack"}},
-        {"pack", "900", "50", {"pack"}},
-        {"chaal", "100", "5000", {"play_chaal"}},
-        {"chaal", "900", "50", {}},
-        {"show", "100", "5000", {"user_show"}},
-        {"show", "900", "50", {}},
+        {"pack", "100", "5000", {"pack"}},        {"pack", "900", "50", {"pack"}},
+        {"chaal", "100", "5000", {"play_chaal"}}, {"chaal", "900", "50", {}},
+        {"show", "100", "5000", {"user_show"}},   {"show", "900", "50", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.toggle) + " " + c.amount + "/" + c.chips);
@@ -243,8 +245,11 @@ TEST_F(SideShowTest, TheOfferRuleMatchesTheServers) {
         {"previous seen", "2", {P("P1", "2", true), P("P2", "1", true), P("P3", "3", false)}, "S.Show", true},
         {"previous blind", "2", {P("P1", "2", true), P("P2", "1", false), P("P3", "3", true)}, "", false},
         {"local blind", "2", {P("P1", "2", false), P("P2", "1", true), P("P3", "3", true)}, "", false},
-        {"packed previous skipped", "2",
-         {P("P1", "2", true), P("P2", "1", false, false), P("P3", "0", true), P("P4", "3", false)}, "S.Show", true},
+        {"packed previous skipped",
+         "2",
+         {P("P1", "2", true), P("P2", "1", false, false), P("P3", "0", true), P("P4", "3", false)},
+         "S.Show",
+         true},
         {"wraps below seat 0", "0", {P("P1", "0", true), P("P2", "4", true), P("P3", "1", false)}, "S.Show", true},
         {"wraps, last seat blind", "0", {P("P1", "0", true), P("P2", "4", false), P("P3", "1", true)}, "", false},
     };
@@ -252,7 +257,8 @@ TEST_F(SideShowTest, TheOfferRuleMatchesTheServers) {
         SCOPED_TRACE(c.name);
         AtTable(c.local);
         json entries = json::array();
-        for (const auto& e : c.entries) entries.push_back(e);
+        for (const auto& e : c.entries)
+            entries.push_back(e);
         Deliver(Message("active_users_on_table", entries));
         EXPECT_EQ(net->activeUsers, static_cast<int>(c.entries.size()));
         EXPECT_EQ(ControlShown(table->showButton), !c.showLabel.empty());
@@ -265,8 +271,8 @@ TEST_F(SideShowTest, TheOfferRuleMatchesTheServers) {
 
 TEST_F(SideShowTest, ForceSideShowWithTwoInSendsNothingAndCoversNothing) {
     AtTable("2");
-    Deliver(Message("active_users_on_table",
-                    json::array({Player("P1", "2", {{"isBlind", "false"}}), Player("P2", "1", {{"isBlind", "false"}})})));
+    Deliver(Message("active_users_on_table", json::array({Player("P1", "2", {{"isBlind", "false"}}),
+                                                          Player("P2", "1", {{"isBlind", "false"}})})));
     net->Force_Side_show();
     EXPECT_TRUE(peer->Emits().empty());
     EXPECT_FALSE(Shown(table->loadingForceButton));
@@ -275,7 +281,8 @@ TEST_F(SideShowTest, ForceSideShowWithTwoInSendsNothingAndCoversNothing) {
 
 TEST_F(SideShowTest, AskedLocalPlayerGetsThePanelAndTokensFlyUntilTheTurnMoves) {
     AtTable("2");
-    const json asker = {{"name", "Asha"}, {"tempname", "-1"}, {"facebook", "1"}, {"amount", "200"}, {"totalAmount", "900"}};
+    const json asker = {
+        {"name", "Asha"}, {"tempname", "-1"}, {"facebook", "1"}, {"amount", "200"}, {"totalAmount", "900"}};
     Deliver(Message("side_show", json::array({Player("P2", "1", asker), Player("P1", "2")})));
     EXPECT_TRUE(table->isSideShowSliderOn);
     EXPECT_EQ(TextOf(table->acceptSideShowText), std::string(NetworkManager::ACCEPT_SIDE_SHOW) + "Asha");
@@ -351,9 +358,10 @@ TEST_F(TableInfoTest, TheTableTypeSetsTheButtonsAndLimits) {
         EXPECT_EQ(table->switchButton->GetNode().ActiveSelf(), c.switchShown);
         if (!c.maxChaal.empty()) EXPECT_EQ(TextOf(table->maxChaalText), c.maxChaal);
         EXPECT_EQ(settings->GetString(SettingsKeys::PREVIOUS_BOOT_AMOUNT), c.storedBoot);
-        EXPECT_EQ(Shown(table->privateTableCodeGO), c.entry.contains("private_table_code") &&
-                                                        !c.entry["private_table_code"].get<std::string>().empty());
-        EXPECT_EQ(net->googleAnalyticsString.rfind("C Table : " + c.entry["type"].get<std::string>() + " - Boot Amount : ", 0),
+        EXPECT_EQ(Shown(table->privateTableCodeGO),
+                  c.entry.contains("private_table_code") && !c.entry["private_table_code"].get<std::string>().empty());
+        EXPECT_EQ(net->googleAnalyticsString.rfind(
+                      "C Table : " + c.entry["type"].get<std::string>() + " - Boot Amount : ", 0),
                   0u);
         engine.Scenes().LoadScene("MainMenuScene");
         Frames(2);
@@ -385,9 +393,10 @@ TEST_F(TableInfoTest, TournamentPrizeLines) {
     EXPECT_EQ(TextOf(table->tableMessageText), "You've won 10.0K");
     Frames(1);
     Seconds(2.1);
-    Deliver(Message("OLC_winning_amount",
-                    json::array({Player("P2", "3", {{"amount", "5000"}, {"name", "Ravi Kumar"}, {"facebook", "TRUE"},
-                                                    {"tempname", "-1"}})})));
+    Deliver(Message(
+        "OLC_winning_amount",
+        json::array({Player("P2", "3",
+                            {{"amount", "5000"}, {"name", "Ravi Kumar"}, {"facebook", "TRUE"}, {"tempname", "-1"}})})));
     EXPECT_EQ(TextOf(table->tableMessageText), "Ravi won 5.0K");
 }
 
@@ -430,8 +439,10 @@ TEST_F(ChatAndGiftsTest, AThrownGiftNeedsAKnownItemAndSeatedParties) {
         AtTable();
         const Node* templ = table->nonLocalGiftItems.at(1).Get();
         const std::size_t before = templ->Parent()->ChildCount();
-        Deliver(Message("send_items", json::array({{{"type", "nonlocal"}, {"firstPerson", "P1"},
-                                                    {"secondPerson", c.receiver}, {"itemNumber", c.item}}})));
+        Deliver(Message("send_items", json::array({{{"type", "nonlocal"},
+                                                    {"firstPerson", "P1"},
+                                                    {"secondPerson", c.receiver},
+                                                    {"itemNumber", c.item}}})));
         EXPECT_EQ(templ->Parent()->ChildCount() - before, c.flies ? 1u : 0u);
         engine.Scenes().LoadScene("MainMenuScene");
         Frames(2);
@@ -442,8 +453,9 @@ TEST_F(ChatAndGiftsTest, AnEmoticonShowsOnlyForTheTablesOwnDownloadedBundles) {
     AtTable();
     settings->SetString(SettingsKeys::LANGUAGE, "0");
     auto gift = [](const std::string& name) {
-        return Message("send_items", json::array({{{"type", "local"}, {"firstPerson", "P2"}, {"secondPerson", "P1"},
-                                                   {"itemNumber", name}}}));
+        return Message(
+            "send_items",
+            json::array({{{"type", "local"}, {"firstPerson", "P2"}, {"secondPerson", "P1"}, {"itemNumber", name}}}));
     };
     for (const std::string name : {"emoji-1", "Language"}) {
         SCOPED_TRACE(name);
@@ -475,7 +487,8 @@ TEST_F(ChatAndGiftsTest, SendingAGiftLocksItsWindowsButtons) {
     ASSERT_EQ(peer->EmitNames(), std::vector<std::string>{"send_items"});
     EXPECT_EQ(Decrypt(*peer->Emits()[0].body),
               R"({"type":"nonlocal","firstPerson":"P1","secondPerson":"P2","itemNumber":"2"})");
-    for (Button* b : net->nonLocalButtons) EXPECT_FALSE(b->IsInteractable());
+    for (Button* b : net->nonLocalButtons)
+        EXPECT_FALSE(b->IsInteractable());
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST_F(NetworkManagerTest, ConnectsToTheSessionsTableAndJoinsOnceConnected) {
     EXPECT_TRUE(session->isSocketConnectedToServer);
     ASSERT_EQ(peer->EmitNames(), std::vector<std::string>{"play"});
     ASSERT_TRUE(peer->Emits()[0].body);
-    EXPECT_EQ(Decrypt(*peer->Emits()[0].body), R"({"tbid":"T9","playerId":"P1","type":"limit","tblBootedAmount":"100"})");
+    EXPECT_EQ(Decrypt(*peer->Emits()[0].body),
+              R"({"tbid":"T9","playerId":"P1","type":"limit","tblBootedAmount":"100"})");
     Frames(10);
     EXPECT_EQ(peer->Emits().size(), 1u);
 }
@@ -47,7 +48,8 @@ TEST_F(NetworkManagerTest, AReturningLinkClearsTheQueueAndTheSeatsAndJoinsAgain)
     EXPECT_FALSE(PanelShown(2));
     EXPECT_FALSE(PanelShown(3));
     ASSERT_EQ(peer->EmitNames(), std::vector<std::string>{"play"});
-    EXPECT_EQ(Decrypt(*peer->Emits()[0].body), R"({"tbid":"T9","playerId":"P1","type":"limit","tblBootedAmount":"100"})");
+    EXPECT_EQ(Decrypt(*peer->Emits()[0].body),
+              R"({"tbid":"T9","playerId":"P1","type":"limit","tblBootedAmount":"100"})");
 
     // The server's answer seats the player again.
     Seat("0", {{"P2", "1"}});
@@ -59,9 +61,9 @@ TEST_F(NetworkManagerTest, AReturningLinkClearsTheQueueAndTheSeatsAndJoinsAgain)
 TEST_F(NetworkManagerTest, EachKindHoldsTheQueueForItsTime) {
     Open();
     const std::vector<std::pair<std::string, double>> holds = {
-        {"get_table_info", 0}, {"start_game", 3},     {"play_chaal", 1},  {"side_show", 2},
-        {"force_side_show", 4}, {"user_show", 2},     {"user_winner", 2}, {"game_finished", 5},
-        {"pot_limit_over", 2}, {"OLC_winning_amount", 2}, {"user_turn", 0}, {"active_users_on_table", 0},
+        {"get_table_info", 0},  {"start_game", 3},         {"play_chaal", 1},  {"side_show", 2},
+        {"force_side_show", 4}, {"user_show", 2},          {"user_winner", 2}, {"game_finished", 5},
+        {"pot_limit_over", 2},  {"OLC_winning_amount", 2}, {"user_turn", 0},   {"active_users_on_table", 0},
         {"no_such_kind", 0},
     };
     for (const auto& [kind, hold] : holds) {

@@ -40,7 +40,8 @@ protected:
         link_ = std::make_unique<SocketIoTableSocket>(queue_, client);
         link_->OnConnectionChange([this](bool connected) { changes_.push_back(connected); });
         link_->OnTableResponse([this](std::string_view data) { received_.emplace_back(data); });
-        ASSERT_TRUE(link_->Connect("wss://127.0.0.1:" + std::to_string(port_) + "/socket.io/?EIO=4&transport=websocket"));
+        ASSERT_TRUE(
+            link_->Connect("wss://127.0.0.1:" + std::to_string(port_) + "/socket.io/?EIO=4&transport=websocket"));
         ASSERT_TRUE(Pump([&] { return link_->IsConnected() && handler_.connected.size() == 1; }));
     }
 

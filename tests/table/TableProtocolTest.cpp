@@ -66,7 +66,8 @@ TEST(TableMessageReaderTest, ReadsEveryFormTheMapperReads) {
         // Cards with a joker mark, MMmode as a number and as text.
         R"({"responseMessage":"pot_limit_over","response":[{"cards":[{"rank":"ace","type":"heart","var":"1"},{"rank":"two","type":"club"},"x"],"MMmode":1},{"MMmode":"1"},{"MMmode":"1x"}]})",
         // Escapes, Unicode and white space.
-        " {\n \"status\" : \"success\" , \"popupMessageBody\":\"Tab\\there \\\"q\\\" \\u00e9\\u20ac\\ud83d\\ude00 \\/\",\n"
+        " {\n \"status\" : \"success\" , \"popupMessageBody\":\"Tab\\there \\\"q\\\" \\u00e9\\u20ac\\ud83d\\ude00 "
+        "\\/\",\n"
         "\"response\" : [ { \"messages\" : \"h\\u0069 \\\\ there\" } ] } ",
         // An entry carried as text, an entry that is not an object, no response at all.
         R"({"responseMessage":"send_message","response":["{\"playerId\":\"P2\",\"messages\":\"hey\"}",7]})",
@@ -75,7 +76,8 @@ TEST(TableMessageReaderTest, ReadsEveryFormTheMapperReads) {
         // A later key of the same name wins.
         R"({"status":"error","status":"success","response":[{"chips":"1","chips":"2"}]})",
     };
-    for (const auto& text : cases) ExpectSameAsMapper(text);
+    for (const auto& text : cases)
+        ExpectSameAsMapper(text);
 }
 
 TEST(TableMessageReaderTest, RefusesTextThatIsNotOneObject) {
@@ -124,13 +126,34 @@ TEST(TableMessageReaderTest, AReusedRecordKeepsNothingOfTheMessageBefore) {
 
 TEST(TableMessageCatalogueTest, KindsAndHolds) {
     const std::vector<std::pair<std::string, double>> rows = {
-        {"get_table_info", 0},     {"new_players_connected", 0}, {"start_game", 3},      {"send_message", 0},
-        {"user_turn", 0},          {"play_chaal", 1},            {"view_cards", 0},      {"view_cards_var", 0},
-        {"side_show", 2},          {"side_show_accept", 0},      {"side_show_winner", 2}, {"side_show_decline", 0},
-        {"force_side_show", 4},    {"force_side_show_winner", 2}, {"pack", 0},           {"pot_limit_over", 2},
-        {"send_items", 0},         {"select_variations", 0},     {"set_variations", 0},  {"user_show", 2},
-        {"user_winner_card", 2},   {"user_winner", 2},           {"OLC_winning_amount", 2}, {"game_finished", 5},
-        {"outoff_chips", 0},       {"leave_table", 0},           {"active_users_on_table", 0}, {"play", 0},
+        {"get_table_info", 0},
+        {"new_players_connected", 0},
+        {"start_game", 3},
+        {"send_message", 0},
+        {"user_turn", 0},
+        {"play_chaal", 1},
+        {"view_cards", 0},
+        {"view_cards_var", 0},
+        {"side_show", 2},
+        {"side_show_accept", 0},
+        {"side_show_winner", 2},
+        {"side_show_decline", 0},
+        {"force_side_show", 4},
+        {"force_side_show_winner", 2},
+        {"pack", 0},
+        {"pot_limit_over", 2},
+        {"send_items", 0},
+        {"select_variations", 0},
+        {"set_variations", 0},
+        {"user_show", 2},
+        {"user_winner_card", 2},
+        {"user_winner", 2},
+        {"OLC_winning_amount", 2},
+        {"game_finished", 5},
+        {"outoff_chips", 0},
+        {"leave_table", 0},
+        {"active_users_on_table", 0},
+        {"play", 0},
     };
     ASSERT_EQ(static_cast<int>(rows.size()), TableMessageCatalogue::KIND_COUNT);
     for (const auto& [name, hold] : rows) {
@@ -159,7 +182,8 @@ TEST(ConvertPlayersPositionTest, RotatesTheLocalPlayerIntoSeatTwo) {
             EXPECT_EQ(NetworkManager::ConvertPlayersPosition(other, local), "2") << other;
         }
     }
-    for (std::int64_t outside : {-1, 5, 100}) EXPECT_EQ(NetworkManager::ConvertPlayersPosition("3", outside), "0");
+    for (std::int64_t outside : {-1, 5, 100})
+        EXPECT_EQ(NetworkManager::ConvertPlayersPosition("3", outside), "0");
 }
 
 }  // namespace

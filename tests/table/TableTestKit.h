@@ -93,7 +93,8 @@ protected:
     }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Step(FRAME);
+        for (int i = 0; i < n; ++i)
+            engine.Step(FRAME);
     }
     void Seconds(double s) { engine.RunFor(s, 60); }
 
@@ -105,14 +106,17 @@ protected:
 
     static nlohmann::json Message(const std::string& kind, nlohmann::json entries = nlohmann::json::array(),
                                   const std::string& status = "success") {
-        return {{"status", status}, {"responseMessage", kind}, {"popupMessageTitle", ""}, {"popupMessageBody", ""},
+        return {{"status", status},
+                {"responseMessage", kind},
+                {"popupMessageTitle", ""},
+                {"popupMessageBody", ""},
                 {"response", std::move(entries)}};
     }
     // A seated player in the running game.
     static nlohmann::json Player(const std::string& id, const std::string& position, nlohmann::json extra = {}) {
-        nlohmann::json e = {{"playerId", id},     {"position", position}, {"sittingTable", "true"},
-                            {"isActive", "true"}, {"isBlind", "true"},    {"chips", "5000"},
-                            {"name", "name-" + id}, {"facebook", "0"},    {"tempname", "-1"}};
+        nlohmann::json e = {{"playerId", id},       {"position", position}, {"sittingTable", "true"},
+                            {"isActive", "true"},   {"isBlind", "true"},    {"chips", "5000"},
+                            {"name", "name-" + id}, {"facebook", "0"},      {"tempname", "-1"}};
         if (extra.is_object()) e.update(extra);
         return e;
     }
@@ -127,7 +131,8 @@ protected:
               nlohmann::json extra = {}) {
         nlohmann::json entries = nlohmann::json::array();
         entries.push_back(Player("P1", local, extra));
-        for (const auto& [id, pos] : others) entries.push_back(Player(id, pos, extra));
+        for (const auto& [id, pos] : others)
+            entries.push_back(Player(id, pos, extra));
         Deliver(Message("new_players_connected", entries));
         Frames(1);
     }
@@ -156,7 +161,9 @@ protected:
         }
         return false;
     }
-    std::string LastToast() const { return toasts.ShownToasts().empty() ? std::string() : toasts.ShownToasts().back().text; }
+    std::string LastToast() const {
+        return toasts.ShownToasts().empty() ? std::string() : toasts.ShownToasts().back().text;
+    }
 
     AppConfig config;
     ClientContext context;
