@@ -2,7 +2,7 @@
 // messages one player heard in real games with the server's bots (recorded_table_messages.jsonl, made by
 // record_table_messages), and one frame of the table scene with five seats in the middle of their animations.
 // Both run headless in the real "TableScene", whose connection is the scripted link; the messages go the way the
-// Socket.IO client hands them over: the frame's event is read (SocketIoClient), its "data" taken
+// Socket.IO client hands them over: the frame's event is checked (SocketIoClient), its "data" taken
 // (SocketIoTableSocket), queued and handled (NetworkManager: decrypt, read the record, dispatch).
 #include "platform/engine/Node.h"
 #include "platform/net/SocketIoPacket.h"
@@ -12,6 +12,7 @@
 #include "table/GetPlayersWithPosition.h"
 #include "table/NetworkManager.h"
 #include "table/ScriptedTableSocket.h"
+#include "table/SocketIoTableSocket.h"
 #include "tests/core/CoreTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -95,10 +96,16 @@ struct TableRig : test::SessionFixture {
 
     // Everything the client does with one frame's text until the handler is done.
     void Handle(const std::string& frame) {
-        auto event = SocketIoPacket::DecodeEvent(frame);
-        const auto& data = event->payload.at("data").get_ref<const std::string&>();
-        network->OnTableResponse(data);
+        Queue(frame);
         network->OnQueueResponse();
+    }
+    // What the link does with a frame: checked on the network thread, its payload text handed to the main thread,
+    // the "data" taken there and queued.
+    void Queue(const std::string& frame) {
+        std::string_view payload;
+        if (!SocketIoPacket::DecodeEventName(frame, &payload)) return;
+        const std::string posted(payload);
+        network->OnTableResponse(SocketIoTableSocket::DataOf(posted));
     }
 };
 
@@ -186,8 +193,7 @@ void TableFrame(benchmark::State& state) {
         // About the pace of the holds: a message every twelfth frame.
         if (++frameCount % 12 == 0) {
             if (next >= frames.size()) next = first;
-            rig.network->OnTableResponse(
-                SocketIoPacket::DecodeEvent(frames[next++].frame)->payload.at("data").get_ref<const std::string&>());
+            rig.Queue(frames[next++].frame);
         }
         rig.engine.Step(FRAME);
         DrawList list = SceneDrawer::Build(rig.engine, {1280, 720}, nullptr);
