@@ -89,9 +89,9 @@ struct SeatLayout {
 // Indexed by screen seat number.
 constexpr std::array<SeatLayout, 5> SEATS{{
     {{300, 190}, {-160, -6}, {-150, -96}, {160, 40}, 58, 40},    // 0: top right
-    {{505, -20}, {-160, 0}, {-160, 92}, {0, 128}, 58, 40},       // 1: right
-    {{-110, -188}, {200, 0}, {-205, 30}, {0, 128}, 84, 62},    // 2: the local player, bottom centre
-    {{-505, -20}, {160, 0}, {160, 92}, {0, 128}, 58, 40},        // 3: left
+    {{505, -20}, {-160, 0}, {-160, 92}, {30, 130}, 58, 40},       // 1: right
+    {{-110, -188}, {200, 0}, {200, 95}, {-230, 20}, 84, 62},    // 2: the local player, bottom centre
+    {{-505, -20}, {160, 0}, {160, 92}, {-30, 130}, 58, 40},        // 3: left
     {{-300, 190}, {160, -6}, {150, -96}, {-160, 40}, 58, 40},    // 4: top left
 }};
 
@@ -513,21 +513,18 @@ ActionButtons MakeActionBar(Node& canvas, TableElements& table) {
     return a;
 }
 
-// A pre-selection toggle on its coloured plate; the toggle's own label is the caption the round flow rewrites.
+// A pre-selection toggle: the coloured plate is the toggle, with its box and check, and its own label is the
+// caption the round flow rewrites (hiding the toggle hides the whole plate).
 Toggle* PreselectToggle(Node& bar, const std::string& name, const std::string& caption, float x, Color tint,
                         float labelY = 0) {
-    Image* plate = Img(bar, name + "Plate", "button-gray", {x, 0}, {230, 60}, tint, 20);
-    plate->raycastTarget = true;
-    Toggle* toggle = F::MakeToggle(plate->GetNode(), name, caption, {0, 0.5f}, {14, 0});
-    if (Node* label = toggle->GetNode().FindChild(name + "Label")) {
-        auto* rect = label->GetComponent<RectTransform>();
-        rect->SetSizeDelta({160, 30});
-        rect->SetAnchoredPosition({170, labelY});
-        auto* text = label->GetComponent<Text>();
-        text->font = "english-bold";
-        text->fontSize = 24;
-        text->alignment = TextAnchor::MiddleCenter;
-    }
+    Image* plate = F::MakeImage(bar, name, "button-gray", CENTER, {x, 0}, {230, 60}, 20);
+    plate->color = tint;
+    auto* toggle = plate->GetNode().AddComponent<Toggle>();
+    Image* box = Img(plate->GetNode(), name + "Box", "toggle-box", {-84, 0}, {36, 36});
+    Image* check = Img(box->GetNode(), name + "Check", "checkmark", {0, 0}, {30, 30}, Color::FromBytes(255, 213, 79));
+    toggle->SetGraphic(check->GetNode().Handle());
+    Text* label = Lbl(plate->GetNode(), name + "Label", caption, 24, {25, labelY}, {160, 30});
+    label->font = "english-bold";
     return toggle;
 }
 
@@ -538,10 +535,9 @@ void MakePreselectBar(Node& canvas, TableElements& table) {
     table.packButtonToggle = PreselectToggle(b, "PackToggle", "Pack", -250, Color{1, 0.6f, 0.6f});
     table.showButtonToggle = PreselectToggle(b, "ShowToggle", "Show", -5, Color{0.6f, 0.75f, 1});
     table.chaalButtonToggle = PreselectToggle(b, "ChaalToggle", "Blind", 240, Color{0.6f, 1, 0.65f}, 9);
-    table.chaalToggleText = b.FindChild("ChaalTogglePlate")->FindChild("ChaalToggle")->FindChild("ChaalToggleLabel")
-                                ->GetComponent<Text>();
-    table.chaalNONAmountText = Lbl(*b.FindChild("ChaalTogglePlate"), "ChaalToggleAmount", "", 18, {25, -13}, {150, 24},
-                                   Color{1, 0.95f, 0.7f});
+    Node& chaal = table.chaalButtonToggle->GetNode();
+    table.chaalToggleText = chaal.FindChild("ChaalToggleLabel")->GetComponent<Text>();
+    table.chaalNONAmountText = Lbl(chaal, "ChaalToggleAmount", "", 18, {25, -13}, {150, 24}, Color{1, 0.95f, 0.7f});
     table.chaalNONMenuGO = b.Handle();
 }
 
@@ -710,12 +706,12 @@ std::vector<Button*> MakeGiftPopup(Node& canvas, Node& templates, TableElements&
         const std::string picture = "gift-" + std::to_string(i);
         buttons.push_back(F::MakeButton(*p.panel, "Gift" + std::to_string(i), picture, "", CENTER, {x, 10}, {110, 110}));
 
-        Image* flying = Img(templates, "GiftTemplate" + std::to_string(i), picture, {0, 0}, {84, 84});
+        Image* flying = Img(templates, "GiftTemplate" + std::to_string(i), picture, {0, 0}, {64, 64});
         flying->GetNode().SetTag("items_emojis");
-        Node* landing = Rect(templates, "GiftLanding" + std::to_string(i), {0, 0}, {150, 150});
+        Node* landing = Rect(templates, "GiftLanding" + std::to_string(i), {0, 0}, {110, 110});
         landing->SetTag("items_emojis");
-        Img(*landing, "GiftLandingGlow" + std::to_string(i), "glow", {0, 0}, {150, 150}, Color{1, 0.9f, 0.5f, 0.9f});
-        Image* shown = Img(*landing, "GiftLandingPicture" + std::to_string(i), picture, {0, 0}, {96, 96});
+        Img(*landing, "GiftLandingGlow" + std::to_string(i), "glow", {0, 0}, {110, 110}, Color{1, 0.9f, 0.5f, 0.9f});
+        Image* shown = Img(*landing, "GiftLandingPicture" + std::to_string(i), picture, {0, 0}, {70, 70});
         landing->AddComponent<GetImageComponent>()->img = shown;
         landing->AddComponent<SinMovement>();
         landing->SetActive(false);
