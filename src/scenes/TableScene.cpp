@@ -4,6 +4,7 @@
 #include "core/GameManager.h"
 #include "core/URL.h"
 #include "media/DownloadAssetBundle.h"
+#include "platform/engine/ComponentHandle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/NodeHandle.h"
 #include "platform/ui/Animator.h"
@@ -53,6 +54,7 @@
 #include "table/State_Wait_For_My_Turn.h"
 #include "table/TableElements.h"
 #include "scenes/TableAutoplay.h"
+#include "scenes/TableSceneMessageTap.h"
 
 #include <cmath>
 #include <string>
@@ -618,8 +620,9 @@ TopButtons MakeTopButtons(Node& canvas) {
     constexpr Color PLATE{0.08f, 0.1f, 0.18f, 0.85f};
     TopButtons t;
     t.leave = IconButton(canvas, "LeaveButton", "icon-back", {0, 1}, {16, -14}, PLATE);
-    t.switchTable = IconButton(canvas, "SwitchButton", "icon-switch", {0, 1}, {84, -14}, PLATE);
-    t.info = IconButton(canvas, "InfoButton", "icon-info", {0, 1}, {152, -14}, PLATE);
+    t.info = IconButton(canvas, "InfoButton", "icon-info", {0, 1}, {84, -14}, PLATE);
+    // Last of its group: a private table hides it without leaving a gap.
+    t.switchTable = IconButton(canvas, "SwitchButton", "icon-switch", {0, 1}, {152, -14}, PLATE);
     t.settings = IconButton(canvas, "SettingsButton", "icon-settings", {1, 1}, {-16, -14}, PLATE);
     t.chat = IconButton(canvas, "ChatButton", "icon-chat", {1, 1}, {-84, -14}, PLATE);
     t.store = IconButton(canvas, "StoreButton", "icon-store", {1, 1}, {-152, -14}, Color{0.15f, 0.55f, 0.2f, 0.95f});
@@ -837,8 +840,6 @@ std::vector<std::string> DeckFaces() {
 void TableScene::Build(Engine& engine, ClientContext& context) {
     if (GameManager::Instance == nullptr) LoadingScene::CreateSession(engine, context);
     LoadingScene::CreateAudioManager(engine, context);
-    GameManager* session = GameManager::Instance;
-
     Node* canvas = F::MakeCanvas(engine, "TableCanvas");
     Image* felt = Img(*canvas, "TableFelt", "table-felt", {0, 0}, {1280, 720});
     Stretch(felt->GetNode());
@@ -915,7 +916,24 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
     auto* network = controllerNode->AddComponent<NetworkManager>(links);
     SocketIoClient::Settings socket;
     if (context.config != nullptr) socket.extraCaFile = context.config->caFile;
-    network->socket = std::make_unique<SocketIoTableSocket>(engine.Queue(), socket);
+    // The autoplay is told of every table message, and the kinds go to standard output.
+    ComponentHandle<TableAutoplay> autoplay;
+    if (context.autoplayGames > 0) {
+        TableAutoplay::Options play;
+        play.games = context.autoplayGames;
+        ClientContext* ctx = &context;
+        play.fail = context.failApp;
+        play.gamesLeft = [ctx](int left) { ctx->autoplayGames = left; };
+        play.log = [](const std::string& line) { URL::LogError(line); };
+        autoplay = ComponentHandle<TableAutoplay>(canvas->AddComponent<TableAutoplay>(std::move(play)));
+    }
+    auto status = context.statusLine;
+    network->socket = std::make_unique<TableSceneMessageTap>(
+        std::make_unique<SocketIoTableSocket>(engine.Queue(), socket), [status, autoplay](const std::string& kind) {
+            if (kind.empty()) return;  // unreadable: dropped by the table too
+            if (status) status("message", kind);
+            if (TableAutoplay* player = autoplay.Get()) player->OnMessage(kind);
+        });
     network->tableElements = table;
     network->players = seatList;
     network->localButtons = emoticons;
@@ -963,16 +981,6 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
         gifts[i]->onClick.AddListener([net, number] { net->SendNonLocalGiftItems(number); });
     }
 
-    if (context.autoplayGames > 0) {
-        TableAutoplay::Options play;
-        play.games = context.autoplayGames;
-        ClientContext* ctx = &context;
-        play.fail = context.failApp;
-        play.gamesLeft = [ctx](int left) { ctx->autoplayGames = left; };
-        play.log = [](const std::string& line) { URL::LogError(line); };
-        canvas->AddComponent<TableAutoplay>(std::move(play));
-    }
-    (void)session;
 }
 
 }  // namespace tp
