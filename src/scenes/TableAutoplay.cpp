@@ -90,6 +90,15 @@ void TableAutoplay::Update() {
         if (seen == Situation::MyTurn) lookedThisTurn_ = false;
     }
     if (now - situationSince_ < options_.thinkSeconds || now - lastActionAt_ < options_.thinkSeconds) return;
+    if (situation_ == Situation::MyTurn || situation_ == Situation::SideShowAsked) {
+        // A popup left open would take the press; close it first.
+        for (std::string_view popup : {"ChatPopup", "GiftPopup", "EmojiPopup", "TableInfoPopup"}) {
+            if (PopupOpen(popup)) {
+                Press(std::string(popup) + "Close");
+                return;
+            }
+        }
+    }
     switch (situation_) {
     case Situation::MyTurn: PlayTurn(); break;
     case Situation::SideShowAsked:
@@ -103,13 +112,6 @@ void TableAutoplay::Update() {
 }
 
 void TableAutoplay::PlayTurn() {
-    // A popup left open would take the press; close it first.
-    for (std::string_view popup : {"ChatPopup", "GiftPopup", "EmojiPopup", "TableInfoPopup"}) {
-        if (PopupOpen(popup)) {
-            Press(std::string(popup) + "Close");
-            return;
-        }
-    }
     if (!lookedThisTurn_) {
         lookedThisTurn_ = true;
         if (Usable("ViewCardButton") && Chance(LOOK_AT_CARDS)) {
