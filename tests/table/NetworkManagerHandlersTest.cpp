@@ -262,7 +262,9 @@ TEST_F(SideShowTest, TheOfferRuleMatchesTheServers) {
         Deliver(Message("active_users_on_table", entries));
         EXPECT_EQ(net->activeUsers, static_cast<int>(c.entries.size()));
         EXPECT_EQ(ControlShown(table->showButton), !c.showLabel.empty());
-        if (!c.showLabel.empty()) EXPECT_EQ(LabelOf(table->showButton), c.showLabel);
+        if (!c.showLabel.empty()) {
+            EXPECT_EQ(LabelOf(table->showButton), c.showLabel);
+        }
         EXPECT_EQ(ControlShown(table->forcesideshowButton), c.force);
         engine.Scenes().LoadScene("MainMenuScene");
         Frames(2);
@@ -356,7 +358,9 @@ TEST_F(TableInfoTest, TheTableTypeSetsTheButtonsAndLimits) {
         Deliver(Message("get_table_info", json::array({c.entry})));
         EXPECT_EQ(net->liveButton->GetNode().ActiveSelf(), c.live);
         EXPECT_EQ(table->switchButton->GetNode().ActiveSelf(), c.switchShown);
-        if (!c.maxChaal.empty()) EXPECT_EQ(TextOf(table->maxChaalText), c.maxChaal);
+        if (!c.maxChaal.empty()) {
+            EXPECT_EQ(TextOf(table->maxChaalText), c.maxChaal);
+        }
         EXPECT_EQ(settings->GetString(SettingsKeys::PREVIOUS_BOOT_AMOUNT), c.storedBoot);
         EXPECT_EQ(Shown(table->privateTableCodeGO),
                   c.entry.contains("private_table_code") && !c.entry["private_table_code"].get<std::string>().empty());
