@@ -29,7 +29,7 @@
 namespace tp::test {
 
 // Records what the table asks of the loading overlay.
-class RecordingOverlay : public LoadingOverlay {
+class TableOverlayRecorder : public LoadingOverlay {
 public:
     void LoadingState(bool isActive, bool tip) override { shown = isActive && !tip; }
     bool shown = false;
@@ -37,17 +37,17 @@ public:
 
 // The services the scene's objects use until the engine is gone: a base constructed before the engine and destroyed
 // after it.
-struct TableServices {
+struct TableTestServices {
     ScriptedAudioService audio;
     ScriptedUrlOpenerService opener;
     ScriptedWebViewService webView;
     ScriptedAssetBundleService bundles;
-    RecordingOverlay overlay;
+    TableOverlayRecorder overlay;
 };
 
 // The shipped table scene on a headless engine with a signed-in session, scripted services and a scripted table
 // peer in place of the Socket.IO link: the test opens and drops the link, sends server messages and reads emits.
-class TableFixture : public ::testing::Test, protected TableServices, public SessionFixture {
+class TableFixture : public ::testing::Test, protected TableTestServices, public SessionFixture {
 protected:
     static constexpr double FRAME = 1.0 / 60.0;
 
