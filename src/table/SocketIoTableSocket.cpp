@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+
 namespace tp {
 
 namespace {
@@ -12,6 +14,18 @@ constexpr const char* TABLE_RESPONSE = "tableResponse";
 
 bool CountsAsConnected(SocketIoClient::State state) {
     return state == SocketIoClient::State::Open || state == SocketIoClient::State::Closing;
+}
+
+// The first '"' or '\\' from `from`: two straight scans, since a Base64 text has neither until its end.
+std::size_t NextQuoteOrEscape(std::string_view text, std::size_t from) {
+    const char* begin = text.data() + from;
+    const std::size_t left = text.size() - from;
+    const void* quote = std::memchr(begin, '"', left);
+    const std::size_t quoteAt =
+        quote != nullptr ? static_cast<std::size_t>(static_cast<const char*>(quote) - begin) : left;
+    const void* escape = std::memchr(begin, '\\', quoteAt);
+    if (escape != nullptr) return from + static_cast<std::size_t>(static_cast<const char*>(escape) - begin);
+    return quote != nullptr ? from + quoteAt : std::string_view::npos;
 }
 
 }  // namespace
@@ -62,7 +76,7 @@ std::string SocketIoTableSocket::DataOf(std::string_view text) {
                     std::size_t j = i + 1;
                     bool plain = true;
                     for (;;) {
-                        const std::size_t stop = text.find_first_of("\"\\", j);
+                        const std::size_t stop = NextQuoteOrEscape(text, j);
                         if (stop == std::string_view::npos) {
                             j = text.size();
                             break;
