@@ -258,16 +258,16 @@ void NetworkManager::OnQueueResponse() {
     // A refusal is told to one player only, so it holds nothing up.
     const double hold = kind && !refusal ? TableMessageCatalogue::HoldSeconds(*kind) : 0.0;
     hold_ = StartCoroutine(delayInResponsesCO(hold));
-    if (refusal) {
-        OnRefusal();
-        if (!kind) return;
-    }
-    if (!kind) {
-        URL::DebugPrint("Unknown table message: " + message_.responseMessage);
-        return;
-    }
-    if (AnswersAction(*kind)) AnswerArrived();
-    GetEngine().Guard("table message", [&] { Dispatch(*kind); });
+    GetEngine().Guard("table message", [&] {
+        if (refusal) OnRefusal();
+        if (kind) {
+            if (AnswersAction(*kind)) AnswerArrived();
+            Dispatch(*kind);
+        } else if (!refusal) {
+            URL::DebugPrint("Unknown table message: " + message_.responseMessage);
+        }
+        if (onMessage) onMessage(message_);
+    });
 }
 
 Routine NetworkManager::delayInResponsesCO(double _delay) {

@@ -90,6 +90,9 @@ public:
     double date2 = 0.0;
     // The emoticon bundles a "local" gift may name (scene data); any other name is ignored.
     std::vector<std::string> localGiftBundles;
+    // Told of every message read, after its handler ran (whatever its status; unknown kinds too): the app's
+    // status lines and the autoplay follow the table through it.
+    std::function<void(const TableResponseData& message)> onMessage;
 
     // --- receiving
     void OnTableResponse(std::string_view data);

@@ -151,6 +151,21 @@ TEST_F(NetworkManagerTest, BackgroundRuleKeepsTheLinkForTenSecondsAndStillDrains
     }
 }
 
+TEST_F(NetworkManagerTest, EveryMessageReadIsReportedAfterItsHandler) {
+    Open();
+    std::vector<std::string> seen;
+    net->onMessage = [&](const TableResponseData& m) {
+        seen.push_back(m.responseMessage + "/" + m.status + (PanelShown(2) ? "/seated" : ""));
+    };
+    Send(Message("new_players_connected", json::array({Player("P1", "2")})));
+    peer->Send("garbage");
+    Send(Message("no_such_kind"));
+    Send(Message("pack", json::array(), "error"));
+    Frames(8);
+    EXPECT_EQ(seen, (std::vector<std::string>{"new_players_connected/success/seated", "no_such_kind/success/seated",
+                                              "pack/error/seated"}));
+}
+
 TEST_F(NetworkManagerTest, APayloadThatDoesNotReadIsDroppedAndReadingGoesOn) {
     Open();
     peer->Send("not a ciphertext");
