@@ -110,6 +110,8 @@ void NetworkManager::OnApplicationPause(bool paused) {
         date1 = date2 = Now();
         return;
     }
+    // A return without a departure (the app reporting its state at start) changes nothing.
+    if (!gameIsInBackground) return;
     gameIsInBackground = false;
     date2 = Now();
     // Whole milliseconds, so that the sum of frame times does not decide the limit.

@@ -166,6 +166,14 @@ TEST_F(NetworkManagerTest, EveryMessageReadIsReportedAfterItsHandler) {
                                               "pack/error/seated"}));
 }
 
+TEST_F(NetworkManagerTest, AReturnWithoutADepartureKeepsTheLink) {
+    Open();
+    Seconds(11);
+    engine.SetApplicationPaused(false);
+    EXPECT_EQ(peer->Closes(), 0);
+    EXPECT_TRUE(session->isSocketConnectedToServer);
+}
+
 TEST_F(NetworkManagerTest, APayloadThatDoesNotReadIsDroppedAndReadingGoesOn) {
     Open();
     peer->Send("not a ciphertext");
