@@ -237,7 +237,6 @@ private:
     RoutineHandle hold_;
     bool joinSent_ = false;
     bool localTurn_ = false;
-    std::string decrypted_;
 };
 
 }  // namespace tp
