@@ -38,10 +38,12 @@ wait_message player pack 40
 LONG=$(printf 'x%.0s' $(seq 1 210))
 step player "tap ChatButton" "tap ChatInput" "type $LONG" "tap ChatSendButton"
 wait_line player "toast Your message is too long." 20
-[ "$(messages player send_message)" = 0 ] || fail "the long chat line reached the table"
-# Still at the table and usable: a preset line goes through.
-step player "tap ChatButton" "tap ChatLine0"
-wait_message player send_message 20
+sleep 1
+# The one send_message the player heard is the refusal; the table never said the line.
+[ "$(messages player send_message)" = 1 ] || fail "the long chat line reached the table"
+# Still at the table and usable: the chat window stays open for another try, and a preset line goes through.
+step player "tap ChatLine0"
+wait_message player send_message 20 2
 wait_message player game_finished 60
 
 step player "tap LeaveButton" "tap LeaveConfirmButton" "scene MainMenuScene"

@@ -24,8 +24,7 @@ wait_message host start_game 30
 wait_message guest start_game 10
 "$SERVER" --config "$WORK/server/server.conf" tables > "$WORK/tables.txt" || fail "cannot list the tables"
 grep -q " $CODE *2\$" "$WORK/tables.txt" || fail "the private table $CODE does not hold two players: $(cat "$WORK/tables.txt")"
-step host "tap PackButton"
-step guest "tap PackButton"
+# Nobody acts: the turn runs out, the player on turn is packed and the other one wins.
 wait_message host game_finished 60
 wait_message guest game_finished 10
 finish_client guest
