@@ -215,7 +215,12 @@ void App::CreateServices() {
         exitCode_ = code;
         quitRequested_ = true;
     };
-    context_.statusLine = [](std::string_view key, std::string_view value) { PrintStatusLine(key, value); };
+    context_.statusLine = [this](std::string_view key, std::string_view value) {
+        PrintStatusLine(key, value);
+        if (!screenshotDue_ && key == "message" && value == options_.screenshotOn) {
+            screenshotDue_ = engine_.GetClock().Time() + options_.screenshotAt;
+        }
+    };
     context_.autoplayGames = options_.autoplayGames;
     // The lobby and the table show a signed-in player: the guest login comes first, and it opens the lobby, where
     // the table is found the lobby's own way.
@@ -284,7 +289,12 @@ int App::Run() {
         // real clock, so the server's answers have come by the time the picture is taken.
         auto begin = std::chrono::steady_clock::now();
         engine_.Step(0.0);
-        while (engine_.GetClock().Time() + 1e-9 < options_.screenshotAt) {
+        if (options_.screenshotOn.empty()) screenshotDue_ = options_.screenshotAt;
+        while (!screenshotDue_ || engine_.GetClock().Time() + 1e-9 < *screenshotDue_) {
+            if (!screenshotDue_ && engine_.GetClock().Time() > SCREENSHOT_WAIT) {
+                std::fprintf(stderr, "no %s message within %.0f s\n", options_.screenshotOn.c_str(), SCREENSHOT_WAIT);
+                return 1;
+            }
             std::this_thread::sleep_until(begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                       std::chrono::duration<double>(engine_.GetClock().Time())));
             engine_.Step(frame);

@@ -226,7 +226,10 @@ void MakeSeatCards(Node& seatRoot, int seat, const SeatLayout& layout, PlayerEle
     Lbl(packed->GetNode(), Seat("PackedText", seat), "PACKED", 22, {0, 0}, {108, 30})->font = "english-bold";
     view.packGO = packed->GetNode().Handle();
     // The hand's name at a show-down.
-    Image* hand = Img(*cards, Seat("WinningHand", seat), "plate", {0, -h * 0.5f - 20}, {190, 36}, Color::White(), 14);
+    // The hand's name goes under the cards, or over them at the local seat, where the bar is below (the last bet
+    // there is hidden by then).
+    const float handY = seat == GetPlayersWithPosition::LOCAL_SEAT ? h * 0.5f + 22 : -h * 0.5f - 20;
+    Image* hand = Img(*cards, Seat("WinningHand", seat), "plate", {0, handY}, {190, 36}, Color::White(), 14);
     view.winningCardText = Lbl(hand->GetNode(), Seat("WinningHandText", seat), "", 20, {0, 0}, {180, 32}, GOLD);
     view.winningCardText->bestFit = true;
     view.winnerTextGO = hand->GetNode().Handle();
