@@ -16,8 +16,8 @@ mapfile -t SIT < <(sit_at LimitList)
 start_client player "$WORK/player" "${SIT[@]}"
 wait_message player new_players_connected 40
 sleep 3  # the registry follows the tables every few seconds
-first=$(seated_tables)
-[ -n "$first" ] || fail "no table holds the guest: $(tables)"
+first=$(seated_tables | cut -d' ' -f1)
+[ "$(echo "$first" | grep -c .)" = 1 ] || fail "not exactly one table holds the guest: $(tables)"
 
 WAIT_FROM=$(last_line player)
 step player "tap SwitchButton"
@@ -26,9 +26,8 @@ wait_message player get_table_info 20
 wait_message player new_players_connected 20
 wait_message player start_game 40
 sleep 3
-second=$(seated_tables)
-[ "$(echo "$second" | cut -d' ' -f1)" != "$(echo "$first" | cut -d' ' -f1)" ] ||
-  fail "still at the first table: $first / $second"
+# Bots sit only where a person sits, so another table with players is the guest's.
+seated_tables | cut -d' ' -f1 | grep -qvx "$first" || fail "still at the first table: $(tables)"
 [ "$(grep -c '^scene ' "$WORK/player.log")" = "$(grep -c '^scene ' <(head -n "$WAIT_FROM" "$WORK/player.log"))" ] ||
   fail "the switch changed the scene"
 
