@@ -576,7 +576,7 @@ struct SideShowNodes {
 
 // The side-show request to the local player, with its answer timer.
 SideShowNodes MakeSideShowPanel(Node& canvas, TableElements& table) {
-    Image* panel = Img(canvas, "SideShowPanel", "panel", {430, -188}, {420, 170}, Color::White(), 24);
+    Image* panel = Img(canvas, "SideShowPanel", "panel", {422, -188}, {420, 170}, Color::White(), 24);
     panel->raycastTarget = true;
     Node& p = panel->GetNode();
     table.acceptSideShowText = Lbl(p, "SideShowRequestText", "", 22, {0, 48}, {400, 56}, Color::White());
@@ -862,12 +862,12 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
     canvas->AddComponent<Cards>()->cardImage = DeckFaces();
 
     MakeTableMiddle(middle, *table, context.share);
-    table->userShowGO = Marker(middle, "UserShowMark", "SHOW", Color{0.1f, 0.45f, 0.85f});
-    table->userSideShowGO = Marker(middle, "UserSideShowMark", "SIDE SHOW", Color{0.5f, 0.2f, 0.7f});
-    table->userForceSideShowGO = Marker(middle, "UserForceSideShowMark", "FORCE SIDE SHOW", Color{0.85f, 0.45f, 0.05f});
-
     Node& seatsLayer = *Rect(*canvas, "Seats", {0, 0}, {1280, 720});
     Node& tokens = *Rect(*canvas, "StakeTokens", {0, 0}, {1280, 720});
+    // The markers fly from seat to seat, over the cards.
+    table->userShowGO = Marker(tokens, "UserShowMark", "SHOW", Color{0.1f, 0.45f, 0.85f});
+    table->userSideShowGO = Marker(tokens, "UserSideShowMark", "SIDE SHOW", Color{0.5f, 0.2f, 0.7f});
+    table->userForceSideShowGO = Marker(tokens, "UserForceSideShowMark", "FORCE SIDE SHOW", Color{0.85f, 0.45f, 0.05f});
     auto* seatList = canvas->AddComponent<GetPlayersWithPosition>();
     std::array<SeatNodes, 5> seats{};
     for (int seat : CLOCKWISE) {
