@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real client against the real server and its steady bots on 127.0.0.1, acted out through the table's buttons
 # (--script): at a limit table of three a guest looks and asks the previous player for a side show, which the bot
-# accepts and whose loser packs; in the next game the guest forces a side show, paid with a credit; then the guest
+# accepts and whose loser packs; in the next game the guest forces a side show, paid with a credit (with the fixed
+# deck one of them leaves two players, and the bot asks for the show); then the guest
 # packs, sends a chat line longer than a table takes (the server refuses it, the client shows why and the table
 # stays usable) and leaves for the lobby. What the client shows at the end is what the server's database holds.
 # Usage: table_actions_e2e.sh CLIENT SERVER WORK_DIR
@@ -45,6 +46,9 @@ sleep 1
 step player "tap ChatLine0"
 wait_message player send_message 20 2
 wait_message player game_finished 60
+
+# With the fixed deck the guest wins one of the side shows, and the last bot then asks for the show.
+[ "$(WAIT_FROM=1 messages player user_show)" -ge 1 ] || fail "no game ended with a show"
 
 step player "tap LeaveButton" "tap LeaveConfirmButton" "scene MainMenuScene"
 wait_line player "done scene MainMenuScene" 30
