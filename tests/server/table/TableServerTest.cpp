@@ -67,7 +67,9 @@ public:
         client->Emit(event, json{{"data", *EncDec::AESEncrypt(body.dump(), config.aesKey, config.aesIv)}});
     }
     void Play(const std::string& playerId, const SocketDataResponse& table) {
-        Emit("play", {{"tbid", table.tbid}, {"playerId", playerId}, {"type", table.type},
+        Emit("play", {{"tbid", table.tbid},
+                      {"playerId", playerId},
+                      {"type", table.type},
                       {"tblBootedAmount", table.tblBootedAmount}});
     }
     // Delivers what arrived until `done` holds; false after a generous wait (a failure, not a speed check).
@@ -284,6 +286,29 @@ TEST_F(TableServerTest, APlayNamingAnotherPlayerIsRefused) {
     EXPECT_TRUE(stranger.Until([&] { return stranger.state != SocketIoClient::State::Open; }));
     EXPECT_FALSE(SeatedAnywhere(b));
     EXPECT_TRUE(SeatedAnywhere(a));
+}
+
+TEST_F(TableServerTest, RefusedActionsAreAnsweredToTheirSenderWithTheReason) {
+    const std::string me = Login("refused").response.playerId;
+    auto table = FindTable(me);
+    auto player = Seat(me, table);
+    const size_t before = player->messages.size();
+    player->Emit("pack");  // alone at the table: no game runs
+    player->client->Emit("play_chaal", json{{"data", "not sealed"}});
+    ASSERT_TRUE(player->Sync(me));
+    std::vector<json> refusals;
+    for (size_t i = before; i < player->messages.size(); ++i) {
+        if (player->messages[i]["status"] != "success") refusals.push_back(player->messages[i]);
+    }
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0], (json{{"status", "error"},
+                                 {"responseMessage", "pack"},
+                                 {"popupMessageTitle", "Oh Snap!"},
+                                 {"popupMessageBody", "No game is running at the table."},
+                                 {"response", json::array()}}));
+    EXPECT_EQ(refusals[1]["responseMessage"], "play_chaal");
+    EXPECT_EQ(refusals[1]["popupMessageBody"], "The table could not read your request. Please try again.");
+    EXPECT_TRUE(SeatedAnywhere(me));
 }
 
 TEST_F(TableServerTest, ADropMidGameHoldsTheSeatUntilTheGameEndsAndLeavesTheTableSound) {
