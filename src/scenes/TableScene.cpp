@@ -843,8 +843,7 @@ std::vector<std::string> DeckFaces() {
 }  // namespace
 
 void TableScene::Build(Engine& engine, ClientContext& context) {
-    if (GameManager::Instance == nullptr) LoadingScene::CreateSession(engine, context);
-    LoadingScene::CreateAudioManager(engine, context);
+    MainMenuScene::CreateSessionCanvases(engine, context);
     Node* canvas = F::MakeCanvas(engine, "TableCanvas");
     Image* felt = Img(*canvas, "TableFelt", "table-felt", {0, 0}, {1280, 720});
     Stretch(felt->GetNode());
