@@ -1,6 +1,7 @@
 #include "Sprites.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "Shapes.h"
@@ -72,12 +73,26 @@ Raster CardFace(const Glyphs& g, const char* suit, int rankIndex) {
     if (rankIndex == 0) {
         r.Fill(Suit(suit, CARD_W / 2.0f, CARD_H / 2.0f, 86), ink);
     } else if (rankIndex >= 10) {
-        // Court cards: a framed panel with the letter and a suit crown.
+        // Court cards: a framed panel with the figure's headgear over its letter, and the suit below.
         Rgba frame = IsRed(suit) ? Hex(0xF6D6D6) : Hex(0xDCE3EE);
         r.Fill(RoundRect(38, 42, 84, 140, 10), GOLD);
         r.Fill(RoundRect(41, 45, 78, 134, 8), frame);
-        CenteredText(r, g, RANK_LABELS[rankIndex], 64, ink, CARD_W / 2.0f, 128);
-        r.Fill(Suit(suit, CARD_W / 2.0f, 74, 34), ink);
+        const float cx = CARD_W / 2.0f;
+        if (rankIndex == 12) {  // the king's crown: five points on a band
+            r.Fill(Polygon({{cx - 26, 88}, {cx - 26, 60}, {cx - 13, 74}, {cx, 54}, {cx + 13, 74}, {cx + 26, 60},
+                            {cx + 26, 88}}),
+                   GOLD);
+            r.Fill(RoundRect(cx - 26, 84, 52, 8, 2), ink);
+        } else if (rankIndex == 11) {  // the queen's tiara: a low arch with round tips
+            r.Fill(Intersect(Circle(cx, 96, 30), [](float, float y) { return y - 90; }), GOLD);
+            for (float dx : {-20.0f, 0.0f, 20.0f}) r.Fill(Circle(cx + dx, dx == 0 ? 64 : 70, 5), ink);
+        } else {  // the jack's cap with its feather
+            r.Fill(Intersect(Circle(cx, 92, 24), [](float, float y) { return y - 90; }), ink);
+            r.Fill(RoundRect(cx - 28, 86, 56, 7, 3), ink);
+            r.Fill(Capsule(cx + 12, 72, cx + 30, 54, 4), GOLD);
+        }
+        CenteredText(r, g, RANK_LABELS[rankIndex], 56, ink, cx, 128);
+        r.Fill(Suit(suit, cx, 164, 22), ink);
     } else {
         const float x0 = 58, x1 = 102, y0 = 44, y1 = 180, size = 28;
         for (auto [fx, fy] : PipLayout(rankIndex + 1)) {
@@ -281,6 +296,128 @@ Raster Badge(const Glyphs& g, unsigned fill, const char* letter) {
     return r;
 }
 
+// The table's own pieces.
+
+// A full ring, drawn white so the seat timer tints it and fills it radially.
+Raster TimerRing() {
+    Raster r(128, 128);
+    r.Fill(Ring(64, 64, 57, 6), Hex(0xFFFFFF));
+    return r;
+}
+
+// The name and chips plate under a seat's picture.
+Raster Plate() {
+    Raster r(160, 64);
+    r.Fill(RoundRect(0, 0, 160, 64, 18), Hex(0xD4A440));
+    r.Fill(RoundRect(2, 2, 156, 60, 16), [](float, float y) { return Mix(Hex(0x2A2F45, 0.95f), Hex(0x0E1120, 0.95f), y / 64); });
+    return r;
+}
+
+// A speech bubble with its tail at the bottom left.
+Raster Bubble() {
+    Raster r(160, 96);
+    Distance body = Union(RoundRect(2, 2, 156, 74, 20), Polygon({{22, 70}, {50, 70}, {18, 94}}));
+    r.Fill(body, Hex(0x000000, 0.3f));
+    r.Fill(Union(RoundRect(0, 0, 156, 72, 20), Polygon({{20, 66}, {48, 66}, {16, 90}})), Hex(0xFFFFFF));
+    return r;
+}
+
+// The winner's ribbon: a gold band with folded ends.
+Raster Ribbon() {
+    Raster r(240, 72);
+    r.Fill(Polygon({{0, 18}, {40, 18}, {40, 66}, {0, 66}, {14, 42}}), Hex(0xA8741A));
+    r.Fill(Polygon({{240, 18}, {200, 18}, {200, 66}, {240, 66}, {226, 42}}), Hex(0xA8741A));
+    r.Fill(RoundRect(24, 6, 192, 52, 8), [](float, float y) { return Mix(Hex(0xFFE38A), Hex(0xD89B1C), y / 60); });
+    r.Fill(Subtract(RoundRect(30, 11, 180, 42, 6), RoundRect(32, 13, 176, 38, 5)), Hex(0xFFFFFF, 0.6f));
+    return r;
+}
+
+// Two arrows chasing each other: switch table.
+Distance SwitchArrows() {
+    Distance top = Union(Capsule(20, 34, 70, 34, 6), Polygon({{62, 18}, {84, 34}, {62, 50}}));
+    Distance bottom = Union(Capsule(26, 62, 76, 62, 6), Polygon({{34, 46}, {12, 62}, {34, 78}}));
+    return Union(top, bottom);
+}
+
+// A shopping cart: the store.
+Distance Cart() {
+    Distance basket = Polygon({{20, 26}, {84, 26}, {74, 58}, {30, 58}});
+    Distance handle = Capsule(8, 16, 22, 20, 4);
+    return Union(Union(basket, handle), Union(Circle(36, 74, 7), Circle(68, 74, 7)));
+}
+
+// A screen with a play mark: the live dealer.
+Distance Live() {
+    Distance screen = Subtract(RoundRect(10, 18, 76, 54, 8), RoundRect(16, 24, 64, 42, 4));
+    return Union(Union(screen, Polygon({{40, 32}, {60, 45}, {40, 58}})), Capsule(34, 82, 62, 82, 4));
+}
+
+// Three joined dots: share.
+Distance Share() {
+    Distance dots = Union(Circle(26, 48, 11), Union(Circle(70, 24, 11), Circle(70, 72, 11)));
+    return Union(dots, Union(Capsule(26, 48, 70, 24, 4), Capsule(26, 48, 70, 72, 4)));
+}
+
+// The emoticons of the local items: a round face with its eyes and mouth.
+Raster Emoticon(int mood) {
+    Raster r(128, 128);
+    r.Fill(Circle(64, 66, 58), Hex(0x000000, 0.25f));
+    r.Fill(Circle(64, 62, 58), [](float x, float y) {
+        return Mix(Hex(0xFFE066), Hex(0xF5A623), std::hypot(x - 50, y - 44) / 90);
+    });
+    const Rgba ink = Hex(0x5A3A10);
+    if (mood == 3) {  // wink
+        r.Fill(Circle(44, 50, 8), ink);
+        r.Fill(Capsule(74, 50, 92, 50, 4), ink);
+    } else {
+        r.Fill(Circle(44, 50, 8), ink);
+        r.Fill(Circle(84, 50, 8), ink);
+    }
+    if (mood == 1) {  // laugh: open mouth
+        r.Fill(Intersect(Circle(64, 74, 28), [](float, float y) { return 74 - y; }), ink);
+    } else if (mood == 2) {  // sad
+        r.Fill(Subtract(Circle(64, 104, 26), Circle(64, 108, 22)), ink);
+    } else {
+        r.Fill(Intersect(Subtract(Circle(64, 64, 34), Circle(64, 60, 30)), [](float, float y) { return 76 - y; }), ink);
+    }
+    return r;
+}
+
+// The thrown gifts: a rose, a drink, a cake and a crown.
+Raster GiftPicture(int kind) {
+    Raster r(128, 128);
+    switch (kind) {
+    case 0:
+        r.Fill(Capsule(64, 70, 64, 122, 4), Hex(0x2E7D32));
+        r.Fill(Polygon({{64, 96}, {88, 84}, {76, 104}}), Hex(0x43A047));
+        r.Fill(Heart(64, 50, 70), Hex(0xD81B60));
+        r.Fill(Heart(64, 44, 36), Hex(0xF06292));
+        break;
+    case 1:
+        r.Fill(Polygon({{28, 20}, {100, 20}, {68, 70}, {60, 70}}), Hex(0xFFFFFF, 0.85f));
+        r.Fill(Polygon({{36, 28}, {92, 28}, {66, 64}, {62, 64}}), Hex(0xE53935));
+        r.Fill(Capsule(64, 70, 64, 108, 4), Hex(0xFFFFFF, 0.9f));
+        r.Fill(Capsule(42, 112, 86, 112, 5), Hex(0xFFFFFF, 0.9f));
+        r.Fill(Circle(88, 22, 8), Hex(0x7CB342));
+        break;
+    case 2:
+        r.Fill(RoundRect(18, 70, 92, 44, 8), Hex(0x8D5524));
+        r.Fill(RoundRect(18, 62, 92, 18, 8), Hex(0xFCE4EC));
+        r.Fill(RoundRect(30, 36, 68, 30, 6), Hex(0xF8BBD0));
+        r.Fill(RoundRect(60, 14, 8, 24, 3), Hex(0x42A5F5));
+        r.Fill(Circle(64, 10, 5), Hex(0xFFCA28));
+        break;
+    default:
+        r.Fill(Polygon({{16, 96}, {16, 40}, {40, 66}, {64, 28}, {88, 66}, {112, 40}, {112, 96}}), Hex(0xF2C14E));
+        r.Fill(RoundRect(16, 92, 96, 16, 4), Hex(0xC98A1E));
+        r.Fill(Circle(64, 80, 8), Hex(0xE53935));
+        r.Fill(Circle(36, 84, 5), Hex(0x1E88E5));
+        r.Fill(Circle(92, 84, 5), Hex(0x1E88E5));
+        break;
+    }
+    return r;
+}
+
 }  // namespace
 
 std::vector<SpriteRecipe> AllSprites() {
@@ -351,6 +488,18 @@ std::vector<SpriteRecipe> AllSprites() {
     add("icon-chat", [] { return Icon(Chat()); });
     add("icon-gift", [] { return Icon(Gift()); });
     add("icon-info", [] { return Icon(Info()); });
+    add("timer-ring", TimerRing);
+    add("plate", Plate);
+    add("bubble", Bubble);
+    add("ribbon", Ribbon);
+    add("icon-switch", [] { return Icon(SwitchArrows()); });
+    add("icon-store", [] { return Icon(Cart()); });
+    add("icon-live", [] { return Icon(Live()); });
+    add("icon-share", [] { return Icon(Share()); });
+    for (int i = 0; i < 4; ++i) {
+        add("emoji-" + std::to_string(i), [i] { return Emoticon(i); });
+        add("gift-" + std::to_string(i), [i] { return GiftPicture(i); });
+    }
     out.push_back({"badge", [](const Glyphs& g) { return Badge(g, 0xE53935, nullptr); }});
     out.push_back({"dealer", [](const Glyphs& g) { return Badge(g, 0xF2C14E, "D"); }});
     return out;

@@ -265,6 +265,16 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "tables", "bot_join_seconds", c.botJoinSeconds, error);
     Read(root, "tables", "bot_min_seconds", c.botMinSeconds, error);
     Read(root, "tables", "bot_max_seconds", c.botMaxSeconds, error);
+    Read(root, "tables", "public_port", c.tablePublicPort, error);
+    std::string botStyle = "normal";
+    Read(root, "tables", "bot_style", botStyle, error);
+    if (botStyle != "normal" && botStyle != "steady") error = "tables.bot_style must be \"normal\" or \"steady\"";
+    c.botsSteady = botStyle == "steady";
+    if (root["tables"]["deck_seed"]) {
+        std::uint64_t seed = 0;
+        Read(root, "tables", "deck_seed", seed, error);
+        c.deckSeed = seed;
+    }
     Read(root, "store", "hmac_key", c.storeKey, error);
     Read(root, "store", "purchase_makes_vip", c.purchaseMakesVip, error);
     if (root["store"]["packages"]) c.packages = ReadOffers(root, "packages", error);

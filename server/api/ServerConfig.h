@@ -86,6 +86,7 @@ struct ServerConfig {
     std::uint16_t firstTablePort = 0;  // default apiPort + 1
     int tablePorts = 1;
     std::string tableProto = "wss";
+    std::uint16_t tablePublicPort = 0;  // the port the lobby names when a proxy stands in front; 0: the one listened on
     // The table server's timings, in seconds, and its bots.
     double turnSeconds = 20;
     double sideShowSeconds = 10;
@@ -100,6 +101,10 @@ struct ServerConfig {
     double botJoinSeconds = 5;
     double botMinSeconds = 1.5;
     double botMaxSeconds = 4;
+    // Tests only: "steady" bots play predictably while a person is in the game (TableConfig::botsSteady), and a
+    // deck seed makes the deals reproducible.
+    bool botsSteady = false;
+    std::optional<std::uint64_t> deckSeed;
 
     // [store]
     std::string storeKey;  // HMAC key of the simulated store's receipts

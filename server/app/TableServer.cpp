@@ -110,6 +110,7 @@ struct TableServer::Impl {
         c.botJoinDelay = config.botJoinSeconds;
         c.botMinDelay = config.botMinSeconds;
         c.botMaxDelay = config.botMaxSeconds;
+        c.botsSteady = config.botsSteady;
         if (config.botCount == 0) c.botsEnabled = false;
         return c;
     }
@@ -218,7 +219,10 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
 
     if (options.timers == nullptr) impl->steady = std::make_unique<SteadyTimerService>(post);
     impl->timers = options.timers != nullptr ? options.timers : impl->steady.get();
-    if (options.decks == nullptr) impl->shuffled = std::make_unique<ShuffledDeckSource>();
+    if (options.decks == nullptr) {
+        impl->shuffled = config.deckSeed ? std::make_unique<ShuffledDeckSource>(*config.deckSeed)
+                                         : std::make_unique<ShuffledDeckSource>();
+    }
     impl->decks = options.decks != nullptr ? options.decks : impl->shuffled.get();
 
     auto accounts = [self](const std::string& id) { return self->Account(id); };
@@ -254,7 +258,7 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
         if (error) *error = "table server: " + impl->socket->LastError();
         return nullptr;
     }
-    impl->directory->SetPort(std::to_string(impl->port));
+    impl->directory->SetPort(std::to_string(config.tablePublicPort != 0 ? config.tablePublicPort : impl->port));
     Logger* logger = &log;
     impl->pump = std::make_unique<QueuePump>(impl->inbox, post, PUMP_PERIOD, [logger](std::exception_ptr) {
         logger->Write("tables: an event handler failed");

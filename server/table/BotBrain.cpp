@@ -39,6 +39,13 @@ size_t BotBrain::Pick(size_t count) {
 }
 
 BotMove BotBrain::Decide(const BotView& view) {
+    if (view.steady) {
+        if (!view.hand) return BotMove::ViewCards;
+        if (view.chips < view.amount) return BotMove::Pack;
+        if (view.playersIn == 2) return BotMove::Show;
+        // Games stay short: after a few rounds the table comes down to two.
+        return view.bets >= BotView::STEADY_BETS ? BotMove::Pack : BotMove::Chaal;
+    }
     if (!view.hand) {
         if (view.blindCount >= view.maxBlind || Chance(0.25 + 0.15 * view.blindCount)) return BotMove::ViewCards;
         if (view.chips < view.amount) return BotMove::Pack;

@@ -14,6 +14,7 @@ struct BotView {
     std::optional<HandValue> hand;  // set only after the bot has looked at its cards
     Variation variation = Variation::None;
     int blindCount = 0;
+    int bets = 0;  // its stakes after the boot in this game
     int maxBlind = 4;
     int playersIn = 0;
     int64_t amount = 0;  // the chaal at multiplier 1
@@ -21,6 +22,8 @@ struct BotView {
     bool canRaise = false;
     bool canSideShow = false;  // the previous player has seen too
     bool canForce = false;
+    bool steady = false;                   // predictable play (TableConfig::botsSteady)
+    static constexpr int STEADY_BETS = 2;  // a steady bot packs after this many stakes while three or more play
 };
 
 enum class BotMove { ViewCards, Chaal, Raise, Pack, Show, SideShow, ForceSideShow };

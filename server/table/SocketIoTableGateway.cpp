@@ -20,13 +20,16 @@ void SocketIoTableGateway::OnEvent(const std::shared_ptr<SocketIoSession>& sessi
     if (name == "play") return Play(session, payload);
     const std::string playerId = PlayerOf(*session);
     if (playerId.empty()) return;  // not at a table yet
+    Table* table = TableOf(playerId);
+    if (table == nullptr) return;
     std::string body;
     if (!payload.is_null()) {
         auto plain = PayloadCodec::Unwrap(payload, services.decrypt);
-        if (!plain) return;  // a body that does not decrypt changes nothing
+        // A body that does not decrypt changes nothing; the sender hears why.
+        if (!plain) return table->RefuseUnreadable(playerId, name);
         body = std::move(*plain);
     }
-    if (Table* table = TableOf(playerId)) table->HandleEvent(playerId, name, body);
+    table->HandleEvent(playerId, name, body);
 }
 
 void SocketIoTableGateway::OnDisconnect(const std::shared_ptr<SocketIoSession>& session) {

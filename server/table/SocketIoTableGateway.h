@@ -15,8 +15,9 @@ namespace tp::server {
 // Socket.IO sessions as players at the tables. A session becomes a player with "play": its body must decrypt,
 // name a known account and carry its current session token, and the table must be the one the lobby gave that player
 // (or the one still holding the player's seat); a session that already plays for one account is never heard for
-// another. Every later event goes to the sender's own table; a closed connection counts as the player dropping. What
-// the tables say is encrypted once per message and queued to each recipient's session. Logic thread only.
+// another. Every later event goes to the sender's own table, which answers a refused one to the sender alone (a body
+// that does not decrypt included); a closed connection counts as the player dropping. What the tables say is
+// encrypted once per message and queued to each recipient's session. Logic thread only.
 class SocketIoTableGateway : public SocketIoHandler, public TableTransport {
 public:
     struct Services {

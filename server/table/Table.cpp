@@ -340,15 +340,27 @@ bool Table::TakeStake(TablePlayer& player, int64_t amount) {
     if (amount <= 0 || amount > player.Chips()) return false;
     player.staked += amount;
     player.lastAmount = amount;
+    ++player.bets;
     player.missedTurns = 0;
     round.pot += amount;
     CancelTimer(Slot::Turn);
     return true;
 }
 
-bool Table::ViewCards(int seat) {
+Refusal Table::TurnRefusal(int seat) const {
+    if (round.phase == RoundPhase::ChoosingVariation) return Refusal::ChoosingVariation;
+    if (!round.Running()) return Refusal::NoGame;
+    if (!seats[static_cast<size_t>(seat)]->Playing()) return Refusal::NotPlaying;
+    if (round.phase == RoundPhase::SideShow) return Refusal::SideShowPending;
+    return round.turn == seat ? Refusal::None : Refusal::NotYourTurn;
+}
+
+Refusal Table::ViewCards(int seat) {
     auto& p = At(seat);
-    if (!round.Running() || !p.Playing() || p.seen) return false;
+    if (round.phase == RoundPhase::ChoosingVariation) return Refusal::ChoosingVariation;
+    if (!round.Running()) return Refusal::NoGame;
+    if (!p.Playing()) return Refusal::NotPlaying;
+    if (p.seen) return Refusal::AlreadySeen;
     p.seen = true;
     ToPlayer(p, Builder().ViewCards(seat, true));
     if (config.IsVariation()) ToPlayer(p, Builder().ViewCardsVar(seat));
@@ -356,16 +368,19 @@ bool Table::ViewCards(int seat) {
         ToSome(others, Builder().ViewCards(seat, false));
     }
     ToAll([&] { return Builder().ActiveUsersOnTable(); });
-    return true;
+    return Refusal::None;
 }
 
-bool Table::Chaal(int seat, int multiplier) {
-    if (round.phase != RoundPhase::Betting || round.turn != seat || (multiplier != 1 && multiplier != 2)) return false;
+Refusal Table::Chaal(int seat, int multiplier) {
+    if (multiplier != 1 && multiplier != 2) return Refusal::Unreadable;
+    if (auto refusal = TurnRefusal(seat); refusal != Refusal::None) return refusal;
     auto& p = At(seat);
-    if (!p.seen && p.blindCount >= config.maxBlind) return false;  // must look first
+    if (!p.seen && p.blindCount >= config.maxBlind) return Refusal::MustSeeCards;
     const int64_t newStake = round.stake * multiplier;
-    if (config.chaalAmountLimit > 0 && newStake > config.chaalAmountLimit && multiplier > 1) return false;
-    if (!TakeStake(p, TableMessageBuilder::ChaalAmount(p, round.stake, multiplier))) return false;
+    if (config.chaalAmountLimit > 0 && newStake > config.chaalAmountLimit && multiplier > 1) {
+        return Refusal::OverChaalLimit;
+    }
+    if (!TakeStake(p, TableMessageBuilder::ChaalAmount(p, round.stake, multiplier))) return Refusal::NotEnoughChips;
     round.stake = newStake;
     if (!p.seen) ++p.blindCount;
     ToAll([&] { return Builder().PlayChaal(seat); });
@@ -373,14 +388,14 @@ bool Table::Chaal(int seat, int multiplier) {
         PotLimitShowdown();
     else
         AdvanceFrom(seat);
-    return true;
+    return Refusal::None;
 }
 
-bool Table::Pack(int seat) {
-    if (round.phase != RoundPhase::Betting || round.turn != seat) return false;
+Refusal Table::Pack(int seat) {
+    if (auto refusal = TurnRefusal(seat); refusal != Refusal::None) return refusal;
     At(seat).missedTurns = 0;
     PackAndContinue(seat);
-    return true;
+    return Refusal::None;
 }
 
 void Table::PackAndContinue(int seat) {
@@ -395,26 +410,34 @@ void Table::PackAndContinue(int seat) {
         AdvanceFrom(seat);
 }
 
-bool Table::Show(int seat) {
-    if (round.phase != RoundPhase::Betting || round.turn != seat || PlayersIn() != 2) return false;
+Refusal Table::Show(int seat) {
+    if (auto refusal = TurnRefusal(seat); refusal != Refusal::None) return refusal;
+    if (PlayersIn() != 2) return Refusal::ShowNeedsTwo;
     auto& p = At(seat);
-    if (!TakeStake(p, TableMessageBuilder::ChaalAmount(p, round.stake, 1))) return false;
+    if (!TakeStake(p, TableMessageBuilder::ChaalAmount(p, round.stake, 1))) return Refusal::NotEnoughChips;
     const int other = NextIn(seat);
     ToAll([&] { return Builder().UserShow(seat, other); });
     const bool askerWins = Showdown::AskerWins(p.handValue, At(other).handValue, round.variation);
     Finish({askerWins ? seat : other}, true);
-    return true;
+    return Refusal::None;
 }
 
-bool Table::SideShow(int seat) {
-    if (round.phase != RoundPhase::Betting || round.turn != seat || PlayersIn() < 3) return false;
+Refusal Table::SideShowRefusal(int seat, int target, int64_t amount) const {
+    if (!seats[static_cast<size_t>(seat)]->seen) return Refusal::SideShowUnseen;
+    if (!seats[static_cast<size_t>(target)]->seen) return Refusal::SideShowPreviousBlind;
+    // A stake that reaches the pot limit is a chaal: it ends the game with everyone's cards.
+    if (config.tableAmountLimit > 0 && round.pot + amount >= config.tableAmountLimit) return Refusal::OverPotLimit;
+    return Refusal::None;
+}
+
+Refusal Table::SideShow(int seat) {
+    if (auto refusal = TurnRefusal(seat); refusal != Refusal::None) return refusal;
+    if (PlayersIn() < 3) return Refusal::SideShowNeedsThree;
     auto& p = At(seat);
     const int target = PreviousIn(seat);
     const int64_t amount = TableMessageBuilder::ChaalAmount(p, round.stake, 1);
-    // A stake that reaches the pot limit is a chaal: it ends the game with everyone's cards.
-    if (!p.seen || !At(target).seen) return false;
-    if (config.tableAmountLimit > 0 && round.pot + amount >= config.tableAmountLimit) return false;
-    if (!TakeStake(p, amount)) return false;
+    if (auto refusal = SideShowRefusal(seat, target, amount); refusal != Refusal::None) return refusal;
+    if (!TakeStake(p, amount)) return Refusal::NotEnoughChips;
     CancelTimer(Slot::BotAct);
     round.phase = RoundPhase::SideShow;
     round.asker = seat;
@@ -427,14 +450,14 @@ bool Table::SideShow(int seat) {
         Schedule(Slot::BotAct, ClientLag() + brain.Delay(config.botMinDelay, config.botMaxDelay), [this, target] {
             if (round.phase != RoundPhase::SideShow || round.asked != target) return;
             const auto& bot = At(target);
-            AnswerSideShow(target, brain.AcceptSideShow(bot.handValue, round.variation));
+            AnswerSideShow(target, config.botsSteady || brain.AcceptSideShow(bot.handValue, round.variation));
         });
     }
-    return true;
+    return Refusal::None;
 }
 
-bool Table::AnswerSideShow(int seat, bool accept) {
-    if (round.phase != RoundPhase::SideShow || round.asked != seat) return false;
+Refusal Table::AnswerSideShow(int seat, bool accept) {
+    if (round.phase != RoundPhase::SideShow || round.asked != seat) return Refusal::NoSideShowAsked;
     CancelTimer(Slot::SideShow);
     CancelTimer(Slot::BotAct);
     const int asker = round.asker;
@@ -442,7 +465,7 @@ bool Table::AnswerSideShow(int seat, bool accept) {
     if (!accept) {
         ToAll([&] { return Builder().SideShowDecline(asker, seat); });
         AdvanceFrom(asker);
-        return true;
+        return Refusal::None;
     }
     // The parties see each other's cards; the rest of the table only learns the outcome.
     const std::vector<std::string> parties = {At(asker).info.playerId, At(seat).info.playerId};
@@ -459,17 +482,18 @@ bool Table::AnswerSideShow(int seat, bool accept) {
     ToAll([&] { return Builder().SideShowWinner(askerWins ? asker : seat); });
     FoldLoser(askerWins ? asker : seat, askerWins ? seat : asker);
     AdvanceFrom(asker);
-    return true;
+    return Refusal::None;
 }
 
-bool Table::ForceSideShow(int seat) {
-    if (round.phase != RoundPhase::Betting || round.turn != seat || PlayersIn() < 3) return false;
+Refusal Table::ForceSideShow(int seat) {
+    if (auto refusal = TurnRefusal(seat); refusal != Refusal::None) return refusal;
+    if (PlayersIn() < 3) return Refusal::SideShowNeedsThree;
     auto& p = At(seat);
     const int target = PreviousIn(seat);
     const int64_t amount = TableMessageBuilder::ChaalAmount(p, round.stake, 1);
-    if (!p.seen || !At(target).seen || p.Credits() < config.forceDeduct) return false;
-    if (config.tableAmountLimit > 0 && round.pot + amount >= config.tableAmountLimit) return false;
-    if (!TakeStake(p, amount)) return false;
+    if (auto refusal = SideShowRefusal(seat, target, amount); refusal != Refusal::None) return refusal;
+    if (p.Credits() < config.forceDeduct) return Refusal::NotEnoughCredits;
+    if (!TakeStake(p, amount)) return Refusal::NotEnoughChips;
     CancelTimer(Slot::BotAct);
     p.creditsUsed += config.forceDeduct;
     At(target).forced = true;
@@ -487,7 +511,7 @@ bool Table::ForceSideShow(int seat) {
     ToAll([&] { return Builder().ForceSideShowWinner(forcerWins ? seat : target); });
     FoldLoser(forcerWins ? seat : target, forcerWins ? target : seat);
     AdvanceFrom(seat);
-    return true;
+    return Refusal::None;
 }
 
 void Table::FoldLoser(int /*winner*/, int loser) {
@@ -716,13 +740,39 @@ void Table::Leave(int seat, LeaveKind kind) {
 
 // ---- events -------------------------------------------------------------------------------------------------
 
+bool Table::IsPlayerEvent(const std::string& event) {
+    static constexpr const char* EVENTS[] = {
+        "view_cards",        "play_chaal",      "pack",           "user_show",    "side_show",  "side_show_accept",
+        "side_show_decline", "force_side_show", "set_variations", "send_message", "send_items", "leave_table",
+        "switch_table"};
+    return std::find(std::begin(EVENTS), std::end(EVENTS), event) != std::end(EVENTS);
+}
+
 bool Table::HandleEvent(const std::string& playerId, const std::string& event, const std::string& body) {
     const int seat = SeatOf(playerId);
-    if (seat < 0) return false;
+    // Strangers and events the table does not know get no answer.
+    if (seat < 0 || !IsPlayerEvent(event)) return false;
+    const Refusal refusal = Act(seat, event, body);
+    if (refusal == Refusal::None) return true;
+    Refuse(seat, event, refusal);
+    return false;
+}
+
+void Table::RefuseUnreadable(const std::string& playerId, const std::string& event) {
+    const int seat = SeatOf(playerId);
+    if (seat >= 0 && IsPlayerEvent(event)) Refuse(seat, event, Refusal::Unreadable);
+}
+
+void Table::Refuse(int seat, const std::string& event, Refusal refusal) {
+    // Only the actor hears it, so it holds no other client's queue.
+    ToPlayer(At(seat), TableMessageBuilder::Refused(event, RefusalText(refusal)));
+}
+
+Refusal Table::Act(int seat, const std::string& event, const std::string& body) {
     if (event == "view_cards") return ViewCards(seat);
     if (event == "play_chaal") {
         auto multiplier = TableRequests::ParseMultiplier(body);
-        return multiplier && Chaal(seat, *multiplier);
+        return multiplier ? Chaal(seat, *multiplier) : Refusal::Unreadable;
     }
     if (event == "pack") return Pack(seat);
     if (event == "user_show") return Show(seat);
@@ -730,34 +780,51 @@ bool Table::HandleEvent(const std::string& playerId, const std::string& event, c
     if (event == "side_show_accept") return AnswerSideShow(seat, true);
     if (event == "side_show_decline") return AnswerSideShow(seat, false);
     if (event == "force_side_show") return ForceSideShow(seat);
-    if (event == "set_variations") {
-        auto v = TableRequests::ParseVariation(body);
-        if (!v || round.phase != RoundPhase::ChoosingVariation || round.chooser != seat) return false;
-        ChooseVariation(*tp::server::ParseVariation(*v));
-        return true;
-    }
+    if (event == "set_variations") return SetVariation(seat, body);
     if (event == "send_message") return Chat(seat, body);
     if (event == "send_items") return Gift(seat, body);
-    if (event == "leave_table" || event == "switch_table") {
-        Leave(seat, event == "leave_table" ? LeaveKind::Leave : LeaveKind::Switch);
-        return true;
+    if (event == "switch_table") {
+        if (auto refusal = SwitchRefusal(); refusal != Refusal::None) return refusal;
+        Leave(seat, LeaveKind::Switch);
+        return Refusal::None;
     }
-    return false;
+    Leave(seat, LeaveKind::Leave);  // leave_table
+    return Refusal::None;
 }
 
-bool Table::Chat(int seat, const std::string& body) {
+Refusal Table::SetVariation(int seat, const std::string& body) {
+    auto v = TableRequests::ParseVariation(body);
+    if (!v) return Refusal::Unreadable;
+    if (round.phase != RoundPhase::ChoosingVariation) return Refusal::NoVariationChoice;
+    if (round.chooser != seat) return Refusal::NotTheChooser;
+    ChooseVariation(*tp::server::ParseVariation(*v));
+    return Refusal::None;
+}
+
+Refusal Table::SwitchRefusal() const {
+    // Leaving first would strand the player: a private table has no sibling, and in maintenance no table seats.
+    if (config.IsPrivate()) return Refusal::SwitchPrivate;
+    if (maintenance) return Refusal::SwitchMaintenance;
+    return Refusal::None;
+}
+
+Refusal Table::Chat(int seat, const std::string& body) {
     auto line = TableRequests::ParseChat(body);
+    if (!line) return Refusal::Unreadable;
     // The line is said by the connection's own player, whatever id the body claims.
-    if (!line || line->playerId != At(seat).info.playerId) return false;
+    if (line->playerId != At(seat).info.playerId) return Refusal::NotYourName;
+    if (line->messages.size() > TableRequests::MAX_CHAT_BYTES) return Refusal::ChatTooLong;
     ToAll([&] { return Builder().SendMessage(At(seat), line->messages); });
-    return true;
+    return Refusal::None;
 }
 
-bool Table::Gift(int seat, const std::string& body) {
+Refusal Table::Gift(int seat, const std::string& body) {
     auto gift = TableRequests::ParseGift(body);
-    if (!gift || gift->firstPerson != At(seat).info.playerId || SeatOf(gift->secondPerson) < 0) return false;
+    if (!gift) return Refusal::Unreadable;
+    if (gift->firstPerson != At(seat).info.playerId) return Refusal::NotYourName;
+    if (SeatOf(gift->secondPerson) < 0) return Refusal::NotAtTable;
     ToAll([&] { return Builder().SendItems(*gift); });
-    return true;
+    return Refusal::None;
 }
 
 // ---- bots ---------------------------------------------------------------------------------------------------
@@ -774,6 +841,7 @@ BotView Table::ViewFor(int seat) const {
     if (p.seen) v.hand = p.handValue;  // its own cards, and only once seen
     v.variation = round.variation;
     v.blindCount = p.blindCount;
+    v.bets = p.bets;
     v.maxBlind = config.maxBlind;
     v.playersIn = PlayersIn();
     v.amount = TableMessageBuilder::ChaalAmount(p, round.stake, 1);
@@ -782,12 +850,14 @@ BotView Table::ViewFor(int seat) const {
     const int previous = PreviousIn(seat);
     v.canSideShow = v.playersIn >= 3 && p.seen && previous >= 0 && seats[static_cast<size_t>(previous)]->seen;
     v.canForce = v.canSideShow && p.Credits() >= config.forceDeduct;
+    v.steady = config.botsSteady &&
+               std::any_of(seats.begin(), seats.end(), [](const auto& s) { return s && !s->isBot && s->Playing(); });
     return v;
 }
 
 void Table::BotAct(int seat) {
     if (round.phase != RoundPhase::Betting || round.turn != seat || !seats[static_cast<size_t>(seat)]) return;
-    bool done = false;
+    Refusal done = Refusal::None;
     switch (brain.Decide(ViewFor(seat))) {
         case BotMove::ViewCards:
             ViewCards(seat);
@@ -812,7 +882,7 @@ void Table::BotAct(int seat) {
             done = ForceSideShow(seat);
             break;
     }
-    if (!done && !Chaal(seat, 1)) Pack(seat);
+    if (done != Refusal::None && Chaal(seat, 1) != Refusal::None) Pack(seat);
 }
 
 }  // namespace tp::server

@@ -7,6 +7,7 @@
 #include "server/table/BotPool.h"
 #include "server/table/GameRound.h"
 #include "server/table/PlayerInfo.h"
+#include "server/table/Refusal.h"
 #include "server/table/TableConfig.h"
 #include "server/table/TableLobby.h"
 #include "server/table/TableMessageBuilder.h"
@@ -49,8 +50,13 @@ public:
     bool Join(const PlayerInfo& player);
     // Seats a bot directly (simulations); bots otherwise come from the pool.
     bool SeatBot(const PlayerInfo& bot);
-    // A client event with its decrypted body (empty for events without one). True when it was accepted.
+    // A client event with its decrypted body (empty for events without one). True when it was accepted; a
+    // refused event of a seated player changes nothing and is answered to that player alone.
     bool HandleEvent(const std::string& playerId, const std::string& event, const std::string& body);
+    // An event whose body did not decrypt: refused like a body that does not parse.
+    void RefuseUnreadable(const std::string& playerId, const std::string& event);
+    // The events a seated player sends to the table.
+    static bool IsPlayerEvent(const std::string& event);
     // The player's connection closed: a player dealt into the running game keeps the seat (turns time out as
     // usual) and can come back with Join until the game ends; then, or at once when not in a game, they leave.
     void Disconnect(const std::string& playerId);
@@ -112,13 +118,17 @@ private:
     void AdvanceFrom(int seat);
     void TurnTimedOut();
     bool TakeStake(TablePlayer& player, int64_t amount);
-    bool ViewCards(int seat);
-    bool Chaal(int seat, int multiplier);
-    bool Pack(int seat);
-    bool Show(int seat);
-    bool SideShow(int seat);
-    bool AnswerSideShow(int seat, bool accept);
-    bool ForceSideShow(int seat);
+    // Why the seat may not act now (None on its turn of the betting round).
+    Refusal TurnRefusal(int seat) const;
+    Refusal ViewCards(int seat);
+    Refusal Chaal(int seat, int multiplier);
+    Refusal Pack(int seat);
+    Refusal Show(int seat);
+    Refusal SideShow(int seat);
+    Refusal AnswerSideShow(int seat, bool accept);
+    Refusal ForceSideShow(int seat);
+    // Side show and force side show ask the same of both parties and the stake.
+    Refusal SideShowRefusal(int seat, int target, int64_t amount) const;
     void FoldLoser(int winner, int loser);
     void PackAndContinue(int seat);
     void PotLimitShowdown();
@@ -130,9 +140,15 @@ private:
     // Leaving.
     void Leave(int seat, LeaveKind kind);
 
+    // Events of a seated player.
+    Refusal Act(int seat, const std::string& event, const std::string& body);
+    Refusal SetVariation(int seat, const std::string& body);
+    Refusal SwitchRefusal() const;
+    void Refuse(int seat, const std::string& event, Refusal refusal);
+
     // Chat and gifts.
-    bool Chat(int seat, const std::string& body);
-    bool Gift(int seat, const std::string& body);
+    Refusal Chat(int seat, const std::string& body);
+    Refusal Gift(int seat, const std::string& body);
 
     // Bots.
     void ScheduleBotTurn(int seat);

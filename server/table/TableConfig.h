@@ -33,6 +33,10 @@ struct TableConfig {
     bool botsStayWithoutHumans = false;
     double botMinDelay = 1.5;
     double botMaxDelay = 4;
+    // Test setting: while a person is still in the game, bots look at their cards first, stake twice, then pack
+    // while three or more play, never raise or ask for side shows, ask for the show when two are left, and
+    // accept every side show.
+    bool botsSteady = false;
 
     int olcGamesPerRound = 10;
     std::vector<int64_t> olcPrizes = {10000, 5000, 2500};

@@ -92,6 +92,11 @@ Table* TableManager::HandlePlay(const std::string& connectionPlayerId, const std
     auto player = account(login->playerId);
     if (!player) return nullptr;
     if (Table* seated = TableOf(login->playerId)) return seated->Join(*player) ? seated : nullptr;
+    // A private table is reached by its id alone: the lobby found it by code, and a client that joins by code keeps
+    // the type and boot of its last table.
+    if (Table* named = ById(login->tbid); named != nullptr && named->Config().IsPrivate()) {
+        return named->Join(*player) ? named : nullptr;
+    }
     const auto& digits = login->tblBootedAmount;
     if (digits.empty() || digits.size() > 15 || digits.find_first_not_of("0123456789") != std::string::npos) {
         return nullptr;
@@ -114,8 +119,7 @@ void TableManager::SwitchTable(const PlayerInfo& player, const Table& from) {
 size_t TableManager::CloseEmptyTables(const std::function<bool(const Table&)>& mayClose) {
     const size_t before = tables.size();
     std::erase_if(tables, [this, &mayClose](const auto& t) {
-        const bool empty =
-            t->SeatedCount() == 0 && t->Phase() == RoundPhase::Waiting && (!mayClose || mayClose(*t));
+        const bool empty = t->SeatedCount() == 0 && t->Phase() == RoundPhase::Waiting && (!mayClose || mayClose(*t));
         if (empty) byId.erase(t->Id());
         return empty;
     });

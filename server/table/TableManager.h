@@ -32,7 +32,7 @@ public:
 
     // The "play" event of a connection signed in as `connectionPlayerId`: a body that does not parse or names
     // another player is refused (nullptr). The player returns to the table holding their seat, else joins the
-    // table named by `tbid` when it is of the asked type and boot, else any table of that type and boot.
+    // table named by `tbid` when it is private or of the asked type and boot, else any table of that type and boot.
     using AccountLookup = std::function<std::optional<PlayerInfo>(const std::string& playerId)>;
     Table* HandlePlay(const std::string& connectionPlayerId, const std::string& body, const AccountLookup& account);
 

@@ -57,6 +57,12 @@ nlohmann::json TableMessageBuilder::Envelope(const std::string& kind, json entri
                 {"response", std::move(entries)}};
 }
 
+nlohmann::json TableMessageBuilder::Refused(const std::string& event, const std::string& reason) {
+    json message = Envelope(event, json::array(), "Oh Snap!", reason);
+    message["status"] = "error";
+    return message;
+}
+
 nlohmann::json TableMessageBuilder::Names(const TablePlayer& p) {
     return json{{"name", GuestNames::Shown(p.info)}, {"facebook", One(p.info.facebook)}, {"tempname", p.info.tempname}};
 }

@@ -60,6 +60,9 @@ public:
     // To a player whose session ended elsewhere (a newer login, an operator): the leave_table of their seat.
     json SignedOut(const TablePlayer& leaver, const std::string& title, const std::string& body) const;
     json OutOffChips(const TablePlayer& player, bool maintenance) const;
+    // The answer to a refused event, for its sender alone: status "error", the event's name as the kind, the
+    // reason as the body and no entries, so that no handler applies it to a seat.
+    static json Refused(const std::string& event, const std::string& reason);
 
     // Seconds a client's queue stays closed after handling a message of this kind.
     static double HoldTime(const std::string& kind);

@@ -29,6 +29,7 @@ struct TablePlayer {
     Hand cards{};
     HandValue handValue;  // how the cards play in this game's variation
     int blindCount = 0;
+    int bets = 0;  // stakes after the boot
     int64_t staked = 0;
     int64_t creditsUsed = 0;
     int64_t lastAmount = 0;
@@ -39,7 +40,7 @@ struct TablePlayer {
 
     void ClearGame() {
         inGame = packed = seen = forced = false;
-        blindCount = 0;
+        blindCount = bets = 0;
         staked = creditsUsed = lastAmount = 0;
     }
 };

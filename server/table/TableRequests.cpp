@@ -55,7 +55,7 @@ std::optional<ChatLine> TableRequests::ParseChat(const std::string& body) {
     auto j = Object(body);
     if (!j) return std::nullopt;
     auto id = Text(*j, "playerId"), text = Text(*j, "messages");
-    if (!id || !text || text->empty() || text->size() > MAX_CHAT_BYTES) return std::nullopt;
+    if (!id || !text || text->empty()) return std::nullopt;
     return ChatLine{*id, *text};
 }
 

@@ -25,6 +25,7 @@ public:
     // `multiplier` "1" or "2".
     static std::optional<int> ParseMultiplier(const std::string& body);
     static std::optional<std::string> ParseVariation(const std::string& body);
+    // Any length; the table refuses lines over MAX_CHAT_BYTES.
     static std::optional<ChatLine> ParseChat(const std::string& body);
     // "local" items name a bundle (letters, digits, '_', '-', '.'); others are list indices 0..999.
     static std::optional<GiftItems> ParseGift(const std::string& body);

@@ -15,7 +15,9 @@
 #include "core/AppConfig.h"
 #include "core/HttpApiTransport.h"
 #include "platform/net/HttpClient.h"
+#include "media/DesktopAssetBundleService.h"
 #include "platform/services/AudioService.h"
+#include "platform/services/BrowserWebViewService.h"
 #include "platform/services/ClipboardShareService.h"
 #include "platform/services/DesktopDialogService.h"
 #include "platform/services/DesktopPermissionService.h"
@@ -34,6 +36,7 @@
 #include "scenes/GameScenes.h"
 #include "scenes/LoginScene.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/TableScene.h"
 #include "signin/LocalAccountForm.h"
 #include "startup/HttpWebFetcher.h"
 #include "platform/sdl/NullBackend.h"
@@ -74,10 +77,12 @@ private:
 
 // The services that nodes may reach until the engine is gone.
 struct AppServices {
-    AppServices(DataFolder& folder, ToastService& toasts) : deviceId(folder), share(clipboard, toasts) {}
+    AppServices(DataFolder& folder, ToastService& toasts)
+        : deviceId(folder), webView(urlOpener), share(clipboard, toasts) {}
     StoredDeviceIdService deviceId;
     DesktopReachabilityService reachability;
     DesktopUrlOpenerService urlOpener;
+    BrowserWebViewService webView;
     BackendAudioService audio;
     SdlClipboard clipboard;
     ClipboardShareService share;
@@ -94,7 +99,8 @@ struct AppNetServices {
           analytics(folder, engine.Queue()),
           vibration(engine.GetClock()),
           ads(engine),
-          signIn(folder, engine.Queue()) {}
+          signIn(folder, engine.Queue()),
+          bundles(http, folder) {}
     static HttpClient::Options HttpOptions(const AppConfig* config) {
         HttpClient::Options options;
         if (config != nullptr) options.caFile = config->caFile;
@@ -109,6 +115,7 @@ struct AppNetServices {
     DesktopVibrationService vibration;
     SimulatedAdService ads;
     LocalAccountSignInService signIn;
+    DesktopAssetBundleService bundles;
 };
 
 App::App(AppOptions options) : options_(std::move(options)) {
@@ -192,6 +199,8 @@ void App::CreateServices() {
     context_.analytics = &net_->analytics;
     context_.reachability = &services_->reachability;
     context_.urlOpener = &services_->urlOpener;
+    context_.webView = &services_->webView;
+    context_.bundles = &net_->bundles;
     context_.share = &services_->share;
     context_.audio = &services_->audio;
     context_.vibration = &net_->vibration;
@@ -201,9 +210,23 @@ void App::CreateServices() {
     LoginScene::Install(context_);
     context_.shippedDataDir = TP_SHIPPED_DATA_DIR;
     context_.quitApp = [this] { quitRequested_ = true; };
+    context_.failApp = [this](int code, const std::string& why) {
+        std::fprintf(stderr, "teenpatti: %s\n", why.c_str());
+        exitCode_ = code;
+        quitRequested_ = true;
+    };
+    context_.statusLine = [this](std::string_view key, std::string_view value) {
+        PrintStatusLine(key, value);
+        if (!screenshotDue_ && key == "message" && value == options_.screenshotOn) {
+            screenshotDue_ = engine_.GetClock().Time() + options_.screenshotAt;
+        }
+    };
     context_.autoplayGames = options_.autoplayGames;
-    // The lobby shows a signed-in player: the guest login comes first, and it opens the lobby.
-    context_.signInAsGuest = options_.scene == MainMenuScene::NAME;
+    // The lobby and the table show a signed-in player: the guest login comes first, and it opens the lobby, where
+    // the table is found the lobby's own way.
+    const bool table = options_.scene == TableScene::NAME;
+    context_.signInAsGuest = options_.scene == MainMenuScene::NAME || table;
+    context_.findTable = table;
 }
 
 void App::TickServices() {
@@ -266,7 +289,12 @@ int App::Run() {
         // real clock, so the server's answers have come by the time the picture is taken.
         auto begin = std::chrono::steady_clock::now();
         engine_.Step(0.0);
-        while (engine_.GetClock().Time() + 1e-9 < options_.screenshotAt) {
+        if (options_.screenshotOn.empty()) screenshotDue_ = options_.screenshotAt;
+        while (!screenshotDue_ || engine_.GetClock().Time() + 1e-9 < *screenshotDue_) {
+            if (!screenshotDue_ && engine_.GetClock().Time() > SCREENSHOT_WAIT) {
+                std::fprintf(stderr, "no %s message within %.0f s\n", options_.screenshotOn.c_str(), SCREENSHOT_WAIT);
+                return 1;
+            }
             std::this_thread::sleep_until(begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                       std::chrono::duration<double>(engine_.GetClock().Time())));
             engine_.Step(frame);
@@ -277,7 +305,7 @@ int App::Run() {
             std::fprintf(stderr, "cannot write %s\n", options_.screenshot.c_str());
             return 1;
         }
-        return 0;
+        return exitCode_;
     }
 
     // The one place that reads the wall clock: each frame gets its real duration, at a steady rate.
@@ -305,7 +333,7 @@ int App::Run() {
         if (next < Clock::now()) next = Clock::now();
         std::this_thread::sleep_until(next);
     }
-    return 0;
+    return exitCode_;
 }
 
 }  // namespace tp

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ private:
     // Why the app cannot start (a missing or bad config); Run then exits with code 2.
     std::string setupError_;
     bool quitRequested_ = false;
+    int exitCode_ = 0;  // what Run returns once the app quits by itself
+    // Game time of the screenshot; unknown until the awaited table message came (--on).
+    std::optional<double> screenshotDue_;
+    static constexpr double SCREENSHOT_WAIT = 240.0;
     // Declared before the engine so they outlive every node that points at them.
     std::unique_ptr<DesktopToastService> toasts_;
     std::unique_ptr<DesktopDialogService> dialogs_;

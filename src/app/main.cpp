@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshot, "Render off-screen, save the frame to this PNG and exit");
     cli.add_option("--at", options.screenshotAt, "Seconds of game time at which the screenshot is taken")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option("--on", options.screenshotOn,
+                   "Count --at from the first table message of this kind (start_game, side_show, user_winner, ...)");
     cli.add_option("--quit-after", options.quitAfter, "Quit after this many seconds")->check(CLI::NonNegativeNumber);
     cli.add_option("--autoplay", options.autoplayGames, "Play this many games by itself")->check(CLI::NonNegativeNumber);
     cli.add_option("--script", options.script,

@@ -25,6 +25,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiTestDriver.h"
 #include "startup/WebFetcher.h"
 #include "store/InAppValues.h"
 
@@ -119,7 +120,12 @@ void FillMainMenu::Update() {
         if (session != nullptr && bonusTimerText != nullptr) session->LanguageConverter(bonusTimerText, "bons", "Bonus");
         if (bonusTimerButton != nullptr) bonusTimerButton->SetInteractable(true);
     }
-    if (services_.autoplayGames > 0 && !autoplayDone_) Autoplay();
+    // A refused table leaves the player in the lobby: after a while the player tries again.
+    if (services_.findTable && autoplayDone_ && GetClock().Time() - autoplayChosenAt_ > AUTOPLAY_RETRY) {
+        UiTestDriver(GetEngine()).Click("DialogButton0");  // the refusal's dialog, closed as a player would
+        autoplayDone_ = false;
+    }
+    if (services_.findTable && !autoplayDone_) Autoplay();
 }
 
 // --- buttons
@@ -299,21 +305,25 @@ void FillMainMenu::LoadTableScene() {
         GameManager* s = GameManager::Instance;
         URL::LogError("table found (" + (s != nullptr ? s->host + ":" + s->port + " table " + s->tbid : std::string()) +
                       ") but the table scene is not available; staying in the lobby");
-        if (services_.autoplayGames > 0 && services_.quitApp) services_.quitApp();
+        if (services_.findTable && services_.quitApp) services_.quitApp();
         return;
     }
     GetSceneManager().LoadScene(scene);
 }
 
 void FillMainMenu::Autoplay() {
-    // The first slot of the limit list once the listing made it usable.
+    // The first slot of the limit list that the balance affords, once the listing made the slots usable.
     if (playNowBootAmount == nullptr || playNowBootAmount->slots.empty()) return;
-    Node* slot = playNowBootAmount->slots.front().Get();
-    auto* button = slot != nullptr ? slot->GetComponent<Button>() : nullptr;
-    if (button == nullptr || !slot->ActiveInHierarchy() || !button->IsInteractable()) return;
-    autoplayDone_ = true;
-    URL::LogError("autoplay: choosing the first boot slot " + slot->Name());
-    button->onClick.Invoke();
+    for (const NodeHandle& handle : playNowBootAmount->slots) {
+        Node* slot = handle.Get();
+        auto* button = slot != nullptr ? slot->GetComponent<Button>() : nullptr;
+        if (button == nullptr || !slot->ActiveInHierarchy() || !button->IsInteractable()) continue;
+        autoplayDone_ = true;
+        autoplayChosenAt_ = GetClock().Time();
+        URL::LogError("autoplay: choosing the boot slot " + slot->Name());
+        button->onClick.Invoke();
+        return;
+    }
 }
 
 // --- private table by code

@@ -32,6 +32,8 @@ public:
     static constexpr std::int64_t REMINDER_DELAY = 14400;
     static constexpr std::int64_t LOW_CHIPS = 500;
     static constexpr double SHINE_GAP = 0.75;
+    // Seconds after which a table that was not given is asked for again (autoplay).
+    static constexpr double AUTOPLAY_RETRY = 8.0;
     static constexpr const char* REMINDER_TEXT = "Your bonus is ready. Click here to claim it.";
     static constexpr const char* PROMOTION_PICTURE = "lobby_promotion";
     static constexpr const char* PROFILE_PICTURE = "lobby_profile_photo";
@@ -96,7 +98,7 @@ public:
     // --- table listing
     void TableListing();
     void AfterListing();
-    // Loads the table scene once a table was found (autoplay stops here while no table scene is registered).
+    // Loads the table scene once a table was found (without one, the app stops here when it was to find a table).
     void LoadTableScene();
 
     // --- daily bonus and video reward
@@ -135,6 +137,7 @@ private:
 
     LobbyServices services_;
     bool autoplayDone_ = false;
+    double autoplayChosenAt_ = 0.0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

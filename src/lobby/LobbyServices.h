@@ -30,6 +30,9 @@ struct LobbyServices {
     std::function<void()> quitApp;
     // Games to play by itself (--autoplay); negative when off.
     int autoplayGames = -1;
+    // Picks the first affordable limit table by itself once the listing is in (autoplay, a table asked for on the
+    // command line).
+    bool findTable = false;
 
     int Random(int lo, int hi) const;
     std::int64_t NowUnixSeconds() const;

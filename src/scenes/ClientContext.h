@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/CoreServices.h"
 
@@ -10,6 +11,7 @@ namespace tp {
 class AdService;
 class AnalyticsService;
 class AppConfig;
+class AssetBundleService;
 class AudioService;
 class HttpClient;
 class ReachabilityService;
@@ -18,6 +20,7 @@ class SignInService;
 class UrlOpenerService;
 class VibrationService;
 class WebFetcher;
+class WebViewService;
 
 // Everything the game's scene builders and controllers reach outside the engine, owned by the app (or a test) and
 // handed to the builders. Observer pointers: the owner outlives the engine's nodes. A null service means the
@@ -36,6 +39,10 @@ struct ClientContext {
     SignInService* signIn = nullptr;
     // The share sheet (the lobby's share buttons); null: sharing is off.
     ShareService* share = nullptr;
+    // The in-app browser window (the live dealer); null: off.
+    WebViewService* webView = nullptr;
+    // The cache of downloaded gift bundles; null: the emoticon gifts are off.
+    AssetBundleService* bundles = nullptr;
     // Plain HTTPS GETs of bytes with progress (pictures, the internet probe).
     WebFetcher* web = nullptr;
     // The read-only data folder shipped with the app (localisation files).
@@ -44,8 +51,15 @@ struct ClientContext {
     std::function<void(bool isFacebookLogin)> relogin;
     // Ends the app (the language switch asks for a restart).
     std::function<void()> quitApp;
-    // Games to play by itself through the UI (--autoplay); negative when off.
+    // Games still to play by itself through the UI (--autoplay); negative when off. The table's autoplay counts it
+    // down, so the lobby it returns to knows whether the run is over.
     int autoplayGames = -1;
+    // The lobby picks an affordable table by itself, as a player would (--scene TableScene, --autoplay).
+    bool findTable = false;
+    // Ends the app with a failure code (autoplay: a game that does not end in time).
+    std::function<void(int exitCode, const std::string& why)> failApp;
+    // One "KEY VALUE" line on standard output for scripts and tests (the table's messages); null: silent.
+    std::function<void(std::string_view key, std::string_view value)> statusLine;
     // Taps the guest login by itself, so that a scene that needs a session can be opened from the command line.
     bool signInAsGuest = false;
 };

@@ -334,16 +334,22 @@ LobbyServices MainMenuScene::LobbyServicesOf(const ClientContext& context) {
     }
     services.quitApp = context.quitApp;
     services.autoplayGames = context.autoplayGames;
+    services.findTable = context.findTable || context.autoplayGames > 0;
     return services;
 }
 
-void MainMenuScene::Build(Engine& engine, ClientContext& context) {
+void MainMenuScene::CreateSessionCanvases(Engine& engine, ClientContext& context) {
     GameManager* session = EnsureSession(engine, context);
-    LobbyServices services = LobbyServicesOf(context);
     LoadingScene::CreateAudioManager(engine, context);
-    if (session->sCanvas == nullptr) MakeSettings(engine, *session, services, context);
+    if (session->sCanvas == nullptr) MakeSettings(engine, *session, LobbyServicesOf(context), context);
     if (session->inAppValuesCanvas == nullptr) MakeStore(engine, *session);
     EnsureAds(engine, context);
+}
+
+void MainMenuScene::Build(Engine& engine, ClientContext& context) {
+    CreateSessionCanvases(engine, context);
+    GameManager* session = GameManager::Instance;
+    LobbyServices services = LobbyServicesOf(context);
 
     Node* canvas = F::MakeCanvas(engine, "MainMenuCanvas");
     LoadingScene::MakeBackground(*canvas);

@@ -15,6 +15,9 @@ public:
     static constexpr const char* NAME = "MainMenuScene";
 
     static void Build(Engine& engine, ClientContext& context);
+    // The session, the sound player, the settings and store canvases and the adverts, each made when not there yet:
+    // a table opened straight after the login (a held seat) has them as the lobby does.
+    static void CreateSessionCanvases(Engine& engine, ClientContext& context);
     static LobbyServices LobbyServicesOf(const ClientContext& context);
 };
 

@@ -15,6 +15,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -117,6 +118,7 @@ std::optional<std::vector<tcp::endpoint>> FixedEndpoints(const std::vector<std::
 // client is gone; the epoch drops what an earlier Connect or a Close has overtaken.
 struct MainSide {
     std::unordered_map<std::string, SocketIoClient::EventHandler> handlers;
+    std::unordered_map<std::string, SocketIoClient::TextHandler> textHandlers;
     SocketIoClient::StateHandler onState;
     SocketIoClient::ErrorHandler onError;
     State state = State::Closed;
@@ -342,6 +344,15 @@ private:
                 return Drop(conn, "disconnected by the server");
             case '2':
                 if (conn->phase != Phase::Open || conn->leaving) return;
+                if (!settings_.textEvents.empty()) {
+                    std::string_view payload;
+                    auto name = SocketIoPacket::DecodeEventName(frame, &payload);
+                    if (!name) return;
+                    if (std::find(settings_.textEvents.begin(), settings_.textEvents.end(), *name) !=
+                        settings_.textEvents.end()) {
+                        return PostText(std::move(*name), std::string(payload));
+                    }
+                }
                 if (auto event = SocketIoPacket::DecodeEvent(frame)) PostEvent(std::move(*event));
                 return;
             default:
@@ -436,6 +447,17 @@ private:
             auto side = main.lock();
             if (!side || side->epoch != epoch) return;
             if (auto handler = side->onError) handler(reason);
+        });
+    }
+
+    void PostText(std::string name, std::string payload) {
+        queue_.Post([main = main_, epoch = epoch_, name = std::move(name), payload = std::move(payload)] {
+            auto side = main.lock();
+            if (!side || side->epoch != epoch) return;
+            auto it = side->textHandlers.find(name);
+            if (it == side->textHandlers.end()) return;
+            auto handler = it->second;  // the handler may replace itself
+            if (handler) handler(payload);
         });
     }
 
@@ -540,6 +562,10 @@ bool SocketIoClient::Connect(const std::string& url) {
 
 void SocketIoClient::On(const std::string& eventName, EventHandler handler) {
     impl_->main->handlers[eventName] = std::move(handler);
+}
+
+void SocketIoClient::OnText(const std::string& eventName, TextHandler handler) {
+    impl_->main->textHandlers[eventName] = std::move(handler);
 }
 
 void SocketIoClient::OnStateChange(StateHandler handler) { impl_->main->onState = std::move(handler); }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tp {
@@ -32,9 +33,12 @@ public:
         // Fixed answers for host names, "HOST:PORT:ADDRESS[,ADDRESS...]" (an IPv6 address in brackets) as curl's
         // --resolve: the addresses are tried in order instead of the resolver's.
         std::vector<std::string> resolve;
+        // Events handed over as their payload's JSON text, checked but not parsed (see OnText).
+        std::vector<std::string> textEvents;
     };
 
     using EventHandler = std::function<void(const nlohmann::json& payload)>;  // payload null when none
+    using TextHandler = std::function<void(std::string_view payloadText)>;  // empty text when none
     using StateHandler = std::function<void(State)>;
     using ErrorHandler = std::function<void(const std::string& reason)>;
 
@@ -50,6 +54,8 @@ public:
     bool Connect(const std::string& url);
 
     void On(const std::string& eventName, EventHandler handler);
+    // The handler of an event named in Settings::textEvents: the receiver reads the payload itself.
+    void OnText(const std::string& eventName, TextHandler handler);
     void OnStateChange(StateHandler handler);
     // A failed attempt, a refused namespace connect ("44") or a dropped link, for the log.
     void OnError(ErrorHandler handler);

@@ -517,6 +517,31 @@ struct SdlBackend::Impl {
         return sprite.texture;
     }
 
+    // The software rasteriser maps textures wrongly across very large triangles (half of a full-screen picture
+    // comes out sheared), so big textured triangles are cut into smaller ones first.
+    static constexpr float LARGEST_TEXTURED_EDGE = 256.0f;
+    static void AddTriangle(std::vector<SDL_Vertex>& out, const SDL_Vertex& a, const SDL_Vertex& b,
+                            const SDL_Vertex& c, bool textured) {
+        auto length = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+            return std::hypot(p.position.x - q.position.x, p.position.y - q.position.y);
+        };
+        if (!textured || std::max({length(a, b), length(b, c), length(c, a)}) <= LARGEST_TEXTURED_EDGE) {
+            out.insert(out.end(), {a, b, c});
+            return;
+        }
+        auto mid = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+            SDL_Vertex m = p;
+            m.position = {(p.position.x + q.position.x) / 2, (p.position.y + q.position.y) / 2};
+            m.tex_coord = {(p.tex_coord.x + q.tex_coord.x) / 2, (p.tex_coord.y + q.tex_coord.y) / 2};
+            return m;
+        };
+        const SDL_Vertex ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
+        AddTriangle(out, a, ab, ca, true);
+        AddTriangle(out, ab, b, bc, true);
+        AddTriangle(out, ca, bc, c, true);
+        AddTriangle(out, ab, bc, ca, true);
+    }
+
     void DrawTriangles(const DrawCommand& cmd) {
         SDL_Texture* tex = nullptr;
         if (!cmd.sprite.empty()) {
@@ -526,8 +551,14 @@ struct SdlBackend::Impl {
         SDL_Color color = ToSdl(cmd.color);
         std::vector<SDL_Vertex> verts;
         verts.reserve(cmd.vertices.size());
-        for (const auto& v : cmd.vertices)
-            verts.push_back({{v.position.x, v.position.y}, color, {v.uv.x, v.uv.y}});
+        for (std::size_t i = 0; i + 2 < cmd.vertices.size(); i += 3) {
+            SDL_Vertex corner[3];
+            for (std::size_t k = 0; k < 3; ++k) {
+                const auto& v = cmd.vertices[i + k];
+                corner[k] = {{v.position.x, v.position.y}, color, {v.uv.x, v.uv.y}};
+            }
+            AddTriangle(verts, corner[0], corner[1], corner[2], tex != nullptr);
+        }
         SDL_RenderGeometry(renderer, tex, verts.data(), int(verts.size()), nullptr, 0);
     }
 

@@ -24,6 +24,9 @@ TEST(ServerConfigTest, DefaultsFillWhatTheFileLeavesOut) {
     EXPECT_EQ(c.packages[10].productId, "com.orvantile.pack11");
     EXPECT_EQ(c.deals.size(), 6u);
     EXPECT_FALSE(c.slotsSeed);
+    EXPECT_FALSE(c.deckSeed);
+    EXPECT_FALSE(c.botsSteady);
+    EXPECT_EQ(c.tablePublicPort, 0);
 }
 
 TEST(ServerConfigTest, ReadsTablesAndOffers) {
@@ -37,6 +40,10 @@ promo_type = "1"
 [slots]
 seed = 7
 pair = 3
+[tables]
+deck_seed = 11
+bot_style = "steady"
+public_port = 9100
 )",
                                       "/x");
     ASSERT_TRUE(loaded.config) << loaded.error;
@@ -47,6 +54,9 @@ pair = 3
     EXPECT_EQ(loaded.config->packages[0].promoType, "1");
     EXPECT_EQ(loaded.config->slotsSeed, 7u);
     EXPECT_EQ(loaded.config->slotPair, 3);
+    EXPECT_EQ(loaded.config->deckSeed, 11u);
+    EXPECT_TRUE(loaded.config->botsSteady);
+    EXPECT_EQ(loaded.config->tablePublicPort, 9100);
 }
 
 TEST(ServerConfigTest, BindAddressIsOneOrSeveralAndLocalhostMeansBothLoopbacks) {
@@ -69,13 +79,16 @@ TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"not TOML", SECRETS + "[server\n"},
         {"no key", "[store]\nhmac_key = \"store-key-0123456789\"\n"},
-        {"short key", "[security]\naes_key = \"short\"\naes_iv = \"0123456789abcdef\"\n[store]\nhmac_key = \"store-key-0123456789\"\n"},
+        {"short key",
+         "[security]\naes_key = \"short\"\naes_iv = \"0123456789abcdef\"\n[store]\nhmac_key = "
+         "\"store-key-0123456789\"\n"},
         {"no store key", "[security]\naes_key = \"0123456789abcdef0123456789abcdef\"\naes_iv = \"0123456789abcdef\"\n"},
         {"port as text", SECRETS + "[server]\napi_port = \"8443\"\n"},
         {"port too large", SECRETS + "[server]\napi_port = 70000\n"},
         {"negative chips", SECRETS + "[game]\nstart_chips = -5\n"},
         {"unknown table type", SECRETS + "[tables.boot_amounts]\npoker = [1]\n"},
         {"zero boot", SECRETS + "[tables.boot_amounts]\nlimit = [0]\n"},
+        {"unknown bot style", SECRETS + "[tables]\nbot_style = \"wild\"\n"},
         {"offer without product", SECRETS + "[[store.packages]]\nchips = 5\n"},
         {"bind to a host name", SECRETS + "[server]\nbind_address = \"game.example\"\n"},
         {"bind list with a number", SECRETS + "[server]\nbind_address = [\"127.0.0.1\", 8]\n"},

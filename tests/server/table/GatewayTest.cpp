@@ -19,7 +19,9 @@ public:
 };
 
 // Stands in for the AES cipher: visible, and refuses text it did not make.
-std::optional<std::string> Seal(const std::string& plain) { return "sealed:" + plain; }
+std::optional<std::string> Seal(const std::string& plain) {
+    return "sealed:" + plain;
+}
 std::optional<std::string> Unseal(const std::string& text) {
     if (text.rfind("sealed:", 0) != 0) return std::nullopt;
     return text.substr(7);
@@ -58,8 +60,7 @@ struct Client {
 class GatewayTest : public ::testing::Test {
 protected:
     GatewayTest()
-        : gateway(Services()),
-          manager(clock, gateway, store, deck, nullptr, [](const std::string& type, int64_t boot) {
+        : gateway(Services()), manager(clock, gateway, store, deck, nullptr, [](const std::string& type, int64_t boot) {
               TableConfig c = TableConfig::ForType(type, boot);
               c.botsEnabled = false;
               return c;
@@ -192,12 +193,19 @@ TEST_F(GatewayTest, EventsGoToTheSendersOwnSeat) {
     Client& waiter = &mover == &a ? b : a;
     const int turn = table.Round().turn;
     const int64_t pot = table.Round().pot;
+    const size_t moverHeard = mover.link->frames.size(), waiterHeard = waiter.link->frames.size();
     gateway.OnEvent(waiter.session, "pack", nullptr);  // not this player's turn
     gateway.OnEvent(mover.session, "play_chaal", nlohmann::json{{"data", "garbage"}});
     Client stranger("nobody");
     gateway.OnEvent(stranger.session, "pack", nullptr);
     EXPECT_EQ(table.Round().turn, turn);
     EXPECT_EQ(table.Round().pot, pot);
+    // Each refusal reaches its sender alone, sealed like every message.
+    ASSERT_EQ(waiter.link->frames.size(), waiterHeard + 1);
+    ASSERT_EQ(mover.link->frames.size(), moverHeard + 1);
+    EXPECT_EQ(waiter.Messages().back(), TableMessageBuilder::Refused("pack", "It is not your turn."));
+    EXPECT_EQ(mover.Messages().back(),
+              TableMessageBuilder::Refused("play_chaal", "The table could not read your request. Please try again."));
     gateway.OnEvent(mover.session, "play_chaal", Wrapped({{"multiplier", "1"}}));
     EXPECT_GT(table.Round().pot, pot);
     EXPECT_TRUE(waiter.Heard("play_chaal"));

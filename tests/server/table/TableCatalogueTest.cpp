@@ -74,6 +74,15 @@ void CheckMessage(const std::string& to, const json& m, std::set<std::string>& s
     }
     ASSERT_TRUE(m["response"].is_array());
     const std::string kind = m["responseMessage"];
+    if (m["status"] == "error") {
+        // A refusal names the refused event and carries no entry that a handler could apply.
+        EXPECT_TRUE(Table::IsPlayerEvent(kind)) << kind;
+        EXPECT_TRUE(m["response"].empty()) << kind;
+        EXPECT_FALSE(m["popupMessageBody"].get<std::string>().empty()) << kind;
+        seen.insert("refused " + kind);
+        return;
+    }
+    ASSERT_EQ(m["status"], "success") << kind;
     seen.insert(kind);
     auto it = Catalogue().find(kind);
     ASSERT_NE(it, Catalogue().end()) << kind;

@@ -1,5 +1,7 @@
 #include "TableFixture.h"
 
+#include <functional>
+
 namespace tp::server::testing {
 namespace {
 
@@ -270,46 +272,209 @@ struct BadEvent {
     int player;
     const char* event;
     const char* body;
+    const char* reason;  // nullptr: no answer at all
 };
+
+// Everything at the table that a refused event must leave as it was.
+struct TableState {
+    int64_t pot;
+    int turn;
+    RoundPhase phase;
+    std::vector<std::string> players;  // per seat: id, chips, seen, packed
+    bool operator==(const TableState&) const = default;
+};
+
+TableState StateOf(const Table& table) {
+    TableState state{table.Round().pot, table.Round().turn, table.Phase(), {}};
+    for (const auto& seat : table.SeatList()) {
+        state.players.push_back(seat ? seat->info.playerId + " " + std::to_string(seat->Chips()) +
+                                           (seat->seen ? " seen" : "") + (seat->packed ? " packed" : "")
+                                     : "-");
+    }
+    return state;
+}
+
+const char* const UNREADABLE = "The table could not read your request. Please try again.";
+// One byte over the most a chat line may hold.
+const std::string LONG_CHAT = R"({"playerId":"p0","messages":")" + std::string(201, 'x') + "\"}";
 
 class TableBadInputTest : public TableFixture, public ::testing::WithParamInterface<BadEvent> {};
 
-TEST_P(TableBadInputTest, RefusedAndChangesNothing) {
+// Mid-game, p2's turn: p2 has seen, p1 (before p2) and p0 are blind.
+TEST_P(TableBadInputTest, RefusedToTheSenderAloneAndChangesNothing) {
     const auto& bad = GetParam();
     Open(Config(), {H("AH KS QD"), H("2C 5D 9S"), H("3C 6D 10S")}, 3);
     StartGame();
-    ASSERT_TRUE(Act(2, "view_cards"));  // p1 stays blind
+    ASSERT_TRUE(Act(2, "view_cards"));
     ASSERT_TRUE(Chaal(1));
-    ASSERT_TRUE(Act(2, "view_cards") == false);
     const size_t mark = transport.sent.size();
-    const auto pot = table->Round().pot;
-    const int turn = TurnSeat();
+    const auto before = StateOf(*table);
+    const auto settled = store.SettleCalls();
     EXPECT_FALSE(Act(bad.player, bad.event, bad.body));
-    EXPECT_EQ(transport.sent.size(), mark);
-    EXPECT_EQ(table->Round().pot, pot);
-    EXPECT_EQ(TurnSeat(), turn);
-    EXPECT_EQ(table->Phase(), RoundPhase::Betting);
+    EXPECT_EQ(StateOf(*table), before);
+    EXPECT_EQ(store.SettleCalls(), settled);
+    if (bad.reason == nullptr) {
+        EXPECT_EQ(transport.sent.size(), mark);
+        return;
+    }
+    ASSERT_EQ(transport.sent.size(), mark + 1);
+    EXPECT_EQ(transport.sent.back().to, Id(bad.player));
+    EXPECT_EQ(transport.sent.back().message, (nlohmann::json{{"status", "error"},
+                                                             {"responseMessage", bad.event},
+                                                             {"popupMessageTitle", "Oh Snap!"},
+                                                             {"popupMessageBody", bad.reason},
+                                                             {"response", nlohmann::json::array()}}));
+    // The game goes on as if nothing had been sent: p2 still acts.
+    EXPECT_TRUE(Chaal(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Events, TableBadInputTest,
-    ::testing::Values(BadEvent{"NotYourTurn", 0, "play_chaal", R"({"multiplier":"1"})"},
-                      BadEvent{"MultiplierThree", 2, "play_chaal", R"({"multiplier":"3"})"},
-                      BadEvent{"MultiplierNumber", 2, "play_chaal", R"({"multiplier":2})"},
-                      BadEvent{"Unparseable", 2, "play_chaal", "{multiplier"},
-                      BadEvent{"ShowAmongThree", 2, "user_show", ""},
-                      BadEvent{"SideShowToBlind", 2, "side_show", ""},  // p1 before p2 is blind
-                      BadEvent{"ForceToBlind", 2, "force_side_show", ""},
-                      BadEvent{"AnswerWithoutRequest", 1, "side_show_accept", ""},
-                      BadEvent{"VariationOnPlainTable", 2, "set_variations", R"({"var_type":"AK47"})"},
-                      BadEvent{"PackOutOfTurn", 1, "pack", ""}, BadEvent{"UnknownEvent", 2, "deal_me_aces", ""},
-                      BadEvent{"StrangerChaal", 9, "play_chaal", R"({"multiplier":"1"})"},
-                      BadEvent{"ChatAsSomeoneElse", 2, "send_message", R"({"playerId":"p0","messages":"hi"})"},
-                      BadEvent{"GiftToNobody", 2, "send_items",
-                               R"({"type":"nonlocal","firstPerson":"p2","secondPerson":"zz","itemNumber":"1"})"},
-                      BadEvent{"GiftBadItem", 2, "send_items",
-                               R"({"type":"nonlocal","firstPerson":"p2","secondPerson":"p0","itemNumber":"../x"})"}),
+    ::testing::Values(
+        BadEvent{"NotYourTurn", 0, "play_chaal", R"({"multiplier":"1"})", "It is not your turn."},
+        BadEvent{"MultiplierThree", 2, "play_chaal", R"({"multiplier":"3"})", UNREADABLE},
+        BadEvent{"MultiplierNumber", 2, "play_chaal", R"({"multiplier":2})", UNREADABLE},
+        BadEvent{"Unparseable", 2, "play_chaal", "{multiplier", UNREADABLE},
+        BadEvent{"NoBody", 2, "play_chaal", "", UNREADABLE},
+        BadEvent{"SeenTwice", 2, "view_cards", "", "You have already seen your cards."},
+        BadEvent{"ShowAmongThree", 2, "user_show", "", "Show needs exactly two players in the game."},
+        BadEvent{"SideShowToBlind", 2, "side_show", "", "The previous player has not seen their cards yet."},
+        BadEvent{"ForceToBlind", 2, "force_side_show", "", "The previous player has not seen their cards yet."},
+        BadEvent{"SideShowOutOfTurn", 1, "side_show", "", "It is not your turn."},
+        BadEvent{"AcceptWithoutRequest", 1, "side_show_accept", "", "No side show is waiting for your answer."},
+        BadEvent{"DeclineWithoutRequest", 0, "side_show_decline", "", "No side show is waiting for your answer."},
+        BadEvent{"VariationOnPlainTable", 2, "set_variations", R"({"var_type":"AK47"})",
+                 "No variation is being chosen now."},
+        BadEvent{"UnknownVariation", 2, "set_variations", R"({"var_type":"poker"})", UNREADABLE},
+        BadEvent{"PackOutOfTurn", 1, "pack", "", "It is not your turn."},
+        BadEvent{"ChatAsSomeoneElse", 2, "send_message", R"({"playerId":"p0","messages":"hi"})",
+                 "You can only send in your own name."},
+        BadEvent{"EmptyChat", 0, "send_message", R"({"playerId":"p0","messages":""})", UNREADABLE},
+        BadEvent{"LongChat", 0, "send_message", LONG_CHAT.c_str(), "Your message is too long."},
+        BadEvent{"GiftToNobody", 2, "send_items",
+                 R"({"type":"nonlocal","firstPerson":"p2","secondPerson":"zz","itemNumber":"1"})",
+                 "That player is not at the table."},
+        BadEvent{"GiftBadItem", 2, "send_items",
+                 R"({"type":"nonlocal","firstPerson":"p2","secondPerson":"p0","itemNumber":"../x"})", UNREADABLE},
+        BadEvent{"UnknownEvent", 2, "deal_me_aces", "", nullptr},
+        BadEvent{"StrangerChaal", 9, "play_chaal", R"({"multiplier":"1"})", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Refusals that depend on the phase of the game or the table's kind, each on a table of its own.
+TEST_F(TableGameTest, RefusalsOutsideTheBettingTurn) {
+    struct Case {
+        const char* what;
+        const char* type;
+        int players;
+        std::function<void()> setUp;
+        int player;
+        const char* event;
+        const char* body;
+        const char* reason;
+    };
+    const auto dealt = [this] { StartGame(); };
+    const std::vector<Case> cases = {
+        {"before the deal", "limit", 2, [] {}, 1, "pack", "", "No game is running at the table."},
+        {"view before the deal", "limit", 2, [] {}, 1, "view_cards", "", "No game is running at the table."},
+        {"after packing", "limit", 3,
+         [&] {
+             dealt();
+             Act(1, "pack");
+         },
+         1, "view_cards", "", "You are not playing in this game."},
+        {"while a side show waits", "limit", 3,
+         [&] {
+             dealt();
+             Act(1, "view_cards");
+             Chaal(1);
+             Act(2, "view_cards");
+             Act(2, "side_show");
+         },
+         0, "play_chaal", R"({"multiplier":"1"})", "Wait for the answer to the side show."},
+        {"the asker answers", "limit", 3,
+         [&] {
+             dealt();
+             Act(1, "view_cards");
+             Chaal(1);
+             Act(2, "view_cards");
+             Act(2, "side_show");
+         },
+         2, "side_show_accept", "", "No side show is waiting for your answer."},
+        {"side show unseen", "limit", 3,
+         [&] {
+             dealt();
+             Act(1, "view_cards");
+             Chaal(1);
+         },
+         2, "side_show", "", "See your cards before you ask for a side show."},
+        {"side show of two", "limit", 2,
+         [&] {
+             dealt();
+             Act(1, "view_cards");
+             Chaal(1);
+             Act(0, "view_cards");
+         },
+         0, "side_show", "", "Side show needs at least three players in the game."},
+        {"blind too long", "limit", 2,
+         [&] {
+             dealt();
+             Chaal(1);
+             Chaal(0);
+             Chaal(1);
+             Chaal(0);
+             Chaal(1);
+             Chaal(0);
+             Chaal(1);
+             Chaal(0);
+         },
+         1, "play_chaal", R"({"multiplier":"1"})",
+         "You have played blind as often as this table allows. See your cards first."},
+        {"while choosing the variation", "variation_limit", 2, [&] { clock.Advance(table->Config().startDelay); }, 1,
+         "play_chaal", R"({"multiplier":"1"})", "Wait until the variation is chosen."},
+        {"variation by another", "variation_limit", 2, [&] { clock.Advance(table->Config().startDelay); }, 1,
+         "set_variations", R"({"var_type":"AK47"})", "The dealer chooses the variation."},
+        {"switch a private table", "private", 2, [] {}, 1, "switch_table", "", "A private table cannot be switched."},
+        {"switch in maintenance", "limit", 2,
+         [&] {
+             dealt();
+             table->SetMaintenance(true);
+         },
+         1, "switch_table", "", "The tables are closing for maintenance."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableConfig config = TableConfig::ForType(c.type, 100);
+        config.botsEnabled = false;
+        transport.sent.clear();
+        Open(config, {H("AH KS QD"), H("2C 5D 9S"), H("3C 6D 10S")}, c.players);
+        c.setUp();
+        const size_t mark = transport.sent.size();
+        const auto before = StateOf(*table);
+        EXPECT_FALSE(Act(c.player, c.event, c.body));
+        EXPECT_EQ(StateOf(*table), before);
+        EXPECT_TRUE(table->IsSeated(Id(c.player)));
+        ASSERT_EQ(transport.sent.size(), mark + 1);
+        EXPECT_EQ(transport.sent.back().to, Id(c.player));
+        EXPECT_EQ(transport.sent.back().message, TableMessageBuilder::Refused(c.event, c.reason));
+        EXPECT_EQ(transport.sent.back().message["status"], "error");
+    }
+}
+
+TEST_F(TableGameTest, RaiseOverTheChaalLimitAndStakesBeyondTheChipsAreRefused) {
+    TableConfig c = Config();
+    c.chaalAmountLimit = 100;
+    Open(c);
+    store.SetBalance(Id(1), Balance{150, 0});
+    StartGame();
+    const size_t mark = transport.sent.size();
+    EXPECT_FALSE(Chaal(1, "2"));
+    EXPECT_EQ(transport.sent.back().message["popupMessageBody"], "The stake cannot be raised above the chaal limit.");
+    ASSERT_TRUE(Act(1, "view_cards"));  // a seen chaal costs 200 of the 50 left
+    EXPECT_FALSE(Chaal(1));
+    EXPECT_EQ(transport.sent.back().to, Id(1));
+    EXPECT_EQ(transport.sent.back().message["popupMessageBody"], "You do not have enough chips for this stake.");
+    EXPECT_EQ(Kinds(Id(0), mark), (std::vector<std::string>{"view_cards", "active_users_on_table"}));
+}
 
 TEST_F(TableGameTest, BlindStakesStopAtMaxBlind) {
     TableConfig c = Config();
@@ -343,6 +508,9 @@ TEST_F(TableGameTest, ChatAndGiftsGoToEveryone) {
     const auto& chat = (*Last("p1", "send_message"))["response"][0];
     EXPECT_EQ(chat["playerId"], "p0");
     EXPECT_EQ(chat["messages"], "hello");
+    const std::string longest(TableRequests::MAX_CHAT_BYTES, 'x');  // the most a line may hold
+    ASSERT_TRUE(Act(0, "send_message", R"({"playerId":"p0","messages":")" + longest + "\"}"));
+    EXPECT_EQ((*Last("p1", "send_message"))["response"][0]["messages"], longest);
     ASSERT_TRUE(Act(1, "send_items", R"({"type":"local","firstPerson":"p1","secondPerson":"p1","itemNumber":"kiss"})"));
     EXPECT_EQ((*Last("p0", "send_items"))["response"][0]["itemNumber"], "kiss");
     EXPECT_NE(Last("p1", "send_items"), nullptr);

@@ -108,6 +108,13 @@ TEST_F(TableManagerPlayTest, RefusesForeignIdsBadBodiesAndUnknownAccounts) {
     EXPECT_EQ(Play("p0", Body("p0", priv.Id(), "private", "1000")), &priv);
 }
 
+TEST_F(TableManagerPlayTest, APrivateTableIsJoinedByItsIdWhateverTypeAndBootTheClientKept) {
+    Table& priv = manager.OpenPrivate(1000);
+    EXPECT_EQ(Play("p0", Body("p0", priv.Id(), "", "")), &priv);  // never sat at a table before
+    EXPECT_EQ(Play("p1", Body("p1", priv.Id(), "limit", "100")), &priv);
+    EXPECT_EQ(priv.SeatedCount(), 2);
+}
+
 }  // namespace
 }  // namespace tp::server::testing
 

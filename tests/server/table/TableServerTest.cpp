@@ -319,6 +319,29 @@ TEST_F(TableServerTest, APlayNamingAnotherPlayerIsRefused) {
     EXPECT_TRUE(SeatedAnywhere(a));
 }
 
+TEST_F(TableServerTest, RefusedActionsAreAnsweredToTheirSenderWithTheReason) {
+    const std::string me = Login("refused").response.playerId;
+    auto table = FindTable(me);
+    auto player = Seat(me, table);
+    const size_t before = player->messages.size();
+    player->Emit("pack");  // alone at the table: no game runs
+    player->client->Emit("play_chaal", json{{"data", "not sealed"}});
+    ASSERT_TRUE(player->Sync(me));
+    std::vector<json> refusals;
+    for (size_t i = before; i < player->messages.size(); ++i) {
+        if (player->messages[i]["status"] != "success") refusals.push_back(player->messages[i]);
+    }
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0], (json{{"status", "error"},
+                                 {"responseMessage", "pack"},
+                                 {"popupMessageTitle", "Oh Snap!"},
+                                 {"popupMessageBody", "No game is running at the table."},
+                                 {"response", json::array()}}));
+    EXPECT_EQ(refusals[1]["responseMessage"], "play_chaal");
+    EXPECT_EQ(refusals[1]["popupMessageBody"], "The table could not read your request. Please try again.");
+    EXPECT_TRUE(SeatedAnywhere(me));
+}
+
 TEST_F(TableServerTest, ADropMidGameHoldsTheSeatUntilTheGameEndsAndLeavesTheTableSound) {
     const std::string me = Login("dropper").response.playerId;
     auto table = FindTable(me);

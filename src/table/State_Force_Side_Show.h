@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+#include <string_view>
+
+namespace tp {
+
+class PlayerElements;
+
+// A seat in a force side show. Each operation is the entry action of its phase; the component keeps no state of its
+// own.
+class State_Force_Side_Show : public Component {
+public:
+    PlayerElements* playerElements = nullptr;  // the seat's view, found when created
+
+    void ForceSideShowSender();
+    void ForceSideShowReceiver();
+    void ForceSideShowWinner();
+
+    std::string_view TypeName() const override { return "State_Force_Side_Show"; }
+
+protected:
+    void Awake() override;
+};
+
+}  // namespace tp
