@@ -25,7 +25,7 @@ TEST_F(NetworkManagerTest, ConnectsToTheSessionsTableAndJoinsOnceConnected) {
     ASSERT_EQ(peer->EmitNames(), std::vector<std::string>{"play"});
     ASSERT_TRUE(peer->Emits()[0].body);
     EXPECT_EQ(Decrypt(*peer->Emits()[0].body),
-              R"({"tbid":"T9","playerId":"P1","type":"limit","tblBootedAmount":"100"})");
+              R"({"tbid":"T9","playerId":"P1","type":"limit","tblBootedAmount":"100","sessionToken":"tok-1"})");
     Frames(10);
     EXPECT_EQ(peer->Emits().size(), 1u);
 }
@@ -49,7 +49,7 @@ TEST_F(NetworkManagerTest, AReturningLinkClearsTheQueueAndTheSeatsAndJoinsAgain)
     EXPECT_FALSE(PanelShown(3));
     ASSERT_EQ(peer->EmitNames(), std::vector<std::string>{"play"});
     EXPECT_EQ(Decrypt(*peer->Emits()[0].body),
-              R"({"tbid":"T9","playerId":"P1","type":"limit","tblBootedAmount":"100"})");
+              R"({"tbid":"T9","playerId":"P1","type":"limit","tblBootedAmount":"100","sessionToken":"tok-1"})");
 
     // The server's answer seats the player again.
     Seat("0", {{"P2", "1"}});
@@ -199,6 +199,25 @@ TEST_F(NetworkManagerTest, AJoinRefusalShowsItsTextAndReturnsToTheLobby) {
     EXPECT_FALSE(overlay.shown);
     Frames(1);
     EXPECT_EQ(engine.Scenes().ActiveSceneName(), "MainMenuScene");
+}
+
+TEST_F(NetworkManagerTest, ATableSessionEndedByANewerLoginSendsThePlayerToSignInAgain) {
+    // The join refused for a replaced token, and the seat's leave_table when a newer login replaced it later.
+    for (const std::string kind : {"play", "leave_table"}) {
+        SCOPED_TRACE(kind);
+        session->sessionToken = "tok-1";
+        Open();
+        json ended = Message(kind, kind == "play" ? json::array() : json::array({Player("P1", "2")}),
+                             kind == "play" ? "error" : "success");
+        ended["popupMessageTitle"] = "Session Expired";
+        ended["popupMessageBody"] = "Your session has ended. Please log in again.";
+        Deliver(ended);
+        Frames(1);
+        EXPECT_EQ(engine.Scenes().ActiveSceneName(), "LoginScene");
+        EXPECT_EQ(LastToast(), GameManager::SESSION_ENDED_TOAST);
+        EXPECT_TRUE(session->sessionToken.empty());
+        EXPECT_TRUE(dialogs.History().empty()) << "no lobby dialog on the way to the login";
+    }
 }
 
 TEST_F(NetworkManagerTest, LeavingWhileDisconnectedGoesStraightToTheLobby) {

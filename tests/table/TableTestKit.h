@@ -68,6 +68,7 @@ protected:
         s.host = "127.0.0.1";
         s.port = "3000";
         s.tbid = "T9";
+        s.sessionToken = "tok-1";
         s.type = "limit";
         s.tblBootedAmount = "100";
         s.localPlayerChips = 5000;
