@@ -132,7 +132,8 @@ TEST_F(SocketIoClientServerTest, TriesEachAddressOfTheNameUntilOneAnswers) {
     ASSERT_TRUE(Pump([&] { return client->GetState() == State::Open; })) << ::testing::PrintToString(errors_);
     EXPECT_TRUE(errors_.empty()) << ::testing::PrintToString(errors_);
     EXPECT_EQ(states_, (std::vector<State>{State::Open}));
-    EXPECT_EQ(handler_.connected.size(), 1u);
+    // The server hands its side of the connect over on its own queue, maybe after the client saw the answer.
+    EXPECT_TRUE(Pump([&] { return handler_.connected.size() == 1; }));
 }
 
 TEST_F(SocketIoClientServerTest, EmitsOutsideAnOpenConnectionAndEventsAfterCloseAreDropped) {
