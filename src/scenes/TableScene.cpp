@@ -307,7 +307,7 @@ void MakeSeatPanel(Node& panel, int seat, PlayerElements& view) {
     Image* choosing = Img(panel, Seat("SelectingVariation", seat), "rounded", {0, -90}, {200, 28}, SHADE, 10);
     auto* caption = F::MakeRichLabel(choosing->GetNode(), Seat("SelectingVariationText", seat), "", 17, CENTER, {0, 0},
                                      {196, 26}, TextAnchor::MiddleCenter, SOFT);
-    choosing->GetNode().AddComponent<SelectVariationText>()->varText = caption;
+    caption->GetNode().AddComponent<SelectVariationText>();  // it writes the label it sits on
     view.selectingVariationGO = choosing->GetNode().Handle();
 
     // The winner's ribbon comes in turned round and settles upright; the particles twinkle over it.

@@ -1,8 +1,11 @@
 #include "table/TableTestKit.h"
 
 #include "platform/sdl/OffscreenTestBackend.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneDrawer.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/UiTree.h"
 #include "scenes/TableScene.h"
@@ -31,6 +34,11 @@ protected:
         Node* node = engine.Find(name);
         EXPECT_NE(node, nullptr) << name;
         return node != nullptr ? ScreenBox(*node) : std::array<float, 4>{};
+    }
+    std::string TextOf(const std::string& name) const {
+        Node* node = engine.Find(name);
+        Text* text = node != nullptr ? node->GetComponent<Text>() : nullptr;
+        return text != nullptr ? text->GetText() : "<no " + name + ">";
     }
     static bool Overlap(const std::array<float, 4>& a, const std::array<float, 4>& b) {
         return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
@@ -148,6 +156,26 @@ TEST_F(TableSceneTest, TheBuilderGivesEveryComponentTheSceneItNeeds) {
         // Only the local seat has the button to see the cards.
         EXPECT_EQ(v.viewCardButton != nullptr, k == GetPlayersWithPosition::LOCAL_SEAT);
     }
+}
+
+// The effects the scene puts on its nodes drive what they are meant to: the chooser's dotted caption on a seat,
+// the timer ring that shows the time left of the seat's bar.
+TEST_F(TableSceneTest, SeatEffectsDriveTheirNodes) {
+    Open();
+    SeatFive();
+    PlayerElements* left = SeatView(3);
+    left->selectingVariationGO.Get()->SetActive(true);
+    Seconds(0.5);
+    EXPECT_EQ(TextOf("SelectingVariationText3").rfind("Selecting a Variation", 0), 0u) << TextOf("SelectingVariationText3");
+
+    left->turnAnimationGO.Get()->SetActive(true);
+    left->timerSlider->SetMaxValue(20.0f);
+    left->timerSlider->SetValue(5.0f);
+    Frames(1);
+    EXPECT_NEAR(left->timerColorSliderImage->FillAmount(), 0.75f, 1e-3) << "a quarter of the turn gone";
+    left->timerSlider->SetValue(20.0f);
+    Frames(1);
+    EXPECT_NEAR(left->timerColorSliderImage->FillAmount(), 0.0f, 1e-3);
 }
 
 TEST_F(TableSceneTest, SeatsCardsBetsAndBarsKeepApart) {

@@ -377,5 +377,17 @@ TEST_F(NetworkManagerTest, TheLiveWindowOpensOnlySecurePages) {
     }
 }
 
+TEST_F(NetworkManagerTest, AFailedLiveRequestToastsAndHidesTheOverlay) {
+    Open();
+    overlay.shown = true;
+    net->OpenLiveUrl();
+    ASSERT_FALSE(transport.sent.empty());
+    transport.Answer(transport.sent.size() - 1, "", 0, "could not connect");
+    Frames(1);
+    EXPECT_EQ(LastToast(), GameManager::TRANSPORT_FAILURE_TOAST);
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_TRUE(webView.Loaded().empty());
+}
+
 }  // namespace
 }  // namespace tp::test
