@@ -26,6 +26,7 @@
 #include "platform/services/JsonLinesAnalyticsService.h"
 #include "platform/services/LocalAccountSignInService.h"
 #include "platform/services/LocalPushService.h"
+#include "platform/services/ProviderInAppPurchaseService.h"
 #include "platform/services/SimulatedAdService.h"
 #include "platform/services/StoredDeviceIdService.h"
 #include "platform/storage/DataFolder.h"
@@ -197,6 +198,11 @@ void App::CreateServices() {
     context_.vibration = &net_->vibration;
     context_.ads = &net_->ads;
     context_.signIn = &net_->signIn;
+    if (config_ && !config_->paymentUrl.empty()) {
+        purchases_ = std::make_unique<ProviderInAppPurchaseService>(net_->http, engine_.Queue(), *dialogEcho_,
+                                                                     *settings_, config_->paymentUrl);
+        context_.purchases = purchases_.get();
+    }
     LocalAccountForm::Create(engine_, &net_->signIn);
     LoginScene::Install(context_);
     context_.shippedDataDir = TP_SHIPPED_DATA_DIR;

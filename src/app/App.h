@@ -20,6 +20,7 @@ class DesktopDialogService;
 class DesktopToastService;
 class EchoingDialogService;
 class EchoingToastService;
+class InAppPurchaseService;
 class PlayerScript;
 class LocalPushService;
 class SettingsStore;
@@ -75,6 +76,7 @@ private:
     Engine engine_;
     // The services that run on the engine's queue end before it (no node calls them while it is torn down).
     std::unique_ptr<AppNetServices> net_;
+    std::unique_ptr<InAppPurchaseService> purchases_;  // pays through net_'s HTTP client
     std::unique_ptr<Backend> backend_;
     std::vector<std::function<void(DrawList&, Vec2)>> overlays_;
     ComponentHandle<PlayerScript> script_;  // --script
