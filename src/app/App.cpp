@@ -35,6 +35,7 @@
 #include "scenes/GameScenes.h"
 #include "scenes/LoginScene.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/SlotsScene.h"
 #include "signin/LocalAccountForm.h"
 #include "startup/HttpWebFetcher.h"
 #include "platform/sdl/NullBackend.h"
@@ -117,7 +118,14 @@ App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.fps <= 0) options_.fps = 60.0;
     RegisterScenes();
     CreateServices();
-    engine_.Scenes().AddObserver([](const std::string& name) { PrintStatusLine("scene", name); });
+    engine_.Scenes().AddObserver([this](const std::string& name) {
+        PrintStatusLine("scene", name);
+        // The slots asked for on the command line open from the lobby that the guest sign-in reaches.
+        if (name == MainMenuScene::NAME && options_.scene == SlotsScene::NAME && !askedSceneOpened_) {
+            askedSceneOpened_ = true;
+            engine_.Scenes().LoadScene(SlotsScene::NAME);
+        }
+    });
 }
 
 App::~App() {
@@ -209,7 +217,7 @@ void App::CreateServices() {
     context_.quitApp = [this] { quitRequested_ = true; };
     context_.autoplayGames = options_.autoplayGames;
     // The lobby shows a signed-in player: the guest login comes first, and it opens the lobby.
-    context_.signInAsGuest = options_.scene == MainMenuScene::NAME;
+    context_.signInAsGuest = options_.scene == MainMenuScene::NAME || options_.scene == SlotsScene::NAME;
 }
 
 void App::TickServices() {

@@ -62,6 +62,7 @@ private:
     // Why the app cannot start (a missing or bad config); Run then exits with code 2.
     std::string setupError_;
     bool quitRequested_ = false;
+    bool askedSceneOpened_ = false;
     // Declared before the engine so they outlive every node that points at them.
     std::unique_ptr<DesktopToastService> toasts_;
     std::unique_ptr<DesktopDialogService> dialogs_;

@@ -6,6 +6,7 @@
 #include "scenes/LoginScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/SelectLanguageScene.h"
+#include "scenes/SlotsScene.h"
 
 namespace tp {
 
@@ -15,6 +16,7 @@ void RegisterGameScenes(Engine& engine, ClientContext& context) {
     engine.Scenes().RegisterScene(LoadingScene::NAME, [&context](Engine& e) { LoadingScene::Build(e, context); });
     engine.Scenes().RegisterScene(LoginScene::NAME, [&context](Engine& e) { LoginScene::Build(e, context); });
     engine.Scenes().RegisterScene(SelectLanguageScene::NAME, [&context](Engine& e) { SelectLanguageScene::Build(e, context); });
+    engine.Scenes().RegisterScene(SlotsScene::NAME, [&context](Engine& e) { SlotsScene::Build(e, context); });
 }
 
 }  // namespace tp
