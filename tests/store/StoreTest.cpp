@@ -170,6 +170,21 @@ TEST_F(StoreFixture, PurchasesTheStoreStillHoldsAtStartAreReportedNotConsumed) {
     EXPECT_TRUE(PopupOpen("DealPurchasePopup"));
 }
 
+TEST_F(StoreFixture, ADealBoughtAwayFromTheLobbyStillUpdatesTheSessionAndShowsItsPopup) {
+    OpenLobby();
+    engine.Scenes().LoadScene("TableScene");
+    Frames(2);
+    ASSERT_EQ(engine.Scenes().ActiveSceneName(), "TableScene");
+    store->BuyDeals("com.orvantile.deal1");
+    iap.AnswerPayment(Error{}, Paid("com.orvantile.deal1", "SIM.table"));
+    transport.Answer(Reports("purchase_deal_chips").back(), Encrypt(Credited("9500", "4500", "0", "15", "10")));
+    Frames(30);
+    EXPECT_EQ(session->localPlayerChips, 9500);
+    EXPECT_EQ(session->localPlayerForceSideshow, 15);
+    EXPECT_TRUE(PopupOpen("DealPurchasePopup"));
+    EXPECT_EQ(iap.Consumed(), std::vector<std::string>{"SIM.table"});
+}
+
 TEST_F(StoreFixture, EachPurchaseIsReportedAsItsOwnKind) {
     OpenLobby();
     store->BuyDeals("com.orvantile.deal1");
