@@ -7,6 +7,7 @@
 #include "platform/ui/BackKeyListener.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
 #include "scenes/ClientContext.h"
@@ -80,10 +81,16 @@ Animator* MakePayTable(Node& canvas, SlotsManager& slots) {
     auto* animator = p.AddComponent<Animator>();
     auto slideTo = [](float x) {
         return [x](Animator& a, bool instant) {
-            Node& node = a.GetNode();
-            Vec3 to{x, node.LocalPosition().y, 0};
-            if (instant) return node.SetLocalPosition(to);
-            LocalMoveTo(node, to, 0.35).SetEase(Ease::OutQuad);
+            auto* rect = a.GetNode().GetComponent<RectTransform>();
+            if (rect == nullptr) return;
+            if (instant) return rect->SetAnchoredPosition({x, rect->AnchoredPosition().y});
+            TweenFloat(
+                a.GetNode(), [rect] { return rect->AnchoredPosition().x; },
+                [rect](float v) {
+                    rect->SetAnchoredPosition({v, rect->AnchoredPosition().y});
+                },
+                x, 0.35)
+                .SetEase(Ease::OutQuad);
         };
     };
     animator->AddState({"default", {}, slideTo(out), 0.35f});

@@ -233,7 +233,8 @@ void SlotsManager::BackToIdle() {
 void SlotsManager::SlideInfo() {
     LobbyKit::Play("click");
     if (slideAnim == nullptr) return;
-    if (slideAnim->IsInState("default")) {
+    // Before its first frame the animator has entered no state yet: it is about to enter "default".
+    if (slideAnim->IsInState("default") || slideAnim->CurrentState().empty()) {
         slideAnim->SetBool("slide", true);
     } else if (slideAnim->IsInState("slidein")) {
         slideAnim->SetBool("slide", false);

@@ -1,5 +1,6 @@
 #include "lobby/LobbyFixture.h"
 
+#include "platform/ui/RectTransform.h"
 #include "slots/ReelStrip.h"
 #include "slots/SlotsManager.h"
 
@@ -70,6 +71,16 @@ TEST_F(SlotsFixture, ControlsStopAtTheirLimits) {
     session->localPlayerChips = 50000000;
     Tap("MaxButton");
     EXPECT_EQ(TextOf("BetText"), "80,00,000");
+
+    // The pay table slides in and out.
+    auto* table = engine.Find("PayTablePanel")->GetComponent<RectTransform>();
+    const float out = table->AnchoredPosition().x;
+    Tap("PayTableButton");
+    engine.RunFor(0.5, 60);
+    EXPECT_LT(table->AnchoredPosition().x, out - 300);
+    Tap("PayTableButton");
+    engine.RunFor(0.5, 60);
+    EXPECT_FLOAT_EQ(table->AnchoredPosition().x, out);
 }
 
 TEST_F(SlotsFixture, AWinAndALossAsTheServerDecides) {
