@@ -17,6 +17,20 @@ json Spin(const std::string& status, const std::string& chips, std::vector<std::
             {"response", {{"chips", chips}, {"cards", cards}, {"winAmount", win}, {"rank", rank}}}};
 }
 
+TEST(ReelStripTest, EveryRankOffsetLandsItsCardAfterAnyNumberOfSpins) {
+    for (float spins : {0.0f, 1.0f, 2.0f, 37.0f}) {
+        for (const char* rank : ReelStrip::RANKS) {
+            ReelStrip reel;
+            reel.offset = spins * 13.0f + ReelStrip::RankOffset(rank);
+            EXPECT_EQ(reel.RankInView(), rank) << spins << " " << rank;
+        }
+    }
+    EXPECT_EQ(ReelStrip::RankOffset("joker"), 0.0f);
+    for (const char* text : {"heart", "heart-", "-ace", "star-ace", "heart-one", "heart_ace", ""})
+        EXPECT_FALSE(ReelStrip::IsCardText(text)) << text;
+    EXPECT_TRUE(ReelStrip::IsCardText("diamond-queen"));
+}
+
 // The shipped slots scene on a headless engine with a signed-in session and a scripted server.
 class SlotsFixture : public LobbyFixture {
 protected:
