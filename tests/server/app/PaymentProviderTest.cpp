@@ -1,7 +1,14 @@
 #include "ServerFixture.h"
 
 #include "core/TableResponseData.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/net/HttpClient.h"
+#include "platform/services/ProviderInAppPurchaseService.h"
+#include "platform/services/ScriptedDialogService.h"
+#include "platform/storage/SettingsStore.h"
 #include "server/db/SqliteAccountStore.h"
+
+#include <thread>
 
 namespace tp::server::test {
 namespace {
@@ -114,6 +121,94 @@ TEST_F(PaymentProviderTest, APaidOrderIsCreditedOnceAndOnlyForItsProduct) {
     ASSERT_TRUE(dealt);
     EXPECT_EQ(dealt->status, "success");
     EXPECT_EQ(Chips(player), credited + config_.deals[0].chips);
+}
+
+// The client's desktop store against the real provider over TLS: prices, a cancelled and a paid payment, and the
+// purchase kept as owned until it is consumed.
+TEST_F(PaymentProviderTest, TheDesktopStorePaysThroughTheProviderAndKeepsThePurchaseUntilConsumed) {
+    using Service = InAppPurchaseService;
+    MainThreadQueue queue;
+    HttpClient::Options options;
+    options.caFile = (dir_ / "ca.crt").string();
+    HttpClient http(queue, options);
+    ScriptedDialogService dialogs(queue);
+    auto settings = SettingsStore::Open(":memory:");
+    ProviderInAppPurchaseService store(http, queue, dialogs, *settings,
+                                       "https://127.0.0.1:" + std::to_string(server_->Port()) + "/pay/");
+    auto pump = [&](const bool& done) {
+        for (int i = 0; i < 1000 && !done; ++i) {
+            queue.Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(done);
+    };
+
+    bool listed = false;
+    std::vector<Service::Product> products;
+    store.QueryProductDetails({"com.orvantile.pack2"}, [&](std::optional<Service::Error> error, auto list) {
+        listed = error && error->code == 0;
+        products = std::move(list);
+    });
+    pump(listed);
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products[0].price, config_.packages[1].price);
+
+    struct Paid {
+        bool answered = false;
+        std::optional<Service::Error> error;
+        std::optional<Service::Purchase> purchase;
+    };
+    auto pay = [&](std::size_t button) {
+        Paid paid;
+        dialogs.SetAutoPress(button);
+        store.StartPayment("com.orvantile.pack2", "pass_through_value", [&](auto error, auto purchase) {
+            paid = {true, std::move(error), std::move(purchase)};
+        });
+        pump(paid.answered);
+        return paid;
+    };
+    Paid cancelled = pay(1);
+    ASSERT_TRUE(cancelled.error);
+    EXPECT_EQ(cancelled.error->code, Service::USER_CANCELLED);
+    EXPECT_FALSE(cancelled.purchase);
+    ASSERT_EQ(dialogs.History().size(), 1u);
+    EXPECT_EQ(dialogs.History()[0].buttons, (std::vector<std::string>{"Buy", "Cancel"}));
+    EXPECT_NE(dialogs.History()[0].message.find(config_.packages[1].price), std::string::npos);
+
+    Paid bought = pay(0);
+    ASSERT_TRUE(bought.purchase);
+    EXPECT_EQ(bought.error->code, 0);
+    EXPECT_EQ(bought.purchase->consumable, "Y");
+    EXPECT_EQ(bought.purchase->price, config_.packages[1].price);
+    std::string player = LoginGuest("desktop-buyer");
+    auto credited = Report("purchase_chips", player, "com.orvantile.pack2", bought.purchase->receipt);
+    ASSERT_TRUE(credited);
+    EXPECT_EQ(credited->status, "success");
+    EXPECT_EQ(Chips(player), config_.startChips + config_.packages[1].chips);
+
+    auto owned = [&] {
+        bool done = false;
+        std::vector<Service::Purchase> items;
+        store.QueryOwnedItems([&](auto, auto list) {
+            items = std::move(list);
+            done = true;
+        });
+        pump(done);
+        return items;
+    };
+    auto held = owned();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].purchaseId, bought.purchase->purchaseId);
+    EXPECT_EQ(held[0].receipt, bought.purchase->receipt);
+    for (int code : {0, Service::ITEM_UNAVAILABLE}) {
+        bool done = false;
+        store.Consume(bought.purchase->purchaseId, [&](std::optional<Service::Error> error) {
+            EXPECT_EQ(error->code, code);
+            done = true;
+        });
+        pump(done);
+    }
+    EXPECT_TRUE(owned().empty());
 }
 
 }  // namespace
