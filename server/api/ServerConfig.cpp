@@ -59,6 +59,7 @@ std::vector<StoreOffer> ReadOffers(const toml::table& root, const char* key, std
         Read(wrapped, "o", "discount", offer.discount, error);
         Read(wrapped, "o", "promo_type", offer.promoType, error);
         Read(wrapped, "o", "vip", offer.vip, error);
+        Read(wrapped, "o", "price", offer.price, error);
         if (offer.productId.empty()) error = std::string("store.") + key + ": every offer needs a product_id";
         if (offer.id.empty()) offer.id = offer.productId;
         offers.push_back(offer);
@@ -145,18 +146,21 @@ ServerConfig ServerConfig::Defaults() {
                                                   100000000, 250000000, 500000000, 1000000000, 2500000000};
     static constexpr const char* PACK_DISCOUNT[] = {"",    "",    "5%",  "10%", "10%", "15%",
                                                     "20%", "25%", "30%", "35%", "40%"};
+    static constexpr const char* PACK_PRICE[] = {"Rs 10",  "Rs 25",   "Rs 49",   "Rs 89",   "Rs 179", "Rs 349",
+                                                 "Rs 649", "Rs 1,499", "Rs 2,799", "Rs 4,999", "Rs 9,999"};
     for (int i = 0; i < 11; ++i) {
         std::string product = "com.orvantile.pack" + std::to_string(i + 1);
-        config.packages.push_back(
-            {product, product, PACK_CHIPS[i], 0, PACK_DISCOUNT[i], i == 4 ? "0" : (i == 7 ? "1" : (i == 10 ? "2" : "3"))});
+        config.packages.push_back({product, product, PACK_CHIPS[i], 0, PACK_DISCOUNT[i],
+                                   i == 4 ? "0" : (i == 7 ? "1" : (i == 10 ? "2" : "3")), false, PACK_PRICE[i]});
     }
+    static constexpr const char* DEAL_PRICE[] = {"Rs 99", "Rs 249", "Rs 499"};
     static constexpr std::int64_t DEAL_CHIPS[] = {20000000, 60000000, 150000000};
     static constexpr std::int64_t DEAL_CREDITS[] = {10, 30, 80};
     for (int vip = 0; vip < 2; ++vip)
         for (int i = 0; i < 3; ++i) {
             std::string product = "com.orvantile.deal" + std::to_string(i + 1) + (vip ? "_vip" : "");
             config.deals.push_back({product, product, DEAL_CHIPS[i] * (vip ? 2 : 1), DEAL_CREDITS[i] * (vip ? 2 : 1),
-                                    vip ? "100% more" : "", "3", vip == 1});
+                                    vip ? "100% more" : "", "3", vip == 1, DEAL_PRICE[i]});
         }
     return config;
 }

@@ -18,6 +18,7 @@ struct StoreOffer {
     std::string discount;
     std::string promoType = "3";  // 0, 1, 2 pick a badge; anything else shows none
     bool vip = false;             // a deal of the VIP edition
+    std::string price;            // the display price the payment provider charges
 };
 
 // Everything the server is told by its configuration file (TOML); every value has a sensible default except the
@@ -107,7 +108,7 @@ struct ServerConfig {
     std::optional<std::uint64_t> deckSeed;
 
     // [store]
-    std::string storeKey;  // HMAC key of the simulated store's receipts
+    std::string storeKey;  // HMAC key of the payment provider's receipts
     bool purchaseMakesVip = true;
     std::vector<StoreOffer> packages;
     std::vector<StoreOffer> deals;

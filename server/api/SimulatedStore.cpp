@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <nlohmann/json.hpp>
+
 namespace tp::server {
 namespace {
 
@@ -37,6 +39,22 @@ std::string SimulatedStore::MakeOrderId(const std::string& nonce, const std::str
 }
 
 std::optional<std::string> SimulatedStore::Verify(const std::string& orderId, const std::string& productId) const {
+    if (!orderId.empty() && orderId.front() == '{') {
+        // A receipt record: the provider's order id with the signed receipt it came with.
+        auto record = nlohmann::json::parse(orderId, nullptr, false);
+        if (!record.is_object()) return std::nullopt;
+        auto text = [&](const char* key) {
+            auto it = record.find(key);
+            return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        auto canonical = VerifySigned(text("Payload"), productId);
+        if (!canonical || text("TransactionID") != *canonical) return std::nullopt;
+        return canonical;
+    }
+    return VerifySigned(orderId, productId);
+}
+
+std::optional<std::string> SimulatedStore::VerifySigned(const std::string& orderId, const std::string& productId) const {
     if (key_.empty() || orderId.rfind(PREFIX, 0) != 0) return std::nullopt;
     auto dot = orderId.find('.', PREFIX.size());
     if (dot == std::string::npos) return std::nullopt;

@@ -67,6 +67,8 @@ std::string ClientConf(const ServerConfig& config, const std::filesystem::path& 
         {"aes_iv", config.aesIv},
         {"ca_file", caFile.string()},
         {"probe_url", base + ":" + port + "/getVersion"},
+        // The payment provider stand-in; its signing key stays in the server's configuration.
+        {"payment_url", base + ":" + port + "/pay/"},
     };
     std::ostringstream out;
     out << "# teenpatti client configuration for the local server; holds secrets, keep it private.\n"

@@ -6,6 +6,7 @@
 #include "server/api/HttpsServer.h"
 #include "server/api/Logger.h"
 #include "server/api/LogicLoop.h"
+#include "server/api/PaymentProvider.h"
 #include "server/api/SimulatedStore.h"
 #include "server/app/TableServer.h"
 #include "server/db/SqliteAccountStore.h"
@@ -21,6 +22,7 @@ struct ServerApp::Impl {
     const Clock* clock = nullptr;
     std::unique_ptr<SqliteAccountStore> store;
     std::unique_ptr<SimulatedStore> receipts;
+    std::unique_ptr<PaymentProvider> provider;
     std::unique_ptr<TableServer> tables;
     std::unique_ptr<AssetFolder> assets;
     std::unique_ptr<ApiService> api;
@@ -48,6 +50,7 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     impl->store = SqliteAccountStore::Open(config.database.string(), error);
     if (!impl->store) return nullptr;
     impl->receipts = std::make_unique<SimulatedStore>(config.storeKey);
+    impl->provider = std::make_unique<PaymentProvider>(impl->config, *impl->receipts);
     impl->tables = TableServer::Create(impl->config, impl->logic, *impl->store, *impl->clock, *impl->log,
                                        {options.tableTimers, options.tableDecks}, error);
     if (!impl->tables) return nullptr;
@@ -71,11 +74,14 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     http.maxTargetBytes = config.maxQueryBytes;
     http.maxBodyBytes = config.maxBodyBytes;
     ApiService* api = impl->api.get();
+    const PaymentProvider* provider = impl->provider.get();
     LogicLoop* logic = &impl->logic;
     impl->https = HttpsServer::Start(
         http,
-        [api, logic](HttpRequest request, HttpsServer::Reply reply) {
-            logic->Post([api, request = std::move(request), reply = std::move(reply)] { reply(api->Handle(request)); });
+        [api, provider, logic](HttpRequest request, HttpsServer::Reply reply) {
+            logic->Post([api, provider, request = std::move(request), reply = std::move(reply)] {
+                reply(PaymentProvider::Owns(request.target) ? provider->Handle(request) : api->Handle(request));
+            });
         },
         impl->log, error);
     if (!impl->https) return nullptr;

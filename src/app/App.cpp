@@ -28,6 +28,7 @@
 #include "platform/services/JsonLinesAnalyticsService.h"
 #include "platform/services/LocalAccountSignInService.h"
 #include "platform/services/LocalPushService.h"
+#include "platform/services/ProviderInAppPurchaseService.h"
 #include "platform/services/SimulatedAdService.h"
 #include "platform/services/StoredDeviceIdService.h"
 #include "platform/storage/DataFolder.h"
@@ -37,6 +38,7 @@
 #include "scenes/LoginScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/TableScene.h"
+#include "scenes/SlotsScene.h"
 #include "signin/LocalAccountForm.h"
 #include "startup/HttpWebFetcher.h"
 #include "platform/sdl/NullBackend.h"
@@ -123,7 +125,14 @@ App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.fps <= 0) options_.fps = 60.0;
     RegisterScenes();
     CreateServices();
-    engine_.Scenes().AddObserver([](const std::string& name) { PrintStatusLine("scene", name); });
+    engine_.Scenes().AddObserver([this](const std::string& name) {
+        PrintStatusLine("scene", name);
+        // The slots asked for on the command line open from the lobby that the guest sign-in reaches.
+        if (name == MainMenuScene::NAME && options_.scene == SlotsScene::NAME && !askedSceneOpened_) {
+            askedSceneOpened_ = true;
+            engine_.Scenes().LoadScene(SlotsScene::NAME);
+        }
+    });
 }
 
 App::~App() {
@@ -206,6 +215,11 @@ void App::CreateServices() {
     context_.vibration = &net_->vibration;
     context_.ads = &net_->ads;
     context_.signIn = &net_->signIn;
+    if (config_ && !config_->paymentUrl.empty()) {
+        purchases_ = std::make_unique<ProviderInAppPurchaseService>(net_->http, engine_.Queue(), *dialogEcho_,
+                                                                     *settings_, config_->paymentUrl);
+        context_.purchases = purchases_.get();
+    }
     LocalAccountForm::Create(engine_, &net_->signIn);
     LoginScene::Install(context_);
     context_.shippedDataDir = TP_SHIPPED_DATA_DIR;
@@ -222,10 +236,10 @@ void App::CreateServices() {
         }
     };
     context_.autoplayGames = options_.autoplayGames;
-    // The lobby and the table show a signed-in player: the guest login comes first, and it opens the lobby, where
-    // the table is found the lobby's own way.
+    // The lobby, the table and the slots show a signed-in player: the guest login comes first, and it opens the
+    // lobby, where the table is found the lobby's own way and the slots open from it.
     const bool table = options_.scene == TableScene::NAME;
-    context_.signInAsGuest = options_.scene == MainMenuScene::NAME || table;
+    context_.signInAsGuest = options_.scene == MainMenuScene::NAME || table || options_.scene == SlotsScene::NAME;
     context_.findTable = table;
 }
 

@@ -21,6 +21,7 @@ class DesktopDialogService;
 class DesktopToastService;
 class EchoingDialogService;
 class EchoingToastService;
+class InAppPurchaseService;
 class PlayerScript;
 class LocalPushService;
 class SettingsStore;
@@ -66,6 +67,7 @@ private:
     // Game time of the screenshot; unknown until the awaited table message came (--on).
     std::optional<double> screenshotDue_;
     static constexpr double SCREENSHOT_WAIT = 240.0;
+    bool askedSceneOpened_ = false;
     // Declared before the engine so they outlive every node that points at them.
     std::unique_ptr<DesktopToastService> toasts_;
     std::unique_ptr<DesktopDialogService> dialogs_;
@@ -80,6 +82,7 @@ private:
     Engine engine_;
     // The services that run on the engine's queue end before it (no node calls them while it is torn down).
     std::unique_ptr<AppNetServices> net_;
+    std::unique_ptr<InAppPurchaseService> purchases_;  // pays through net_'s HTTP client
     std::unique_ptr<Backend> backend_;
     std::vector<std::function<void(DrawList&, Vec2)>> overlays_;
     ComponentHandle<PlayerScript> script_;  // --script

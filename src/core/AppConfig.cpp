@@ -40,6 +40,7 @@ const Key KEYS[] = {
     {"ad_game_id", Kind::TEXT, &AppConfig::adGameId, nullptr, false},
     {"ad_rewarded_unit", Kind::TEXT, &AppConfig::adRewardedUnit, nullptr, false},
     {"ad_interstitial_unit", Kind::TEXT, &AppConfig::adInterstitialUnit, nullptr, false},
+    {"payment_url", Kind::TEXT, &AppConfig::paymentUrl, nullptr, false},
 };
 
 constexpr std::size_t AES_KEY_LENGTH = 32;

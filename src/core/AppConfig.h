@@ -33,6 +33,7 @@ public:
     std::string adGameId;             // ad service game id
     std::string adRewardedUnit;       // rewarded video ad unit id
     std::string adInterstitialUnit;   // interstitial ad unit id
+    std::string paymentUrl;           // the payment provider stand-in of the desktop store; empty: no store
 
     // Reads the file, then applies the overrides in order, then checks the result.
     static LoadResult Load(const std::filesystem::path& file, const std::vector<std::string>& overrides = {});

@@ -14,6 +14,7 @@ class AppConfig;
 class AssetBundleService;
 class AudioService;
 class HttpClient;
+class InAppPurchaseService;
 class ReachabilityService;
 class ShareService;
 class SignInService;
@@ -37,6 +38,8 @@ struct ClientContext {
     AdService* ads = nullptr;
     // The phone's account sign-in (the local account stand-in on the desktop).
     SignInService* signIn = nullptr;
+    // The app store's purchases (the payment provider stand-in on the desktop); null: nothing can be bought.
+    InAppPurchaseService* purchases = nullptr;
     // The share sheet (the lobby's share buttons); null: sharing is off.
     ShareService* share = nullptr;
     // The in-app browser window (the live dealer); null: off.

@@ -7,6 +7,7 @@
 #include "scenes/MainMenuScene.h"
 #include "scenes/SelectLanguageScene.h"
 #include "scenes/TableScene.h"
+#include "scenes/SlotsScene.h"
 
 namespace tp {
 
@@ -17,6 +18,7 @@ void RegisterGameScenes(Engine& engine, ClientContext& context) {
     engine.Scenes().RegisterScene(LoginScene::NAME, [&context](Engine& e) { LoginScene::Build(e, context); });
     engine.Scenes().RegisterScene(SelectLanguageScene::NAME, [&context](Engine& e) { SelectLanguageScene::Build(e, context); });
     engine.Scenes().RegisterScene(TableScene::NAME, [&context](Engine& e) { TableScene::Build(e, context); });
+    engine.Scenes().RegisterScene(SlotsScene::NAME, [&context](Engine& e) { SlotsScene::Build(e, context); });
 }
 
 }  // namespace tp

@@ -33,15 +33,14 @@
 #include "platform/ui/UiFactory.h"
 #include "scenes/ClientContext.h"
 #include "scenes/LoadingScene.h"
+#include "scenes/LobbyPopup.h"
+#include "scenes/StoreCanvas.h"
 #include "presentation/PresentationServices.h"
 #include "presentation/ToggleSounds.h"
 #include "presentation/ToggleVibration.h"
 #include "signin/CheckFacebookLoginButtonInSettingsPanel.h"
 #include "startup/LoadingCanvas.h"
 #include "startup/SetLanguage.h"
-#include "store/BuyDeals.h"
-#include "store/InAppBuyer.h"
-#include "store/InAppValues.h"
 
 #include <array>
 #include <string>
@@ -56,28 +55,15 @@ constexpr Vec2 CENTER{0.5f, 0.5f};
 constexpr Color GOLD = LoadingScene::GOLD;
 constexpr Color SOFT = LoadingScene::SOFT;
 constexpr int SETTINGS_ORDER = 40;
-constexpr int STORE_ORDER = 50;
 constexpr const char* SOUND_ON = "icon-sound-on";
 constexpr const char* SOUND_OFF = "icon-sound-off";
 constexpr const char* VIBRATION_ON = "icon-vibration-on";
 constexpr const char* VIBRATION_OFF = "icon-vibration-off";
 
-struct Popup {
-    Node* root = nullptr;
-    Node* panel = nullptr;
-    OpenClosePopup* control = nullptr;
-};
+using Popup = LobbyPopup;
 
-// A popup that opens and closes through its animator, with a close button at its panel's corner.
 Popup MakePopup(Node& canvas, const std::string& name, const std::string& title, float width, float height) {
-    Node* root = LoadingScene::MakePopup(canvas, name.c_str(), title.c_str(), width, height);
-    root->SetActive(true);
-    Animator::ConfigurePopup(*root->AddComponent<Animator>());
-    auto* control = root->AddComponent<OpenClosePopup>();
-    Node* panel = root->FindChild(name + "Panel");
-    Button* close = F::MakeButton(*panel, name + "Close", "icon-close", "", {1, 1}, {-14, -14}, {52, 52});
-    close->onClick.AddListener([control] { control->ClosePopup(); });
-    return {root, panel, control};
+    return LobbyPopup::Make(canvas, name, title, width, height);
 }
 
 Text* Label(Node& parent, const std::string& name, const std::string& text, float size, Vec2 anchor, Vec2 position,
@@ -229,56 +215,6 @@ void MakeSettings(Engine& engine, GameManager& session, const LobbyServices& ser
     session.settingCanvas = popup.root->Handle();
 }
 
-// The store that lives with the session: the package list and the deal popup, and their confirmations.
-void MakeStore(Engine& engine, GameManager& session) {
-    Node* canvas = F::MakeCanvas(engine, "StoreCanvas", STORE_ORDER);
-    engine.DontDestroyOnLoad(canvas);
-    auto* store = canvas->AddComponent<InAppValues>();
-    Popup list = MakePopup(*canvas, "StorePopup", "Chip Store", 1120, 620);
-    store->inAppGO = list.control;
-    for (int i = 0; i < 11; ++i) {
-        float x = -420.0f + 210.0f * static_cast<float>(i % 5);
-        float y = 150.0f - 165.0f * static_cast<float>(i / 5);
-        std::string name = "PackageSlot" + std::to_string(i);
-        Button* slot = F::MakeButton(*list.panel, name, "panel-light", "", CENTER, {x, y}, {190, 150});
-        auto* buyer = slot->GetNode().AddComponent<InAppBuyer>();
-        buyer->inApp = store;
-        F::MakeImage(slot->GetNode(), name + "Chip", "chip", {0.5f, 1}, {0, -10}, {48, 48})->raycastTarget = false;
-        buyer->chipsText = Label(slot->GetNode(), name + "Chips", "", 28, CENTER, {0, 0}, {180, 36}, GOLD);
-        buyer->discountText = Label(slot->GetNode(), name + "Discount", "", 18, CENTER, {0, -28}, {180, 26});
-        buyer->priceText = Label(slot->GetNode(), name + "Price", "", 22, {0.5f, 0}, {0, 8}, {180, 30}, Color::White());
-        const char* offers[] = {"Hot", "Best", "Sale"};
-        for (std::size_t b = 0; b < 3; ++b) {
-            Image* badge = F::MakeImage(slot->GetNode(), name + "Offer" + std::to_string(b), "badge", {1, 1},
-                                        {6, 6}, {64, 30});
-            Label(badge->GetNode(), name + "OfferText" + std::to_string(b), offers[b], 16, CENTER, {0, 0}, {60, 26},
-                  Color::White());
-            badge->GetNode().SetActive(false);
-            buyer->offerGO[b] = badge->GetNode().Handle();
-        }
-        store->inAppObjects.push_back(buyer);
-    }
-    Popup deals = MakePopup(*canvas, "DealsPopup", "Special Deal", 640, 420);
-    store->dealsPanelGO = deals.control;
-    store->dealsChipsText = Label(*deals.panel, "DealsChipsText", "", 40, CENTER, {0, 60}, {500, 50}, GOLD);
-    store->dealsForceText = Label(*deals.panel, "DealsForceText", "", 28, CENTER, {0, 0}, {500, 40});
-    Button* buy = F::MakeButton(*deals.panel, "DealsBuyButton", "button-green", "", {0.5f, 0}, {0, 40}, {240, 72});
-    store->dealsPriceText = CaptionOf(buy);
-    store->buyDeals = buy->GetNode().AddComponent<BuyDeals>();
-    store->buyDeals->inApp = store;
-    Popup bought = MakePopup(*canvas, "PurchasePopup", "Chips Added", 560, 320);
-    store->inappPopup = bought.control;
-    store->chipsPurchasedText = Label(*bought.panel, "ChipsPurchasedText", "", 40, CENTER, {0, -10}, {480, 50}, GOLD);
-    Popup dealBought = MakePopup(*canvas, "DealPurchasePopup", "Deal Bought", 560, 340);
-    store->dealPopup = dealBought.control;
-    store->chipsDealPurchasedText = Label(*dealBought.panel, "ChipsDealPurchasedText", "", 36, CENTER, {0, 10},
-                                          {480, 46}, GOLD);
-    store->forcePurchasedText = Label(*dealBought.panel, "ForcePurchasedText", "", 26, CENTER, {0, -44}, {480, 36});
-    Popup vip = MakePopup(*canvas, "VipPopup", "You are a VIP!", 560, 300);
-    store->vipGO = vip.control;
-    session.inAppValuesCanvas = store;
-}
-
 struct ListLayout {
     const char* name;
     const char* tab;
@@ -342,7 +278,7 @@ void MainMenuScene::CreateSessionCanvases(Engine& engine, ClientContext& context
     GameManager* session = EnsureSession(engine, context);
     LoadingScene::CreateAudioManager(engine, context);
     if (session->sCanvas == nullptr) MakeSettings(engine, *session, LobbyServicesOf(context), context);
-    if (session->inAppValuesCanvas == nullptr) MakeStore(engine, *session);
+    if (session->inAppValuesCanvas == nullptr) StoreCanvas::Build(engine, *session, context.purchases);
     EnsureAds(engine, context);
 }
 

@@ -15,6 +15,9 @@ public:
     std::string packageID;
     InAppValues* inApp = nullptr;
 
+    // Buys the listed deal's product, when the listing named one.
+    void DealBuy();
+
     std::string_view TypeName() const override { return "BuyDeals"; }
 };
 

@@ -1,10 +1,15 @@
 #include "store/InAppBuyer.h"
 
 #include "platform/engine/Node.h"
+#include "store/InAppValues.h"
 
 #include <charconv>
 
 namespace tp {
+
+void InAppBuyer::InAppBuy() {
+    if (inApp != nullptr && !packageName.empty()) inApp->BuyInApp(packageName);
+}
 
 void InAppBuyer::DisplayOffers(const std::string& offerType) {
     int n = -1;

@@ -21,6 +21,8 @@ public:
     Text* discountText = nullptr;
     std::array<NodeHandle, 3> offerGO;
 
+    // Buys the slot's product, when the listing named one.
+    void InAppBuy();
     // Badge n (0, 1, 2) shown, the others left as they are; any other value hides all three.
     void DisplayOffers(const std::string& offerType);
 

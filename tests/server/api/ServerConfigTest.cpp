@@ -37,6 +37,7 @@ limit = [100, 200]
 product_id = "com.orvantile.pack1"
 chips = 5
 promo_type = "1"
+price = "Rs 20"
 [slots]
 seed = 7
 pair = 3
@@ -52,6 +53,7 @@ public_port = 9100
     ASSERT_EQ(loaded.config->packages.size(), 1u);
     EXPECT_EQ(loaded.config->packages[0].id, "com.orvantile.pack1");
     EXPECT_EQ(loaded.config->packages[0].promoType, "1");
+    EXPECT_EQ(loaded.config->packages[0].price, "Rs 20");
     EXPECT_EQ(loaded.config->slotsSeed, 7u);
     EXPECT_EQ(loaded.config->slotPair, 3);
     EXPECT_EQ(loaded.config->deckSeed, 11u);
