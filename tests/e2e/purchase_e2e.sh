@@ -47,7 +47,10 @@ API="https://127.0.0.1:$PORT"
 ORDER=$(curl -sf --cacert "$CA" --data 'product_id=com.orvantile.pack1' "$API/pay/orders") || fail "no order from the provider"
 RECEIPT=$(python3 -c 'import json,sys; o=json.loads(sys.argv[1]); print(json.dumps({"Store":"SimulatedStore","TransactionID":o["orderId"],"Payload":o["receipt"]}))' "$ORDER")
 PLAYER_ID=$(sqlite3 "$WORK/server/teenpatti.db" "SELECT player_id FROM accounts WHERE player_id = '$PLAYER' OR uid = '$PLAYER'")
-SEALED=$(printf '{"playerId":"%s","package_name":"com.orvantile.pack1","amount":"Rs 10"}' "$PLAYER_ID" |
+TOKEN=$(sqlite3 "$WORK/first/settings.db" "SELECT value FROM settings WHERE key = 'SessionToken'")
+[ -n "$TOKEN" ] || fail "the client kept no session token"
+SEALED=$(printf '{"playerId":"%s","package_name":"com.orvantile.pack1","amount":"Rs 10","sessionToken":"%s"}' \
+  "$PLAYER_ID" "$TOKEN" |
   openssl enc -aes-256-cbc -K "$(hex "$(conf_value aes_key)")" -iv "$(hex "$(conf_value aes_iv)")" -base64 -A)
 for _ in 1 2; do
   curl -sf --cacert "$CA" --data-urlencode "playerData=$SEALED" --data-urlencode "order_id=$RECEIPT" \

@@ -60,6 +60,7 @@ protected:
     void OpenLobby(std::vector<Purchase> owned = {}) {
         context.purchases = &iap;
         session->loadingCanvas = &overlay;
+        session->sessionToken = "tok-1";
         Open();
         store = session->inAppValuesCanvas;
         ASSERT_NE(store, nullptr);
@@ -111,7 +112,8 @@ TEST_F(StoreFixture, APurchaseStaysPendingUntilTheServerConfirmsItAndIsConsumedO
     auto first = Reports("purchase_chips");
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(OrderIdOf(first[0]), Paid(Pack(3), "SIM.order-1").receipt);
-    EXPECT_EQ(ReportedText(first[0]), R"({"playerId":"P1","package_name":"com.orvantile.pack3","amount":"Rs 25"})");
+    EXPECT_EQ(ReportedText(first[0]),
+              R"({"playerId":"P1","package_name":"com.orvantile.pack3","amount":"Rs 25","sessionToken":"tok-1"})");
     EXPECT_TRUE(overlay.shown);
 
     // The report fails: nothing consumed, the purchase kept.

@@ -30,7 +30,8 @@ protected:
     }
     std::optional<TableResponseData> Report(const std::string& endpoint, const std::string& player,
                                             const std::string& product, const std::string& orderId) {
-        std::string sealed = Seal(json{{"playerId", player}, {"package_name", product}, {"amount", "Rs 10"}}.dump());
+        std::string sealed =
+            Seal(WithToken(json{{"playerId", player}, {"package_name", product}, {"amount", "Rs 10"}}).dump());
         std::string body = "playerData=" + Escape(sealed) + "&order_id=" + Escape(orderId);
         auto response = client_->Post("/" + endpoint, "application/x-www-form-urlencoded", body);
         auto text = Open(response.body);
