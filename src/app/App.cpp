@@ -174,6 +174,9 @@ void App::CreateServices() {
     }
     services_ = std::make_unique<AppServices>(*dataFolder_, *toasts_);
     net_ = std::make_unique<AppNetServices>(engine_, config_.get(), *dataFolder_, *toastEcho_);
+    net_->http.SetReachObserver([reachability = &services_->reachability](bool reached) {
+        reachability->ReportRequest(reached);
+    });
 
     context_.config = config_.get();
     context_.core.toast = toastEcho_.get();

@@ -38,6 +38,7 @@
 #include "presentation/ToggleVibration.h"
 #include "signin/CheckFacebookLoginButtonInSettingsPanel.h"
 #include "startup/LoadingCanvas.h"
+#include "startup/ConnectivityWatch.h"
 #include "startup/SetLanguage.h"
 #include "store/BuyDeals.h"
 #include "store/InAppBuyer.h"
@@ -375,6 +376,7 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     menu->profileForceSideshowText = Label(forceBox->GetNode(), "ProfileForceSideshowText", "0", 30, {0, 0.5f},
                                            {60, 0}, {150, 44}, Color::White(), TextAnchor::MiddleLeft);
     menu->profileForceSideshowText->bestFit = true;
+    ConnectivityWatch::AddSignalIcon(top, CENTER, {316, 0}, 48);
     Button* deals = F::MakeButton(top, "DealsButton", "button-yellow", "Deals", {1, 0.5f}, {-160, 0}, {120, 60});
     Button* settings = F::MakeButton(top, "SettingsButton", "icon-settings", "", {1, 0.5f}, {-88, 0}, {60, 60});
     Button* exit = F::MakeButton(top, "ExitButton", "icon-back", "", {1, 0.5f}, {-16, 0}, {60, 60});
@@ -568,6 +570,8 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     OpenClosePopup* exitControl = exitPopup.control;
     exitNo->onClick.AddListener([exitControl] { exitControl->ClosePopup(); });
     canvas->AddComponent<BackKeyListener>()->onBack.AddListener([menu] { menu->OpenExitPopup(); });
+    // Last, so the reconnect notice covers the whole lobby.
+    ConnectivityWatch::AddTo(*canvas, LoadingScene::StartupServicesOf(context));
 }
 
 }  // namespace tp

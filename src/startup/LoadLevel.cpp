@@ -27,6 +27,7 @@ namespace tp {
 
 namespace {
 
+constexpr const char* LIST_CALL = "DownloadImagesList";
 constexpr const char* VERSION_CALL = "VersionCheck";
 constexpr const char* MAINTENANCE_CALL = "MaintenanceCheck";
 
@@ -134,12 +135,10 @@ void LoadLevel::Start() {
 }
 
 void LoadLevel::DownloadImagesList() {
-    GetEndpoint(
-        URL::DOWNLOAD_IMAGES, [this](const std::string& plain) { OnImageList(plain); },
-        [](const std::string& error) {
-            // The list is the one step without a retry: the player restarts the app.
-            if (GameManager::Instance) GameManager::Instance->OnRequestError(error);
-        });
+    // Started while the server cannot be reached, the list is asked for again until it comes, so the game goes on
+    // by itself once the server is up (meanwhile the status line says the connection is missing).
+    GetEndpoint(URL::DOWNLOAD_IMAGES, [this](const std::string& plain) { OnImageList(plain); },
+                RetryLater(LIST_CALL, &LoadLevel::DownloadImagesList));
 }
 
 void LoadLevel::OnImageList(const std::string& plain) {

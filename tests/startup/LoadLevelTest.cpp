@@ -129,13 +129,16 @@ TEST_F(LoadLevelTest, ImageKeysThatCouldLeaveTheDataFolderAreRefused) {
     EXPECT_TRUE(Logged("Refused image key : ../escape"));
 }
 
-TEST_F(LoadLevelTest, ListFailuresStopTheSequence) {
+TEST_F(LoadLevelTest, AListThatFailsIsAskedForAgainUntilItComes) {
     Load("LoadingScene");
     FailApi("getGameImages");
     Frames(10);
     EXPECT_EQ(ToastTexts(), (std::vector<std::string>{"Oh Snap! Something went wrong :("}));
-    EXPECT_EQ(transport.sent.size(), 1u);
-    EXPECT_EQ(TextOf("LoadingText"), "Connecting to server....");
+    EXPECT_EQ(RequestsTo("getGameImages"), 1u) << "not before the retry time";
+    engine.RunFor(LoadLevel::RETRY_SECONDS);
+    ASSERT_EQ(RequestsTo("getGameImages"), 2u);
+    AnswerApi("getGameImages", Pictures({}));
+    EXPECT_EQ(RequestsTo("getVersion"), 1u) << "the sequence goes on";
 }
 
 TEST_F(LoadLevelTest, AListWhoseStatusIsNotSuccessStopsSilently) {
