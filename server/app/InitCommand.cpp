@@ -65,6 +65,8 @@ std::string ClientConf(const ServerConfig& config, const std::filesystem::path& 
         {"aes_iv", config.aesIv},
         {"ca_file", caFile.string()},
         {"probe_url", base + ":" + port + "/getVersion"},
+        // The desktop push stand-in runs only with an app id; a local one needs nothing more.
+        {"push_app_id", "local-push"},
     };
     std::ostringstream out;
     out << "# teenpatti client configuration for the local server; holds secrets, keep it private.\n"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/AdvertOverlay.h"
 #include "app/EchoingDialogService.h"
 #include "app/EchoingToastService.h"
 #include "app/PlayerScript.h"
@@ -174,6 +175,7 @@ void App::CreateServices() {
     }
     services_ = std::make_unique<AppServices>(*dataFolder_, *toasts_);
     net_ = std::make_unique<AppNetServices>(engine_, config_.get(), *dataFolder_, *toastEcho_);
+    AdvertOverlay::Create(engine_, &net_->ads);
     net_->http.SetReachObserver([reachability = &services_->reachability](bool reached) {
         reachability->ReportRequest(reached);
     });

@@ -546,6 +546,9 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
         chest->waypoints.push_back(F::MakeRect(*canvas, "BonusWaypoint" + std::to_string(i), CENTER, path[i], {10, 10})->Handle());
     }
     collect->onClick.AddListener([chest] { chest->CollectButtonOnCLick(); });
+    OpenClosePopup* bonusControl = bonus.control;
+    bonusControl->isAdOnClose = true;  // now and then an interstitial follows the collected bonus
+    chest->onChipsFlown = [bonusControl] { bonusControl->ClosePopup(); };
     menu->tapToOpenBonus = chest;
     menu->bonusOpenGO = bonus.control;
 
