@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/AddressDialog.h"
 #include "app/AdvertOverlay.h"
 #include "app/EchoingDialogService.h"
 #include "app/EchoingToastService.h"
@@ -176,6 +177,8 @@ void App::CreateServices() {
     services_ = std::make_unique<AppServices>(*dataFolder_, *toasts_);
     net_ = std::make_unique<AppNetServices>(engine_, config_.get(), *dataFolder_, *toastEcho_);
     AdvertOverlay::Create(engine_, &net_->ads);
+    addressDialog_ = std::make_unique<AddressDialog>(*dialogEcho_, services_->clipboard, *toastEcho_);
+    services_->urlOpener.SetFallback([dialog = addressDialog_.get()](const std::string& url) { dialog->Show(url); });
     net_->http.SetReachObserver([reachability = &services_->reachability](bool reached) {
         reachability->ReportRequest(reached);
     });
@@ -213,6 +216,7 @@ void App::CreateServices() {
 
 void App::TickServices() {
     if (net_) net_->push.Tick();
+    if (services_) services_->urlOpener.Tick();
 }
 
 std::string App::StartScene() {
