@@ -284,7 +284,7 @@ struct ListLayout {
     const char* name;
     const char* tab;
     GameType type;
-    std::vector<const char*> amounts;
+    std::size_t slots;
     bool caption;
 };
 
@@ -293,16 +293,16 @@ BootAmountList* MakeList(Node& area, const ListLayout& layout, float slotWidth, 
     Node* holder = F::MakeRect(area, layout.name, CENTER, {0, -40}, {960, 320});
     auto* list = holder->AddComponent<BootAmountList>();
     list->listingType = std::string(TypeText(layout.type));
-    const auto count = static_cast<float>(layout.amounts.size());
-    for (std::size_t j = 0; j < layout.amounts.size(); ++j) {
+    const auto count = static_cast<float>(layout.slots);
+    for (std::size_t j = 0; j < layout.slots; ++j) {
         std::string name = std::string(layout.name) + "Slot" + std::to_string(j);
         float x = (static_cast<float>(j) - (count - 1) / 2.0f) * (slotWidth + 16);
         Button* slot = F::MakeButton(*holder, name, "button-green", "", {0.5f, 1}, {x, top}, {slotWidth, slotHeight});
         F::MakeImage(slot->GetNode(), name + "Chip", "chip-blue", {0.5f, 1}, {0, -14}, {56, 56})->raycastTarget = false;
         auto* boot = slot->GetNode().AddComponent<GetBootAmount>();
         boot->gameType = layout.type;
-        boot->bootAmount = layout.amounts[j];
-        boot->bootAmountText = Label(slot->GetNode(), name + "Amount", layout.amounts[j], 30, {0.5f, 0}, {0, 18},
+        // No amount until the server's listing gives one; the slot shows only then.
+        boot->bootAmountText = Label(slot->GetNode(), name + "Amount", "", 30, {0.5f, 0}, {0, 18},
                                      {slotWidth - 10, 40}, Color::White());
         Image* lock = F::MakeImage(slot->GetNode(), "LockImage", "rounded", CENTER, {0, 0}, {slotWidth, slotHeight}, 12);
         lock->color = Color{0, 0, 0, 0.6f};
@@ -310,6 +310,7 @@ BootAmountList* MakeList(Node& area, const ListLayout& layout, float slotWidth, 
         lock->GetNode().SetActive(false);
         slot->onClick.AddListener([boot] { boot->SelectBootAmount(); });
         list->slots.push_back(slot->GetNode().Handle());
+        slot->GetNode().SetActive(false);
     }
     if (layout.caption) {
         list->caption = Label(*holder, std::string(layout.name) + "BetText", "", 24, {0.5f, 1}, {0, top - slotHeight - 16},
@@ -385,12 +386,12 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     Image* chooser = F::MakeImage(*canvas, "TableChooser", "panel", CENTER, {0, 6}, {1040, 440}, 28);
     Node& area = chooser->GetNode();
     const std::array<ListLayout, 6> layouts{{
-        {"LimitList", "Limit", GameType::Limit, {"100", "500", "1000", "5000", "10000"}, true},
-        {"NoLimitList", "No Limit", GameType::NoLimit, {"1000", "5000", "10000", "50000", "100000"}, true},
-        {"PrivateList", "Private", GameType::Private, {"100", "500", "1000", "5000", "10000"}, false},
-        {"TournamentList", "Tournament", GameType::Tournament, {"1000", "5000", "10000"}, false},
-        {"VariationList", "Variation", GameType::Variation_Limit, {"500", "1000", "5000", "10000", "50000"}, true},
-        {"VariationNoLimitList", "Variation NL", GameType::Variation_NoLimit, {"1000", "5000", "10000", "50000"}, false},
+        {"LimitList", "Limit", GameType::Limit, 5, true},
+        {"NoLimitList", "No Limit", GameType::NoLimit, 5, true},
+        {"PrivateList", "Private", GameType::Private, 5, false},
+        {"TournamentList", "Tournament", GameType::Tournament, 3, false},
+        {"VariationList", "Variation", GameType::Variation_Limit, 5, true},
+        {"VariationNoLimitList", "Variation NL", GameType::Variation_NoLimit, 4, false},
     }};
     std::array<BootAmountList*, 6> lists{};
     std::array<Button*, 6> tabs{};
@@ -431,6 +432,11 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     Button* previous = F::MakeButton(privateArea, "PreviousTableButton", "button-blue", "Previous Table", {0.5f, 0},
                                      {-90, 24}, {220, 64});
     previous->onClick.AddListener([firstPrivate] { firstPrivate->JoinPreviousTable(); });
+    for (Button* button : {create, previous}) {
+        // The captions keep a margin inside their buttons, in either language.
+        CaptionOf(button)->GetNode().GetComponent<RectTransform>()->SetSizeDelta({200, 56});
+        CaptionOf(button)->fontSize = 22;
+    }
     menu->privateTableIF = F::MakeInputField(privateArea, "PrivateCodeInput", "Enter code", {0.5f, 0}, {150, 24},
                                              {220, 64});
     Button* join = F::MakeButton(privateArea, "JoinPrivateButton", "button-green", "Join", {0.5f, 0}, {340, 24},
