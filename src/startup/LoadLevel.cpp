@@ -190,16 +190,18 @@ void LoadLevel::CheckHeadOfQueue() {
     GameManager* session = Session();
     if (session == nullptr) return;
     PictureCache cache(session->Services().dataFolder, session->Services().settings);
-    SettingsStore* settings = session->Services().settings;
     if (!PictureCache::FileName(entry.imageKey)) {
         // A key that would reach outside the cache folder is never written; the list goes on without it.
         session->WriteLog("Refused image key : " + entry.imageKey);
         AfterPicture();
         return;
     }
-    if (cache.Has(entry.imageKey)) {
+    if (cache.Has(entry.imageKey) && !cache.HasPicture(entry.imageKey)) {
+        // A damaged file (cut short, say) is fetched again like a missing one.
+        session->WriteLog("Cached image unreadable, fetched again : " + entry.imageKey);
+    } else if (cache.Has(entry.imageKey)) {
         URL::DebugPrint("Image already downloaded : " + entry.imageKey);
-        if (settings != nullptr && settings->HasKey(entry.imageKey) && cache.SourceOf(entry.imageKey) != entry.imageUrl) {
+        if (cache.HasSource(entry.imageKey) && cache.SourceOf(entry.imageKey) != entry.imageUrl) {
             downloadStarted = true;
             DownloadImage(entry.imageUrl, entry.imageKey, false);
         }
