@@ -24,7 +24,43 @@ bool WriteSecretFile(const std::filesystem::path& path, const std::string& text,
     return ok;
 }
 
-std::string ServerConf(std::uint16_t port, const std::string& assetDir) {
+// The pictures of the game that the asset tool makes (stock profile pictures, the promotional and the login
+// picture), for a server whose asset folder starts empty.
+#ifndef TP_STOCK_PICTURES
+#define TP_STOCK_PICTURES ""
+#endif
+
+bool IsEmptyFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    return !std::filesystem::exists(folder, ec) || std::filesystem::is_empty(folder, ec);
+}
+
+// Copies the stock pictures into the asset folder; false (with the reason) when one cannot be copied.
+bool CopyStockPictures(const std::filesystem::path& from, const std::filesystem::path& to, std::ostream& out,
+                       std::string* error) {
+    std::error_code ec;
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(from, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".png") continue;
+        std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
+                                   std::filesystem::copy_options::skip_existing, ec);
+        if (ec) {
+            if (error) *error = "cannot copy " + entry.path().string() + ": " + ec.message();
+            return false;
+        }
+        ++count;
+    }
+    out << "wrote " << count << " pictures into " << to.string() << "\n";
+    return true;
+}
+
+std::string ServerConf(std::uint16_t port, const std::string& assetDir, bool stockPictures) {
+    toml::table game{{"version", "1.0"}, {"start_chips", 50000000}, {"start_credits", 5}};
+    if (stockPictures) {
+        const std::string assets = "https://127.0.0.1:" + std::to_string(port) + "/brisk-images/";
+        game.insert("promotional_image_url", assets + "promotion.png");
+        game.insert("pinky_url", assets + "login_picture.png");
+    }
     toml::table conf{
         {"server", toml::table{{"bind_address", "127.0.0.1"},
                                {"api_port", port},
@@ -41,7 +77,7 @@ std::string ServerConf(std::uint16_t port, const std::string& assetDir) {
                                {"request_burst", 200.0},
                                {"request_timeout_seconds", 15},
                                {"idle_timeout_seconds", 60}}},
-        {"game", toml::table{{"version", "1.0"}, {"start_chips", 50000000}, {"start_credits", 5}}},
+        {"game", std::move(game)},
         {"bonus", toml::table{{"daily_interval_seconds", 14400}}},
         {"tables", toml::table{{"host", "127.0.0.1"}, {"first_port", port + 1}, {"ports", 1}}},
         {"store", toml::table{{"hmac_key", InitCommand::RandomSecret(48)}}},
@@ -128,8 +164,11 @@ bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uin
             return false;
         wrote("server.crt");
     }
+    const std::filesystem::path stock = TP_STOCK_PICTURES;
+    const bool stocked = !stock.empty() && std::filesystem::is_directory(stock, ec) && !present("server.conf") &&
+                         IsEmptyFolder(dir / assetDir);
     if (!present("server.conf")) {
-        std::string text = ServerConf(port.value_or(8443), assetDir);
+        std::string text = ServerConf(port.value_or(8443), assetDir, stocked);
         if (text.find("aes_key = ''") != std::string::npos || !WriteSecretFile(dir / "server.conf", text, error))
             return false;
         wrote("server.conf");
@@ -148,7 +187,7 @@ bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uin
         if (error) *error = "cannot make " + loaded.config->assetDir.string();
         return false;
     }
-    return true;
+    return !stocked || CopyStockPictures(stock, loaded.config->assetDir, out, error);
 }
 
 }  // namespace tp::server

@@ -10,7 +10,7 @@ namespace tp::server {
 
 // "init DIR": makes what a local server and its client need, keeping every file that is already there: the AES
 // key and IV, the store's receipt key, a local CA and a server certificate signed by it, server.conf and a
-// matching client.conf, and the asset folder.
+// matching client.conf, and the asset folder (an empty one gets the game's stock pictures).
 class InitCommand {
 public:
     // `assets`: an existing folder to serve (for example generated art); default DIR/brisk-images.

@@ -517,7 +517,9 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     auto* pictureToggles = pictureGroup->AddComponent<ToggleGroup>();
     for (int i = -1; i < 5; ++i) {
         float x = -350.0f + 140.0f * static_cast<float>(i + 1);
-        F::MakeImage(*chooserPopup.panel, "ProfileChoice" + std::to_string(i + 1), "avatar", CENTER, {x, -40}, {90, 90});
+        Image* choice = F::MakeImage(*chooserPopup.panel, "ProfileChoice" + std::to_string(i + 1), "avatar", CENTER,
+                                     {x, -40}, {90, 90});
+        if (i >= 0) session->LoadImage(choice, std::to_string(i));  // the stock picture, once downloaded
         Toggle* t = F::MakeToggle(*chooserPopup.panel, std::to_string(i), "", CENTER, {x, -110}, pictureToggles);
         profile->profileToggles.push_back(t);
     }

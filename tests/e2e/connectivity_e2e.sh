@@ -25,9 +25,11 @@ wait_line lobby "text ProfileChipsText 5,00,00,000" 40
 wait_line lobby "image NetworkSignal signal-4" 10
 grep -q '^text ReconnectMessage' "$WORK/lobby.log" && fail "a notice while the server was up"
 
+WAIT_FROM=$(wc -l < "$WORK/lobby.log")
 stop_server
 wait_line lobby "text ReconnectMessage Please connect to Internet!" 12
-wait_line lobby "image NetworkSignal signal-1" 5
+# The next probe (every 5 seconds) finds no answer either.
+wait_line lobby "image NetworkSignal signal-1" 8
 # Offline, the notice's button cannot be used.
 step lobby "wait 1"
 wait_line lobby "done wait 1" 5
