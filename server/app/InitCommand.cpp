@@ -125,8 +125,10 @@ std::string InitCommand::RandomSecret(std::size_t length) {
     return out;
 }
 
+std::filesystem::path InitCommand::StockPictures() { return TP_STOCK_PICTURES; }
+
 bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uint16_t> port, std::ostream& out,
-                      std::string* error, const std::filesystem::path& assets) {
+                      std::string* error, const std::filesystem::path& assets, const std::filesystem::path& stock) {
     std::error_code ec;
     std::string assetDir = "brisk-images";
     if (!assets.empty()) {
@@ -164,7 +166,6 @@ bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uin
             return false;
         wrote("server.crt");
     }
-    const std::filesystem::path stock = TP_STOCK_PICTURES;
     const bool stocked = !stock.empty() && std::filesystem::is_directory(stock, ec) && !present("server.conf") &&
                          IsEmptyFolder(dir / assetDir);
     if (!present("server.conf")) {

@@ -13,6 +13,9 @@
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/UiTestDriver.h"
 #include "scenes/ClientContext.h"
+#include "scenes/KeyedLabels.h"
+#include "core/SettingsKeys.h"
+#include "platform/storage/SettingsStore.h"
 #include "scenes/LoadingScene.h"
 #include "signin/AnalyticsManager.h"
 #include "signin/LoadLoginElements.h"
@@ -204,7 +207,11 @@ Node& LocalisedScreen(Node& canvas) {
 // scene) reads the texts of the stored language itself.
 void WaitForTexts(Engine& engine, ClientContext& context, Node& canvas, Node& waiting, Node& screen) {
     if (LocalizationManager* texts = LoadingScene::CreateLocalizationManager(engine, context)) {
-        texts->ReadLocalizedText(LocalizationManager::FileFor(LanguageSetting::Get()));
+        // From the store itself: the session made just before is not the live one until its first frame.
+        SettingsStore* settings = context.core.settings;
+        texts->ReadLocalizedText(LocalizationManager::FileFor(
+            settings != nullptr ? settings->GetInt(SettingsKeys::LANGUAGE, SettingsKeys::LANGUAGE_DEFAULT)
+                                : LanguageSetting::Get()));
     }
     auto* startup = canvas.AddComponent<StartupManager>();
     startup->localisedScreen = waiting.Handle();
@@ -293,6 +300,19 @@ void LoginScene::Build(Engine& engine, ClientContext& context) {
     });
 
     Node& notice = BlockNotice(*canvas);
+    KeyedLabels::Attach(*canvas, {{"Subtitle", "login_subtitle"},
+                                {"LoginHeading", "login_welcome"},
+                                {"LoginNote", "login_note"},
+                                {"GoogleButtonText", "login_google"},
+                                {"GoogleBonusCaption", "login_bonus"},
+                                {"OrText", "login_or"},
+                                {"GuestButtonText", "login_guest"},
+                                {"TermsText", "login_accept"},
+                                {"TermsLink", "login_terms_link"},
+                                {"BlockMessage", "login_block_message"},
+                                {"UnblockMailButtonText", "login_send_mail"},
+                                {"BlockCloseButtonText", "login_close"},
+                                  {"BlockPopupTitle", "login_blocked"}});
     if (GameManager* session = GameManager::Instance; session && session->loginManager)
         session->loginManager->openBlockIDGO = notice.Handle();
 

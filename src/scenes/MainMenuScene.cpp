@@ -32,6 +32,7 @@
 #include "platform/ui/ToggleGroup.h"
 #include "platform/ui/UiFactory.h"
 #include "scenes/ClientContext.h"
+#include "scenes/KeyedLabels.h"
 #include "scenes/LoadingScene.h"
 #include "presentation/PresentationServices.h"
 #include "presentation/ToggleSounds.h"
@@ -226,6 +227,20 @@ void MakeSettings(Engine& engine, GameManager& session, const LobbyServices& ser
     language->hiToggle = hindi->GetNode().Handle();
     language->quitApp = context.quitApp;
 
+    KeyedLabels::Attach(*canvas, {{"SettingsPanelTitle", "settings_title"},
+                                {"SoundButtonText", "settings_sound"},
+                                {"VibrationButtonText", "settings_vibration"},
+                                {"AboutUsButtonText", "settings_about_us"},
+                                {"TermsButtonText", "settings_terms"},
+                                {"RateUsButtonText", "settings_rate_us"},
+                                {"LikeUsButtonText", "settings_like_us"},
+                                {"SupportButtonText", "settings_support"},
+                                {"ShareButtonText", "settings_share"},
+                                {"WhatsappButtonText", "settings_whatsapp"},
+                                {"FBShareButtonText", "settings_invite"},
+                                {"LanguageCaption", "settings_language"},
+                                {"EnglishToggleLabel", "settings_english"},
+                                {"HindiToggleLabel", "settings_hindi"}});
     session.sCanvas = view;
     session.settingCanvas = popup.root->Handle();
 }
@@ -277,6 +292,11 @@ void MakeStore(Engine& engine, GameManager& session) {
     store->forcePurchasedText = Label(*dealBought.panel, "ForcePurchasedText", "", 26, CENTER, {0, -44}, {480, 36});
     Popup vip = MakePopup(*canvas, "VipPopup", "You are a VIP!", 560, 300);
     store->vipGO = vip.control;
+    KeyedLabels::Attach(*canvas, {{"StorePopupTitle", "store_title"},
+                                {"DealsPopupTitle", "store_special_deal"},
+                                {"PurchasePopupTitle", "store_chips_added"},
+                                {"DealPurchasePopupTitle", "store_deal_bought"},
+                                {"VipPopupTitle", "store_you_are_vip"}});
     session.inAppValuesCanvas = store;
 }
 
@@ -307,6 +327,7 @@ BootAmountList* MakeList(Node& area, const ListLayout& layout, float slotWidth, 
         Image* lock = F::MakeImage(slot->GetNode(), "LockImage", "rounded", CENTER, {0, 0}, {slotWidth, slotHeight}, 12);
         lock->color = Color{0, 0, 0, 0.6f};
         Label(lock->GetNode(), name + "Locked", "LOCKED", 22, {0.5f, 1}, {0, -28}, {slotWidth, 30}, GOLD);
+        KeyedLabels::Attach(lock->GetNode(), {{(name + "Locked").c_str(), "lobby_locked"}});
         lock->GetNode().SetActive(false);
         slot->onClick.AddListener([boot] { boot->SelectBootAmount(); });
         list->slots.push_back(slot->GetNode().Handle());
@@ -583,6 +604,36 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     canvas->AddComponent<BackKeyListener>()->onBack.AddListener([menu] { menu->OpenExitPopup(); });
     // Last, so the reconnect notice covers the whole lobby.
     ConnectivityWatch::AddTo(*canvas, LoadingScene::StartupServicesOf(context));
+    KeyedLabels::Attach(*canvas, {{"TabLimitListText", "lobby_tab_limit"},
+                                {"TabNoLimitListText", "lobby_tab_no_limit"},
+                                {"TabPrivateListText", "lobby_tab_private"},
+                                {"TabTournamentListText", "lobby_tab_tournament"},
+                                {"TabVariationListText", "lobby_tab_variation"},
+                                {"TabVariationNoLimitListText", "lobby_tab_variation_nl"},
+                                {"NameChangeButtonText", "lobby_edit"},
+                                {"VipBadgeText", "lobby_vip"},
+                                {"DealsButtonText", "lobby_deals"},
+                                {"CreatePrivateButtonText", "lobby_create_table"},
+                                {"PreviousTableButtonText", "lobby_previous_table"},
+                                {"JoinPrivateButtonText", "lobby_join"},
+                                {"WatchVideoButtonText", "lobby_free_chips"},
+                                {"SlotsButtonText", "lobby_slots"},
+                                {"LobbyShareButtonText", "lobby_share"},
+                                {"ExitPopupTitle", "lobby_exit_title"},
+                                {"ExitMessage", "lobby_exit_message"},
+                                {"ExitConfirmButtonText", "lobby_quit"},
+                                {"ExitCancelButtonText", "lobby_stay"},
+                                {"WatchAdsPopupTitle", "lobby_free_chips_title"},
+                                {"WatchAdsMessage", "lobby_watch_message"},
+                                {"WatchVideoNowButtonText", "lobby_watch"},
+                                {"VideoSeenPopupTitle", "lobby_video_reward"},
+                                {"VipDetailsPopupTitle", "lobby_vip_details"},
+                                {"VipSubmitButtonText", "lobby_submit"},
+                                {"ProfilePopupTitle", "lobby_your_profile"},
+                                {"SaveProfileButtonText", "lobby_save"},
+                                {"BonusPopupTitle", "lobby_daily_bonus"},
+                                {"CollectButtonText", "lobby_collect"},
+                                {"ReconnectButtonText", "lobby_reconnect"}});
 }
 
 }  // namespace tp
