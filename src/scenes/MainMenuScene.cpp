@@ -35,6 +35,10 @@
 #include "scenes/KeyedLabels.h"
 #include "scenes/LoadingScene.h"
 #include "presentation/PresentationServices.h"
+#include "presentation/ShakeIt.h"
+#include "presentation/TextTyper.h"
+#include "presentation/ZoomInOut.h"
+#include "platform/ui/RichText.h"
 #include "presentation/ToggleSounds.h"
 #include "presentation/ToggleVibration.h"
 #include "signin/CheckFacebookLoginButtonInSettingsPanel.h"
@@ -400,6 +404,10 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     menu->profileForceSideshowText->bestFit = true;
     ConnectivityWatch::AddSignalIcon(top, CENTER, {316, 0}, 48);
     Button* deals = F::MakeButton(top, "DealsButton", "button-yellow", "Deals", {1, 0.5f}, {-160, 0}, {120, 60});
+    // A pulsing star tells that the deals are worth a look.
+    Image* dealsStar = F::MakeImage(deals->GetNode(), "DealsStar", "icon-star", {1, 1}, {8, 8}, {26, 26});
+    dealsStar->raycastTarget = false;
+    dealsStar->GetNode().AddComponent<ZoomInOut>()->img = dealsStar;
     Button* settings = F::MakeButton(top, "SettingsButton", "icon-settings", "", {1, 0.5f}, {-88, 0}, {60, 60});
     Button* exit = F::MakeButton(top, "ExitButton", "icon-back", "", {1, 0.5f}, {-16, 0}, {60, 60});
 
@@ -470,8 +478,18 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     Button* video = F::MakeButton(*canvas, "WatchVideoButton", "button-blue", "Free Chips", {0, 0}, {288, 22},
                                   {190, 76});
     CaptionOf(video)->fontSize = 30;
-    Text* tip = Label(*canvas, "TipText", "", 20, {0.5f, 0}, {0, 30}, {310, 60}, SOFT);
+    // Now and then a shine fills the Free Chips button and shakes, to draw the eye to the free chips.
+    Image* shine = F::MakeImage(video->GetNode(), "FreeChipsShine", "rounded", CENTER, {0, 0}, {186, 72}, 16);
+    shine->color = Color{1, 1, 1, 0.25f};
+    shine->raycastTarget = false;
+    shine->type = Image::Type::Filled;
+    shine->SetFillAmount(0.0f);
+    shine->GetNode().AddComponent<ShakeIt>()->img = shine;
+    // The tip types itself out.
+    RichText* tip = F::MakeRichLabel(*canvas, "TipText", "", 20, {0.5f, 0}, {0, 30}, {310, 60},
+                                     TextAnchor::MiddleCenter, SOFT);
     tip->GetNode().AddComponent<GenerateRandomTips>()->random = services.random;
+    tip->GetNode().AddComponent<TextTyper>();
     Button* slots = F::MakeButton(*canvas, "SlotsButton", "button-red", "Slots", {1, 0}, {-246, 22}, {200, 76});
     Button* share = F::MakeButton(*canvas, "LobbyShareButton", "button-green", "Share", {1, 0}, {-24, 22}, {200, 76});
 
