@@ -14,6 +14,8 @@
 #include "platform/ui/UiTestDriver.h"
 #include "scenes/ClientContext.h"
 #include "scenes/KeyedLabels.h"
+#include "media/ImageDownloader.h"
+#include "media/MediaServices.h"
 #include "core/SettingsKeys.h"
 #include "platform/storage/SettingsStore.h"
 #include "scenes/LoadingScene.h"
@@ -93,7 +95,9 @@ protected:
     }
 };
 
-void Decorate(Node& canvas, LoadLoginElements& controller) {
+constexpr const char* LOGIN_PICTURE = "login_picture";
+
+void Decorate(Node& canvas, LoadLoginElements& controller, const MediaServices& media) {
     LoadingScene::MakeBackground(canvas);
     Image* art = F::MakeImage(canvas, "RawImage", "glow", CENTER, {-300, -40}, {560, 420});
     art->color = Color{1, 0.85f, 0.4f, 0.4f};
@@ -113,6 +117,14 @@ void Decorate(Node& canvas, LoadLoginElements& controller) {
                                    {-392.0f + 92.0f * float(i), -176.0f + (i == 1 ? -8.0f : 0.0f)}, {64, 64});
         chip->raycastTarget = false;
     }
+    // The server's login picture, from the picture cache (fetched from the server's image folder if missing).
+    Image* picture = F::MakeImage(canvas, "LoginPicture", "glow", CENTER, {-300, -290}, {224, 126});
+    picture->raycastTarget = false;
+    picture->preserveAspect = true;
+    auto* pictureLoader = picture->GetNode().AddComponent<ImageDownloader>(media);
+    pictureLoader->img = picture;
+    pictureLoader->image_key = LOGIN_PICTURE;
+    pictureLoader->loadImageRealTime = true;
     Text* title = F::MakeLabel(canvas, "Title", "Teen Patti", 84, CENTER, {-300, 218}, {620, 110},
                                TextAnchor::MiddleCenter, GOLD);
     title->font = "english-bold";
@@ -278,7 +290,11 @@ void LoginScene::Build(Engine& engine, ClientContext& context) {
     LoadingScene::CreateSession(engine, context);  // opened directly: the loading scene has not made it
     Node* canvas = F::MakeCanvas(engine, "LoginCanvas");
     auto* controller = canvas->AddComponent<LoadLoginElements>();
-    Decorate(*canvas, *controller);
+    MediaServices media;
+    media.http = context.http;
+    media.dataFolder = context.core.dataFolder;
+    media.settings = context.core.settings;
+    Decorate(*canvas, *controller, media);
     Node& panel = LoginPanel(*canvas, *controller);
     WaitForTexts(engine, context, *canvas, LocalisedScreen(*canvas), panel);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real client against the real server on 127.0.0.1: a fresh server's asset folder holds the game's stock
-# pictures, which a first run downloads as served; the lobby then shows the promotional picture, and the profile
+# pictures, which a first run downloads as served; the login screen shows the login picture, the lobby the
+# promotional picture, and the profile
 # chooser shows the stock profile pictures (kept as a picture).
 # Usage: pictures_e2e.sh CLIENT SERVER WORK_DIR
 set -u
@@ -14,8 +15,9 @@ count=$(ls "$WORK/assets" | grep -c '^profile_image_[0-9]*\.png$')
 # The profile chooser is a Google player's.
 GOOGLE=("tap GoogleButton" "tap LocalAccountName" "type Asha" "tap LocalAccountEmail" "type asha@example.org"
         "tap LocalAccountContinue" "scene MainMenuScene")
-start_client first "$WORK/first" "watch PromotionalImage" "scene SelectLanguage" "tap EnglishButton" \
+start_client first "$WORK/first" "watch LoginPicture" "watch PromotionalImage" "scene SelectLanguage" "tap EnglishButton" \
   "scene LoginScene" "${GOOGLE[@]}"
+wait_line first "image LoginPicture login_picture" 30
 wait_line first "image PromotionalImage lobby_promotion" 40
 for file in "$WORK"/assets/*.png; do
   cmp -s "$file" "$WORK/first/$(basename "$file")" || fail "$(basename "$file") not downloaded as served"
