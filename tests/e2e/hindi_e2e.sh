@@ -17,6 +17,12 @@ wait_line hindi "text SlotsButtonText स्लॉट्स" 5
 wait_line hindi "text SoundButtonText आवाज़" 10
 finish_client hindi
 
+# Started again, the loading screen already speaks Hindi.
+start_client again "$WORK/hindi" "watch Subtitle" "scene LoadingScene"
+wait_line again "done scene LoadingScene" 20
+wait_line again "text Subtitle तीन पत्ते। एक विजेता।" 5
+finish_client again
+
 start_client english "$WORK/english" "${LABELS[@]}" "${GUEST_SIGN_IN[@]}"
 wait_line english "text TabLimitListText Limit" 40
 wait_line english "text WatchVideoButtonText Free Chips" 5
