@@ -499,6 +499,18 @@ std::vector<SpriteRecipe> AllSprites() {
     for (int i = 0; i < 4; ++i) {
         add("emoji-" + std::to_string(i), [i] { return Emoticon(i); });
         add("gift-" + std::to_string(i), [i] { return GiftPicture(i); });
+    // The connection's signal: four bars, the lit ones coloured by how good the line is.
+    const unsigned signalColours[] = {0x66BB6A, 0xC0CA33, 0xFFA726, 0xE53935};
+    for (int level = 0; level < 4; ++level) {
+        add("signal-" + std::to_string(4 - level), [lit = 4 - level, colour = signalColours[level]] {
+            Raster r(96, 96);
+            for (int bar = 0; bar < 4; ++bar) {
+                const float height = 20.0f * static_cast<float>(bar + 1);
+                r.Fill(RoundRect(8.0f + 22.0f * static_cast<float>(bar), 88 - height, 16, height, 4),
+                       bar < lit ? Hex(colour) : Hex(0x5A6275, 0.8f));
+            }
+            return r;
+        });
     }
     out.push_back({"badge", [](const Glyphs& g) { return Badge(g, 0xE53935, nullptr); }});
     out.push_back({"dealer", [](const Glyphs& g) { return Badge(g, 0xF2C14E, "D"); }});

@@ -1,4 +1,5 @@
-// Draws every sprite and synthesises every sound of the game into OUT_DIR/sprites/*.png and OUT_DIR/sounds/*.wav.
+// Draws every sprite and synthesises every sound of the game into OUT_DIR/sprites/*.png and OUT_DIR/sounds/*.wav,
+// and the pictures that the game server hands out into OUT_DIR/stock/*.png.
 // Usage: tp-artgen OUT_DIR FONT_FILE
 #include <SDL.h>
 #include <SDL_image.h>
@@ -9,6 +10,7 @@
 #include "Glyphs.h"
 #include "Sounds.h"
 #include "Sprites.h"
+#include "StockPictures.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(out / "sprites", ec);
     fs::create_directories(out / "sounds", ec);
+    fs::create_directories(out / "stock", ec);
     if (ec) {
         std::fprintf(stderr, "cannot create %s: %s\n", out.c_str(), ec.message().c_str());
         return 1;
@@ -30,13 +33,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     int failures = 0;
-    for (const auto& recipe : tp::art::AllSprites()) {
-        fs::path file = out / "sprites" / (recipe.name + ".png");
-        if (!recipe.draw(glyphs).SavePng(file.string())) {
-            std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), IMG_GetError());
-            ++failures;
+    auto draw = [&](const std::vector<tp::art::SpriteRecipe>& recipes, const char* folder) {
+        for (const auto& recipe : recipes) {
+            fs::path file = out / folder / (recipe.name + ".png");
+            if (!recipe.draw(glyphs).SavePng(file.string())) {
+                std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), IMG_GetError());
+                ++failures;
+            }
         }
-    }
+    };
+    draw(tp::art::AllSprites(), "sprites");
+    draw(tp::art::AllStockPictures(), "stock");
     for (const auto& recipe : tp::art::AllSounds()) {
         fs::path file = out / "sounds" / (recipe.name + ".wav");
         if (!tp::art::SaveWav(file.string(), recipe.synth())) {

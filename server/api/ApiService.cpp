@@ -358,7 +358,9 @@ HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
             Log("onUserLogin: refused, device account limit reached");
             return Refuse("Too many accounts have been made on this device.", "Device Limit!", "deviceLimit");
         }
-        account = services_.accounts.Create({kind, *externalId, name, config_.startChips, config_.startCredits});
+        // A social account gets the sign-in bonus that the login screen offers, once: when it is made.
+        const std::int64_t chips = config_.startChips + (kind == LoginKind::Google ? config_.fbChips : 0);
+        account = services_.accounts.Create({kind, *externalId, name, chips, config_.startCredits});
         if (!account) return Refuse(TRY_AGAIN);
         Log("onUserLogin: new account " + account->uid);
     }

@@ -24,7 +24,43 @@ bool WriteSecretFile(const std::filesystem::path& path, const std::string& text,
     return ok;
 }
 
-std::string ServerConf(std::uint16_t port, const std::string& assetDir) {
+// The pictures of the game that the asset tool makes (stock profile pictures, the promotional and the login
+// picture), for a server whose asset folder starts empty.
+#ifndef TP_STOCK_PICTURES
+#define TP_STOCK_PICTURES ""
+#endif
+
+bool IsEmptyFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    return !std::filesystem::exists(folder, ec) || std::filesystem::is_empty(folder, ec);
+}
+
+// Copies the stock pictures into the asset folder; false (with the reason) when one cannot be copied.
+bool CopyStockPictures(const std::filesystem::path& from, const std::filesystem::path& to, std::ostream& out,
+                       std::string* error) {
+    std::error_code ec;
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(from, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".png") continue;
+        std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
+                                   std::filesystem::copy_options::skip_existing, ec);
+        if (ec) {
+            if (error) *error = "cannot copy " + entry.path().string() + ": " + ec.message();
+            return false;
+        }
+        ++count;
+    }
+    out << "wrote " << count << " pictures into " << to.string() << "\n";
+    return true;
+}
+
+std::string ServerConf(std::uint16_t port, const std::string& assetDir, bool stockPictures) {
+    toml::table game{{"version", "1.0"}, {"start_chips", 50000000}, {"start_credits", 5}};
+    if (stockPictures) {
+        const std::string assets = "https://127.0.0.1:" + std::to_string(port) + "/brisk-images/";
+        game.insert("promotional_image_url", assets + "promotion.png");
+        game.insert("pinky_url", assets + "login_picture.png");
+    }
     toml::table conf{
         {"server", toml::table{{"bind_address", "127.0.0.1"},
                                {"api_port", port},
@@ -43,7 +79,7 @@ std::string ServerConf(std::uint16_t port, const std::string& assetDir) {
                                {"request_burst", 200.0},
                                {"request_timeout_seconds", 15},
                                {"idle_timeout_seconds", 60}}},
-        {"game", toml::table{{"version", "1.0"}, {"start_chips", 50000000}, {"start_credits", 5}}},
+        {"game", std::move(game)},
         {"bonus", toml::table{{"daily_interval_seconds", 14400}}},
         {"tables", toml::table{{"host", "127.0.0.1"}, {"first_port", port + 1}, {"ports", 1}}},
         {"store", toml::table{{"hmac_key", InitCommand::RandomSecret(48)}}},
@@ -69,6 +105,8 @@ std::string ClientConf(const ServerConfig& config, const std::filesystem::path& 
         {"probe_url", base + ":" + port + "/getVersion"},
         // The payment provider stand-in; its signing key stays in the server's configuration.
         {"payment_url", base + ":" + port + "/pay/"},
+        // The desktop push stand-in runs only with an app id; a local one needs nothing more.
+        {"push_app_id", "local-push"},
     };
     std::ostringstream out;
     out << "# teenpatti client configuration for the local server; holds secrets, keep it private.\n"
@@ -91,8 +129,10 @@ std::string InitCommand::RandomSecret(std::size_t length) {
     return out;
 }
 
+std::filesystem::path InitCommand::StockPictures() { return TP_STOCK_PICTURES; }
+
 bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uint16_t> port, std::ostream& out,
-                      std::string* error, const std::filesystem::path& assets) {
+                      std::string* error, const std::filesystem::path& assets, const std::filesystem::path& stock) {
     std::error_code ec;
     std::string assetDir = "brisk-images";
     if (!assets.empty()) {
@@ -130,8 +170,10 @@ bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uin
             return false;
         wrote("server.crt");
     }
+    const bool stocked = !stock.empty() && std::filesystem::is_directory(stock, ec) && !present("server.conf") &&
+                         IsEmptyFolder(dir / assetDir);
     if (!present("server.conf")) {
-        std::string text = ServerConf(port.value_or(8443), assetDir);
+        std::string text = ServerConf(port.value_or(8443), assetDir, stocked);
         if (text.find("aes_key = ''") != std::string::npos || !WriteSecretFile(dir / "server.conf", text, error))
             return false;
         wrote("server.conf");
@@ -150,7 +192,7 @@ bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uin
         if (error) *error = "cannot make " + loaded.config->assetDir.string();
         return false;
     }
-    return true;
+    return !stocked || CopyStockPictures(stock, loaded.config->assetDir, out, error);
 }
 
 }  // namespace tp::server

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/AddressDialog.h"
+#include "app/AdvertOverlay.h"
 #include "app/EchoingDialogService.h"
 #include "app/EchoingToastService.h"
 #include "app/PlayerScript.h"
@@ -190,6 +192,12 @@ void App::CreateServices() {
     }
     services_ = std::make_unique<AppServices>(*dataFolder_, *toasts_);
     net_ = std::make_unique<AppNetServices>(engine_, config_.get(), *dataFolder_, *toastEcho_);
+    AdvertOverlay::Create(engine_, &net_->ads);
+    addressDialog_ = std::make_unique<AddressDialog>(*dialogEcho_, services_->clipboard, *toastEcho_);
+    services_->urlOpener.SetFallback([dialog = addressDialog_.get()](const std::string& url) { dialog->Show(url); });
+    net_->http.SetReachObserver([reachability = &services_->reachability](bool reached) {
+        reachability->ReportRequest(reached);
+    });
 
     context_.config = config_.get();
     context_.core.toast = toastEcho_.get();
@@ -245,6 +253,7 @@ void App::CreateServices() {
 
 void App::TickServices() {
     if (net_) net_->push.Tick();
+    if (services_) services_->urlOpener.Tick();
 }
 
 std::string App::StartScene() {

@@ -14,6 +14,7 @@
 
 namespace tp {
 
+class AddressDialog;
 class AppConfig;
 class Backend;
 class DataFolder;
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<DataFolder> dataFolder_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<AppServices> services_;
+    std::unique_ptr<AddressDialog> addressDialog_;
     ClientContext context_;
     Engine engine_;
     // The services that run on the engine's queue end before it (no node calls them while it is torn down).

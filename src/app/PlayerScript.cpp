@@ -7,6 +7,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTestDriver.h"
@@ -122,13 +123,16 @@ void PlayerScript::ReportWatches() {
     for (Watch& watch : watches_) {
         Node* node = FindActive(watch.name);
         Text* label = node != nullptr ? node->GetComponent<Text>() : nullptr;
-        if (label == nullptr) {
+        Image* picture = node != nullptr && label == nullptr ? node->GetComponent<Image>() : nullptr;
+        if (label == nullptr && picture == nullptr) {
+            if (watch.shown) report_("gone", watch.name);
             watch.shown.reset();  // shown again when it comes back
             continue;
         }
-        if (watch.shown == label->GetText()) continue;
-        watch.shown = label->GetText();
-        report_("text", watch.name + " " + *watch.shown);
+        const std::string& now = label != nullptr ? label->GetText() : picture->sprite;
+        if (watch.shown == now) continue;
+        watch.shown = now;
+        report_(label != nullptr ? "text" : "image", watch.name + " " + *watch.shown);
     }
 }
 

@@ -22,7 +22,8 @@ class Node;
 //   scene NAME   wait until NAME is the scene on screen
 //   tap NAME     wait until the active node NAME can take a tap (usable and not covered), then tap its centre
 //   type TEXT    type TEXT into the focused input field
-//   watch NAME   report the text of label NAME now and whenever it changes ("text NAME VALUE")
+//   watch NAME   report the text of label NAME now and whenever it changes ("text NAME VALUE"), the picture of
+//                image NAME ("image NAME SPRITE"), and that it left the screen ("gone NAME")
 //   wait SECONDS wait that many seconds
 //   quit         end the run (exit code 0)
 // Each finished step is reported as "done LINE". A step that cannot finish within STEP_TIMEOUT seconds, or an

@@ -31,7 +31,8 @@ namespace tp {
 namespace {
 
 constexpr std::string_view PNG_SIGNATURE = "\x89PNG\r\n\x1A\n";
-constexpr std::string_view JFIF_START{"\xFF\xD8\xFF\xE0\x00\x10JFIF", 10};
+// Any JPEG: its start-of-image marker and the next marker (JFIF, EXIF or another header).
+constexpr std::string_view JPEG_START{"\xFF\xD8\xFF", 3};
 constexpr int AVATAR_FILE_BASE = 23;
 constexpr const char* TOAST_GUARD = "ToastDisappear";
 constexpr const char* MULTI_LOGIN_CALL = "CheckDeviceConnection";
@@ -376,7 +377,7 @@ void GameManager::getNotificationToken() {
 // --- avatar pictures
 
 bool GameManager::HasPictureSignature(std::string_view bytes) {
-    return bytes.substr(0, PNG_SIGNATURE.size()) == PNG_SIGNATURE || bytes.substr(0, JFIF_START.size()) == JFIF_START;
+    return bytes.substr(0, PNG_SIGNATURE.size()) == PNG_SIGNATURE || bytes.substr(0, JPEG_START.size()) == JPEG_START;
 }
 
 std::optional<std::string> GameManager::AvatarImageKey(const std::string& name) {

@@ -161,7 +161,7 @@ public:
 
     // The cached avatar picture of an avatar number into the image element; see LoadImage.
     Routine LoadImagesCO(Image* profileImage, std::string name);
-    // Shows the cached avatar in the element when the file exists and starts like a PNG or a JPEG/JFIF; the
+    // Shows the cached avatar in the element when the file exists and starts like a PNG or a JPEG; the
     // element is left as it was otherwise. True when the picture was shown.
     bool LoadImage(Image* profileImage, const std::string& name);
     // The cached avatar file of an avatar number: "profile_image_" + (23 - number) + ".png" in the data folder;
@@ -169,7 +169,7 @@ public:
     std::optional<std::filesystem::path> ImageName(const std::string& name) const;
     // The picture-cache key of that file (its name without ".png"), the sprite name the element shows.
     static std::optional<std::string> AvatarImageKey(const std::string& name);
-    // True for bytes that begin with the PNG signature or the JPEG/JFIF start.
+    // True for bytes that begin with the PNG signature or a JPEG start (JFIF, EXIF or any other header).
     static bool HasPictureSignature(std::string_view bytes);
 
     void onNotificationOpened(const PushNotification& notification);

@@ -51,6 +51,15 @@ std::optional<std::string> RequestEnvelope::DecryptAnswer(std::string_view api, 
     return std::move(plain.text);
 }
 
+void RequestEnvelope::Fail(std::string_view api, const std::string& error, const ErrorHandler& onError) const {
+    LogFailure(api, error);
+    if (onError) {
+        onError(error);
+    } else if (defaultOnError_) {
+        defaultOnError_(error);
+    }
+}
+
 ApiTransport::Completion RequestEnvelope::Complete(std::string api, ErrorHandler onError, BodyHandler onBody) {
     std::weak_ptr<int> alive = alive_;
     return [this, alive, api = std::move(api), onError = std::move(onError),
@@ -59,22 +68,18 @@ ApiTransport::Completion RequestEnvelope::Complete(std::string api, ErrorHandler
             return;
         }
         if (!response.Succeeded()) {
-            std::string error = response.error.empty() ? "HTTP " + std::to_string(response.statusCode) : response.error;
-            LogFailure(api, error);
-            if (onError) {
-                onError(error);
-            } else if (defaultOnError_) {
-                defaultOnError_(error);
-            }
+            Fail(api, response.error.empty() ? "HTTP " + std::to_string(response.statusCode) : response.error, onError);
             return;
         }
         onBody(response.body);
     };
 }
 
+// A request that cannot be built still ends through its error handler, so whatever waits for it (the loading
+// overlay, say) is released.
 bool RequestEnvelope::Send(std::string_view api, std::string_view payload, ErrorHandler onError, BodyHandler onBody) {
     if (transport_ == nullptr || url_ == nullptr || security_ == nullptr) {
-        LogFailure(api, "no transport, server address or cipher");
+        Fail(api, "no transport, server address or cipher", onError);
         return false;
     }
     const std::string token = SessionToken();
@@ -82,6 +87,7 @@ bool RequestEnvelope::Send(std::string_view api, std::string_view payload, Error
     auto address = url_->CALLAPI(
         api, api == URL::USER_LOGIN_API ? std::string(payload) : WithSessionToken(payload, token), *security_);
     if (!address) {
+        Fail(api, "the request could not be built", onError);
         return false;
     }
     transport_->Get(std::move(*address), Complete(std::string(api), std::move(onError), std::move(onBody)));
@@ -92,14 +98,14 @@ bool RequestEnvelope::PostPurchase(std::string_view api, std::string_view player
                                    std::string_view amount, std::string_view orderId,
                                    std::function<void(const TableResponseData&)> onAnswer, ErrorHandler onError) {
     if (transport_ == nullptr || url_ == nullptr || security_ == nullptr) {
-        LogFailure(api, "no transport, server address or cipher");
+        Fail(api, "no transport, server address or cipher", onError);
         return false;
     }
     const std::string token = SessionToken();
     auto playerData = security_->Encrypt(
         Payload({{"playerId", playerId}, {"package_name", packageName}, {"amount", amount}, {"sessionToken", token}}));
     if (!playerData) {
-        LogFailure(api, playerData.error);
+        Fail(api, playerData.error, onError);
         return false;
     }
     ApiTransport::Fields fields = {{"playerData", *playerData}, {"order_id", std::string(orderId)}};

@@ -53,8 +53,8 @@ public:
     // A compact JSON object of text values, keys in the given order.
     static std::string Payload(std::initializer_list<std::pair<std::string_view, std::string_view>> keys);
 
-    // Sends the request; false (logged) when it could not be sent: no transport, address or cipher, or a payload
-    // that does not encrypt. An empty payload sends the bare address.
+    // Sends the request; false (logged, and the error handler run) when it could not be sent: no transport,
+    // address or cipher, or a payload that does not encrypt. An empty payload sends the bare address.
     template <class Record>
     bool Call(std::string_view api, std::string_view payload, std::function<void(const Record&)> onAnswer,
               ErrorHandler onError = {}) {
@@ -96,6 +96,7 @@ private:
     bool Send(std::string_view api, std::string_view payload, ErrorHandler onError, BodyHandler onBody);
     ApiTransport::Completion Complete(std::string api, ErrorHandler onError, BodyHandler onBody);
     static void LogFailure(std::string_view api, std::string_view what);
+    void Fail(std::string_view api, const std::string& error, const ErrorHandler& onError) const;
 
     ApiTransport* transport_ = nullptr;
     const URL* url_ = nullptr;

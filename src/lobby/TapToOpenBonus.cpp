@@ -30,6 +30,7 @@ void TapToOpenBonus::InstChips() {
     if (chipCounter > CHIPS) {
         CancelInvoke(TICKER);
         if (Node* content = bonusGO.Get()) content->SetActive(false);
+        if (onChipsFlown) Invoke("ChipsFlown", FLIGHT, [this] { onChipsFlown(); });
         return;
     }
     Node* original = chipsTemplateGO.Get();

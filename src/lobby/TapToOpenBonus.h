@@ -5,6 +5,7 @@
 #include "platform/engine/Vec3.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tp {
@@ -12,7 +13,8 @@ namespace tp {
 class Text;
 
 // The bonus chest's collect animation: ten chips fly one after another along a Catmull-Rom path into the chip
-// stack, which shakes at each arrival; the eleventh tick hides the popup's content.
+// stack, which shakes at each arrival; the eleventh tick hides the popup's content, and once the last chip has
+// landed onChipsFlown runs (the scene closes the popup with it).
 class TapToOpenBonus : public Component {
 public:
     static constexpr int CHIPS = 10;
@@ -28,6 +30,7 @@ public:
     std::vector<NodeHandle> waypoints;
     std::vector<Vec3> waypointsVector;
     std::int32_t chipCounter = 0;
+    std::function<void()> onChipsFlown;  // scene data
 
     void CollectButtonOnCLick();
     void InstChips();

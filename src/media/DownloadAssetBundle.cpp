@@ -77,8 +77,15 @@ void DownloadAssetBundle::SetInteractable(bool interactable) {
         if (button != nullptr) button->SetInteractable(interactable);
 }
 
-void DownloadAssetBundle::DisableButtons() { SetInteractable(false); }
+// Several offers may download at once; the buttons stay locked until every one of them has ended.
+void DownloadAssetBundle::DisableButtons() {
+    if (tableElements != nullptr) ++tableElements->runningDownloads;
+    SetInteractable(false);
+}
 
-void DownloadAssetBundle::EnableButtons() { SetInteractable(true); }
+void DownloadAssetBundle::EnableButtons() {
+    if (tableElements != nullptr && tableElements->runningDownloads > 0 && --tableElements->runningDownloads > 0) return;
+    SetInteractable(true);
+}
 
 }  // namespace tp

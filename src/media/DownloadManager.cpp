@@ -56,14 +56,15 @@ Routine DownloadManager::DownloadImages(std::string address, std::string name) {
     if (folder != nullptr && folder->Exists(name)) {
         SetText("Loaded from device " + name);
         auto bytes = folder->ReadAll(name);
-        if (!bytes || !PictureCache::HasPictureSignature(*bytes) || !PictureDecoder::Decode(*bytes)) {
-            SetText("Image not loaded from device" + name);
+        if (bytes && PictureDecoder::Decode(*bytes)) {
+            if (!dClass.empty()) dClass.front().imgSprite = Stem(name);
+            Show(Stem(name));
+            canDownload = true;
             co_return;
         }
-        if (!dClass.empty()) dClass.front().imgSprite = Stem(name);
-        Show(Stem(name));
-        canDownload = true;
-        co_return;
+        // A damaged file is dropped and fetched again; the queue goes on after it.
+        SetText("Image not loaded from device" + name);
+        folder->Remove(name);
     }
     SetText("Downloading : " + name);
     if (services_.http == nullptr || folder == nullptr) {

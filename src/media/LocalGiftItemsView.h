@@ -12,6 +12,9 @@ class LocalGiftItemsView {
 public:
     virtual ~LocalGiftItemsView() = default;
     virtual std::vector<Button*> LocalGiftItems() const = 0;
+
+    // Downloads that hold the buttons locked; they unlock when the last one ends.
+    int runningDownloads = 0;
 };
 
 }  // namespace tp

@@ -1,5 +1,8 @@
 #include "scenes/LoadingScene.h"
 
+#include "platform/ui/RichText.h"
+#include "startup/Localisation.h"
+
 #include "core/AppConfig.h"
 #include "core/EncDec.h"
 #include "core/GameManager.h"
@@ -74,8 +77,10 @@ void Decorate(Node& canvas) {
     Text* title = F::MakeLabel(canvas, "Title", "Teen Patti", 86, CENTER, {0, 218}, {900, 110},
                                TextAnchor::MiddleCenter, GOLD);
     title->font = "english-bold";
-    F::MakeLabel(canvas, "Subtitle", "Three cards. One winner.", 26, CENTER, {0, 150}, {700, 40},
-                 TextAnchor::MiddleCenter, SOFT);
+    RichText* subtitle = F::MakeRichLabel(canvas, "Subtitle", "Three cards. One winner.", 26, CENTER, {0, 150},
+                                          {700, 40}, TextAnchor::MiddleCenter, SOFT);
+    // Shown before the texts are loaded, so the label carries its own Hindi text.
+    subtitle->GetNode().AddComponent<Localisation>()->aText = "तीन पत्ते। एक विजेता।";
 }
 
 }  // namespace

@@ -13,6 +13,11 @@
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/UiTestDriver.h"
 #include "scenes/ClientContext.h"
+#include "scenes/KeyedLabels.h"
+#include "media/ImageDownloader.h"
+#include "media/MediaServices.h"
+#include "core/SettingsKeys.h"
+#include "platform/storage/SettingsStore.h"
 #include "scenes/LoadingScene.h"
 #include "signin/AnalyticsManager.h"
 #include "signin/LoadLoginElements.h"
@@ -90,7 +95,9 @@ protected:
     }
 };
 
-void Decorate(Node& canvas, LoadLoginElements& controller) {
+constexpr const char* LOGIN_PICTURE = "login_picture";
+
+void Decorate(Node& canvas, LoadLoginElements& controller, const MediaServices& media) {
     LoadingScene::MakeBackground(canvas);
     Image* art = F::MakeImage(canvas, "RawImage", "glow", CENTER, {-300, -40}, {560, 420});
     art->color = Color{1, 0.85f, 0.4f, 0.4f};
@@ -110,6 +117,14 @@ void Decorate(Node& canvas, LoadLoginElements& controller) {
                                    {-392.0f + 92.0f * float(i), -176.0f + (i == 1 ? -8.0f : 0.0f)}, {64, 64});
         chip->raycastTarget = false;
     }
+    // The server's login picture, from the picture cache (fetched from the server's image folder if missing).
+    Image* picture = F::MakeImage(canvas, "LoginPicture", "glow", CENTER, {-300, -290}, {224, 126});
+    picture->raycastTarget = false;
+    picture->preserveAspect = true;
+    auto* pictureLoader = picture->GetNode().AddComponent<ImageDownloader>(media);
+    pictureLoader->img = picture;
+    pictureLoader->image_key = LOGIN_PICTURE;
+    pictureLoader->loadImageRealTime = true;
     Text* title = F::MakeLabel(canvas, "Title", "Teen Patti", 84, CENTER, {-300, 218}, {620, 110},
                                TextAnchor::MiddleCenter, GOLD);
     title->font = "english-bold";
@@ -204,7 +219,11 @@ Node& LocalisedScreen(Node& canvas) {
 // scene) reads the texts of the stored language itself.
 void WaitForTexts(Engine& engine, ClientContext& context, Node& canvas, Node& waiting, Node& screen) {
     if (LocalizationManager* texts = LoadingScene::CreateLocalizationManager(engine, context)) {
-        texts->ReadLocalizedText(LocalizationManager::FileFor(LanguageSetting::Get()));
+        // From the store itself: the session made just before is not the live one until its first frame.
+        SettingsStore* settings = context.core.settings;
+        texts->ReadLocalizedText(LocalizationManager::FileFor(
+            settings != nullptr ? settings->GetInt(SettingsKeys::LANGUAGE, SettingsKeys::LANGUAGE_DEFAULT)
+                                : LanguageSetting::Get()));
     }
     auto* startup = canvas.AddComponent<StartupManager>();
     startup->localisedScreen = waiting.Handle();
@@ -271,7 +290,11 @@ void LoginScene::Build(Engine& engine, ClientContext& context) {
     LoadingScene::CreateSession(engine, context);  // opened directly: the loading scene has not made it
     Node* canvas = F::MakeCanvas(engine, "LoginCanvas");
     auto* controller = canvas->AddComponent<LoadLoginElements>();
-    Decorate(*canvas, *controller);
+    MediaServices media;
+    media.http = context.http;
+    media.dataFolder = context.core.dataFolder;
+    media.settings = context.core.settings;
+    Decorate(*canvas, *controller, media);
     Node& panel = LoginPanel(*canvas, *controller);
     WaitForTexts(engine, context, *canvas, LocalisedScreen(*canvas), panel);
 
@@ -293,6 +316,19 @@ void LoginScene::Build(Engine& engine, ClientContext& context) {
     });
 
     Node& notice = BlockNotice(*canvas);
+    KeyedLabels::Attach(*canvas, {{"Subtitle", "login_subtitle"},
+                                {"LoginHeading", "login_welcome"},
+                                {"LoginNote", "login_note"},
+                                {"GoogleButtonText", "login_google"},
+                                {"GoogleBonusCaption", "login_bonus"},
+                                {"OrText", "login_or"},
+                                {"GuestButtonText", "login_guest"},
+                                {"TermsText", "login_accept"},
+                                {"TermsLink", "login_terms_link"},
+                                {"BlockMessage", "login_block_message"},
+                                {"UnblockMailButtonText", "login_send_mail"},
+                                {"BlockCloseButtonText", "login_close"},
+                                  {"BlockPopupTitle", "login_blocked"}});
     if (GameManager* session = GameManager::Instance; session && session->loginManager)
         session->loginManager->openBlockIDGO = notice.Handle();
 

@@ -32,14 +32,20 @@
 #include "platform/ui/ToggleGroup.h"
 #include "platform/ui/UiFactory.h"
 #include "scenes/ClientContext.h"
+#include "scenes/KeyedLabels.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/LobbyPopup.h"
 #include "scenes/StoreCanvas.h"
 #include "presentation/PresentationServices.h"
+#include "presentation/ShakeIt.h"
+#include "presentation/TextTyper.h"
+#include "presentation/ZoomInOut.h"
+#include "platform/ui/RichText.h"
 #include "presentation/ToggleSounds.h"
 #include "presentation/ToggleVibration.h"
 #include "signin/CheckFacebookLoginButtonInSettingsPanel.h"
 #include "startup/LoadingCanvas.h"
+#include "startup/ConnectivityWatch.h"
 #include "startup/SetLanguage.h"
 
 #include <array>
@@ -211,6 +217,20 @@ void MakeSettings(Engine& engine, GameManager& session, const LobbyServices& ser
     language->hiToggle = hindi->GetNode().Handle();
     language->quitApp = context.quitApp;
 
+    KeyedLabels::Attach(*canvas, {{"SettingsPanelTitle", "settings_title"},
+                                {"SoundButtonText", "settings_sound"},
+                                {"VibrationButtonText", "settings_vibration"},
+                                {"AboutUsButtonText", "settings_about_us"},
+                                {"TermsButtonText", "settings_terms"},
+                                {"RateUsButtonText", "settings_rate_us"},
+                                {"LikeUsButtonText", "settings_like_us"},
+                                {"SupportButtonText", "settings_support"},
+                                {"ShareButtonText", "settings_share"},
+                                {"WhatsappButtonText", "settings_whatsapp"},
+                                {"FBShareButtonText", "settings_invite"},
+                                {"LanguageCaption", "settings_language"},
+                                {"EnglishToggleLabel", "settings_english"},
+                                {"HindiToggleLabel", "settings_hindi"}});
     session.sCanvas = view;
     session.settingCanvas = popup.root->Handle();
 }
@@ -219,7 +239,7 @@ struct ListLayout {
     const char* name;
     const char* tab;
     GameType type;
-    std::vector<const char*> amounts;
+    std::size_t slots;
     bool caption;
 };
 
@@ -228,23 +248,25 @@ BootAmountList* MakeList(Node& area, const ListLayout& layout, float slotWidth, 
     Node* holder = F::MakeRect(area, layout.name, CENTER, {0, -40}, {960, 320});
     auto* list = holder->AddComponent<BootAmountList>();
     list->listingType = std::string(TypeText(layout.type));
-    const auto count = static_cast<float>(layout.amounts.size());
-    for (std::size_t j = 0; j < layout.amounts.size(); ++j) {
+    const auto count = static_cast<float>(layout.slots);
+    for (std::size_t j = 0; j < layout.slots; ++j) {
         std::string name = std::string(layout.name) + "Slot" + std::to_string(j);
         float x = (static_cast<float>(j) - (count - 1) / 2.0f) * (slotWidth + 16);
         Button* slot = F::MakeButton(*holder, name, "button-green", "", {0.5f, 1}, {x, top}, {slotWidth, slotHeight});
         F::MakeImage(slot->GetNode(), name + "Chip", "chip-blue", {0.5f, 1}, {0, -14}, {56, 56})->raycastTarget = false;
         auto* boot = slot->GetNode().AddComponent<GetBootAmount>();
         boot->gameType = layout.type;
-        boot->bootAmount = layout.amounts[j];
-        boot->bootAmountText = Label(slot->GetNode(), name + "Amount", layout.amounts[j], 30, {0.5f, 0}, {0, 18},
+        // No amount until the server's listing gives one; the slot shows only then.
+        boot->bootAmountText = Label(slot->GetNode(), name + "Amount", "", 30, {0.5f, 0}, {0, 18},
                                      {slotWidth - 10, 40}, Color::White());
         Image* lock = F::MakeImage(slot->GetNode(), "LockImage", "rounded", CENTER, {0, 0}, {slotWidth, slotHeight}, 12);
         lock->color = Color{0, 0, 0, 0.6f};
         Label(lock->GetNode(), name + "Locked", "LOCKED", 22, {0.5f, 1}, {0, -28}, {slotWidth, 30}, GOLD);
+        KeyedLabels::Attach(lock->GetNode(), {{(name + "Locked").c_str(), "lobby_locked"}});
         lock->GetNode().SetActive(false);
         slot->onClick.AddListener([boot] { boot->SelectBootAmount(); });
         list->slots.push_back(slot->GetNode().Handle());
+        slot->GetNode().SetActive(false);
     }
     if (layout.caption) {
         list->caption = Label(*holder, std::string(layout.name) + "BetText", "", 24, {0.5f, 1}, {0, top - slotHeight - 16},
@@ -317,7 +339,12 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     menu->profileForceSideshowText = Label(forceBox->GetNode(), "ProfileForceSideshowText", "0", 30, {0, 0.5f},
                                            {60, 0}, {150, 44}, Color::White(), TextAnchor::MiddleLeft);
     menu->profileForceSideshowText->bestFit = true;
+    ConnectivityWatch::AddSignalIcon(top, CENTER, {316, 0}, 48);
     Button* deals = F::MakeButton(top, "DealsButton", "button-yellow", "Deals", {1, 0.5f}, {-160, 0}, {120, 60});
+    // A pulsing star tells that the deals are worth a look.
+    Image* dealsStar = F::MakeImage(deals->GetNode(), "DealsStar", "icon-star", {1, 1}, {8, 8}, {26, 26});
+    dealsStar->raycastTarget = false;
+    dealsStar->GetNode().AddComponent<ZoomInOut>()->img = dealsStar;
     Button* settings = F::MakeButton(top, "SettingsButton", "icon-settings", "", {1, 0.5f}, {-88, 0}, {60, 60});
     Button* exit = F::MakeButton(top, "ExitButton", "icon-back", "", {1, 0.5f}, {-16, 0}, {60, 60});
 
@@ -325,12 +352,12 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     Image* chooser = F::MakeImage(*canvas, "TableChooser", "panel", CENTER, {0, 6}, {1040, 440}, 28);
     Node& area = chooser->GetNode();
     const std::array<ListLayout, 6> layouts{{
-        {"LimitList", "Limit", GameType::Limit, {"100", "500", "1000", "5000", "10000"}, true},
-        {"NoLimitList", "No Limit", GameType::NoLimit, {"1000", "5000", "10000", "50000", "100000"}, true},
-        {"PrivateList", "Private", GameType::Private, {"100", "500", "1000", "5000", "10000"}, false},
-        {"TournamentList", "Tournament", GameType::Tournament, {"1000", "5000", "10000"}, false},
-        {"VariationList", "Variation", GameType::Variation_Limit, {"500", "1000", "5000", "10000", "50000"}, true},
-        {"VariationNoLimitList", "Variation NL", GameType::Variation_NoLimit, {"1000", "5000", "10000", "50000"}, false},
+        {"LimitList", "Limit", GameType::Limit, 5, true},
+        {"NoLimitList", "No Limit", GameType::NoLimit, 5, true},
+        {"PrivateList", "Private", GameType::Private, 5, false},
+        {"TournamentList", "Tournament", GameType::Tournament, 3, false},
+        {"VariationList", "Variation", GameType::Variation_Limit, 5, true},
+        {"VariationNoLimitList", "Variation NL", GameType::Variation_NoLimit, 4, false},
     }};
     std::array<BootAmountList*, 6> lists{};
     std::array<Button*, 6> tabs{};
@@ -371,6 +398,11 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     Button* previous = F::MakeButton(privateArea, "PreviousTableButton", "button-blue", "Previous Table", {0.5f, 0},
                                      {-90, 24}, {220, 64});
     previous->onClick.AddListener([firstPrivate] { firstPrivate->JoinPreviousTable(); });
+    for (Button* button : {create, previous}) {
+        // The captions keep a margin inside their buttons, in either language.
+        CaptionOf(button)->GetNode().GetComponent<RectTransform>()->SetSizeDelta({200, 56});
+        CaptionOf(button)->fontSize = 22;
+    }
     menu->privateTableIF = F::MakeInputField(privateArea, "PrivateCodeInput", "Enter code", {0.5f, 0}, {150, 24},
                                              {220, 64});
     Button* join = F::MakeButton(privateArea, "JoinPrivateButton", "button-green", "Join", {0.5f, 0}, {340, 24},
@@ -383,8 +415,18 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     Button* video = F::MakeButton(*canvas, "WatchVideoButton", "button-blue", "Free Chips", {0, 0}, {288, 22},
                                   {190, 76});
     CaptionOf(video)->fontSize = 30;
-    Text* tip = Label(*canvas, "TipText", "", 20, {0.5f, 0}, {0, 30}, {310, 60}, SOFT);
+    // Now and then a shine fills the Free Chips button and shakes, to draw the eye to the free chips.
+    Image* shine = F::MakeImage(video->GetNode(), "FreeChipsShine", "rounded", CENTER, {0, 0}, {186, 72}, 16);
+    shine->color = Color{1, 1, 1, 0.25f};
+    shine->raycastTarget = false;
+    shine->type = Image::Type::Filled;
+    shine->SetFillAmount(0.0f);
+    shine->GetNode().AddComponent<ShakeIt>()->img = shine;
+    // The tip types itself out.
+    RichText* tip = F::MakeRichLabel(*canvas, "TipText", "", 20, {0.5f, 0}, {0, 30}, {310, 60},
+                                     TextAnchor::MiddleCenter, SOFT);
     tip->GetNode().AddComponent<GenerateRandomTips>()->random = services.random;
+    tip->GetNode().AddComponent<TextTyper>();
     Button* slots = F::MakeButton(*canvas, "SlotsButton", "button-red", "Slots", {1, 0}, {-246, 22}, {200, 76});
     Button* share = F::MakeButton(*canvas, "LobbyShareButton", "button-green", "Share", {1, 0}, {-24, 22}, {200, 76});
 
@@ -451,7 +493,9 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     auto* pictureToggles = pictureGroup->AddComponent<ToggleGroup>();
     for (int i = -1; i < 5; ++i) {
         float x = -350.0f + 140.0f * static_cast<float>(i + 1);
-        F::MakeImage(*chooserPopup.panel, "ProfileChoice" + std::to_string(i + 1), "avatar", CENTER, {x, -40}, {90, 90});
+        Image* choice = F::MakeImage(*chooserPopup.panel, "ProfileChoice" + std::to_string(i + 1), "avatar", CENTER,
+                                     {x, -40}, {90, 90});
+        if (i >= 0) session->LoadImage(choice, std::to_string(i));  // the stock picture, once downloaded
         Toggle* t = F::MakeToggle(*chooserPopup.panel, std::to_string(i), "", CENTER, {x, -110}, pictureToggles);
         profile->profileToggles.push_back(t);
     }
@@ -486,6 +530,9 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
         chest->waypoints.push_back(F::MakeRect(*canvas, "BonusWaypoint" + std::to_string(i), CENTER, path[i], {10, 10})->Handle());
     }
     collect->onClick.AddListener([chest] { chest->CollectButtonOnCLick(); });
+    OpenClosePopup* bonusControl = bonus.control;
+    bonusControl->isAdOnClose = true;  // now and then an interstitial follows the collected bonus
+    chest->onChipsFlown = [bonusControl] { bonusControl->ClosePopup(); };
     menu->tapToOpenBonus = chest;
     menu->bonusOpenGO = bonus.control;
 
@@ -510,6 +557,38 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     OpenClosePopup* exitControl = exitPopup.control;
     exitNo->onClick.AddListener([exitControl] { exitControl->ClosePopup(); });
     canvas->AddComponent<BackKeyListener>()->onBack.AddListener([menu] { menu->OpenExitPopup(); });
+    // Last, so the reconnect notice covers the whole lobby.
+    ConnectivityWatch::AddTo(*canvas, LoadingScene::StartupServicesOf(context));
+    KeyedLabels::Attach(*canvas, {{"TabLimitListText", "lobby_tab_limit"},
+                                {"TabNoLimitListText", "lobby_tab_no_limit"},
+                                {"TabPrivateListText", "lobby_tab_private"},
+                                {"TabTournamentListText", "lobby_tab_tournament"},
+                                {"TabVariationListText", "lobby_tab_variation"},
+                                {"TabVariationNoLimitListText", "lobby_tab_variation_nl"},
+                                {"NameChangeButtonText", "lobby_edit"},
+                                {"VipBadgeText", "lobby_vip"},
+                                {"DealsButtonText", "lobby_deals"},
+                                {"CreatePrivateButtonText", "lobby_create_table"},
+                                {"PreviousTableButtonText", "lobby_previous_table"},
+                                {"JoinPrivateButtonText", "lobby_join"},
+                                {"WatchVideoButtonText", "lobby_free_chips"},
+                                {"SlotsButtonText", "lobby_slots"},
+                                {"LobbyShareButtonText", "lobby_share"},
+                                {"ExitPopupTitle", "lobby_exit_title"},
+                                {"ExitMessage", "lobby_exit_message"},
+                                {"ExitConfirmButtonText", "lobby_quit"},
+                                {"ExitCancelButtonText", "lobby_stay"},
+                                {"WatchAdsPopupTitle", "lobby_free_chips_title"},
+                                {"WatchAdsMessage", "lobby_watch_message"},
+                                {"WatchVideoNowButtonText", "lobby_watch"},
+                                {"VideoSeenPopupTitle", "lobby_video_reward"},
+                                {"VipDetailsPopupTitle", "lobby_vip_details"},
+                                {"VipSubmitButtonText", "lobby_submit"},
+                                {"ProfilePopupTitle", "lobby_your_profile"},
+                                {"SaveProfileButtonText", "lobby_save"},
+                                {"BonusPopupTitle", "lobby_daily_bonus"},
+                                {"CollectButtonText", "lobby_collect"},
+                                {"ReconnectButtonText", "lobby_reconnect"}});
 }
 
 }  // namespace tp

@@ -7,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
+#include "scenes/KeyedLabels.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/LobbyPopup.h"
 #include "store/BuyDeals.h"
@@ -119,6 +120,11 @@ void StoreCanvas::Build(Engine& engine, GameManager& session, InAppPurchaseServi
     Caption(*vip.panel, "VipCaption", "VIP deals are open to you now.", 10);
     OkButton(vip, "VipOkButton");
     store->vipGO = vip.control;
+    KeyedLabels::Attach(*canvas, {{"StorePopupTitle", "store_title"},
+                                {"DealsPopupTitle", "store_special_deal"},
+                                {"PurchasePopupTitle", "store_chips_added"},
+                                {"DealPurchasePopupTitle", "store_deal_bought"},
+                                {"VipPopupTitle", "store_you_are_vip"}});
     session.inAppValuesCanvas = store;
 }
 

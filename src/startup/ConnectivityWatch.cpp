@@ -8,6 +8,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
 #include "startup/GameChecker.h"
+#include "startup/NetworkSpeedChecker.h"
 
 namespace tp {
 
@@ -31,6 +32,15 @@ GameChecker* ConnectivityWatch::AddTo(Node& canvas, const StartupServices& servi
     });
     popup.SetActive(false);
     return checker;
+}
+
+NetworkSpeedChecker* ConnectivityWatch::AddSignalIcon(Node& parent, Vec2 anchor, Vec2 position, float size) {
+    Image* icon = UiFactory::MakeImage(parent, "NetworkSignal", "signal-1", anchor, position, {size, size});
+    icon->raycastTarget = false;
+    auto* speed = icon->GetNode().AddComponent<NetworkSpeedChecker>();
+    speed->networkImage = icon->GetNode().Handle();
+    speed->sprites = {"signal-4", "signal-3", "signal-2", "signal-1"};
+    return speed;
 }
 
 }  // namespace tp

@@ -27,6 +27,7 @@ namespace tp {
 
 namespace {
 
+constexpr const char* LIST_CALL = "DownloadImagesList";
 constexpr const char* VERSION_CALL = "VersionCheck";
 constexpr const char* MAINTENANCE_CALL = "MaintenanceCheck";
 
@@ -134,12 +135,10 @@ void LoadLevel::Start() {
 }
 
 void LoadLevel::DownloadImagesList() {
-    GetEndpoint(
-        URL::DOWNLOAD_IMAGES, [this](const std::string& plain) { OnImageList(plain); },
-        [](const std::string& error) {
-            // The list is the one step without a retry: the player restarts the app.
-            if (GameManager::Instance) GameManager::Instance->OnRequestError(error);
-        });
+    // Started while the server cannot be reached, the list is asked for again until it comes, so the game goes on
+    // by itself once the server is up (meanwhile the status line says the connection is missing).
+    GetEndpoint(URL::DOWNLOAD_IMAGES, [this](const std::string& plain) { OnImageList(plain); },
+                RetryLater(LIST_CALL, &LoadLevel::DownloadImagesList));
 }
 
 void LoadLevel::OnImageList(const std::string& plain) {
@@ -191,16 +190,18 @@ void LoadLevel::CheckHeadOfQueue() {
     GameManager* session = Session();
     if (session == nullptr) return;
     PictureCache cache(session->Services().dataFolder, session->Services().settings);
-    SettingsStore* settings = session->Services().settings;
     if (!PictureCache::FileName(entry.imageKey)) {
         // A key that would reach outside the cache folder is never written; the list goes on without it.
         session->WriteLog("Refused image key : " + entry.imageKey);
         AfterPicture();
         return;
     }
-    if (cache.Has(entry.imageKey)) {
+    if (cache.Has(entry.imageKey) && !cache.HasPicture(entry.imageKey)) {
+        // A damaged file (cut short, say) is fetched again like a missing one.
+        session->WriteLog("Cached image unreadable, fetched again : " + entry.imageKey);
+    } else if (cache.Has(entry.imageKey)) {
         URL::DebugPrint("Image already downloaded : " + entry.imageKey);
-        if (settings != nullptr && settings->HasKey(entry.imageKey) && cache.SourceOf(entry.imageKey) != entry.imageUrl) {
+        if (cache.HasSource(entry.imageKey) && cache.SourceOf(entry.imageKey) != entry.imageUrl) {
             downloadStarted = true;
             DownloadImage(entry.imageUrl, entry.imageKey, false);
         }

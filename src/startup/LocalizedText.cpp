@@ -10,7 +10,7 @@ void LocalizedText::Start() {
     LocalizationManager* manager = LocalizationManager::instance;
     Text* text = GetNode().GetComponent<Text>();
     if (manager == nullptr || text == nullptr) return;
-    text->font = manager->isHindi ? manager->_hiFont : manager->_enFont;
+    text->font = (manager->isHindi ? manager->_hiFont : manager->_enFont) + (bold ? "-bold" : "");
     text->SetText(manager->GetLocalizedValue(key));
 }
 

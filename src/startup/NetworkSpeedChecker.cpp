@@ -15,7 +15,9 @@ std::size_t NetworkSpeedChecker::SpriteIndex(double internetSpeed) {
 
 void NetworkSpeedChecker::Update() {
     if (GameManager::Instance == nullptr) return;
-    std::size_t index = SpriteIndex(GameManager::Instance->internetSpeed);
+    // A line that stopped answering is shown as the weakest, not as its last speed.
+    std::size_t index = GameManager::Instance->isConnectedToInternet ? SpriteIndex(GameManager::Instance->internetSpeed)
+                                                                     : SpriteIndex(0);
     Node* node = networkImage.Get();
     auto* image = node ? node->GetComponent<Image>() : nullptr;
     if (image != nullptr && index < sprites.size()) image->sprite = sprites[index];

@@ -196,6 +196,10 @@ TEST_F(AdsTest, SimulatedServicePlaysWholeRoundsOnTheEngineClock) {
 
     ads->showRewardAd();
     EXPECT_EQ(simulated.Showing(), "Rewarded_Android");
+    EXPECT_DOUBLE_EQ(simulated.SecondsLeft(), 8.0);
+    EXPECT_FALSE(simulated.CloseEarly()) << "not closable during the first seconds";
+    engine.RunFor(3.0);
+    EXPECT_TRUE(simulated.CanClose());
     ASSERT_TRUE(simulated.CloseEarly());
     engine.Step(FRAME);
     EXPECT_THAT(rewards, ElementsAre(false));
@@ -211,10 +215,18 @@ TEST_F(AdsTest, SimulatedServicePlaysWholeRoundsOnTheEngineClock) {
     engine.Step(FRAME);
     EXPECT_THAT(rewards, ElementsAre(false, true));
 
+    // Left alone, an advert ends by itself as watched to the end.
     EXPECT_TRUE(ads->showInterstitialAd());
-    ASSERT_TRUE(simulated.WatchToEnd());
+    engine.RunFor(7.9);
+    EXPECT_EQ(simulated.Showing(), "Interstitial_Android");
+    engine.RunFor(0.2);
+    EXPECT_FALSE(simulated.Showing().has_value());
     engine.RunFor(1.1);
     EXPECT_TRUE(video->is_interstitial_ready);
+    ads->showRewardAd();
+    ASSERT_TRUE(simulated.Showing().has_value());
+    engine.RunFor(8.0);
+    EXPECT_THAT(rewards, ElementsAre(false, true, true));
 
     // Pending notifications after the manager is gone reach nobody.
     video->LoadRewardAd();

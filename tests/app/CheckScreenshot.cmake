@@ -1,5 +1,10 @@
 file(REMOVE ${OUT})
-execute_process(COMMAND ${EXE} --scene WidgetGallery --screenshot ${OUT} --at 1
+if(NOT DEFINED SIZE)
+  set(SIZE 1280 720)
+endif()
+list(GET SIZE 0 width)
+list(GET SIZE 1 height)
+execute_process(COMMAND ${EXE} --scene WidgetGallery --screenshot ${OUT} --at 1 --width ${width} --height ${height}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "teenpatti exited with ${rc}: ${err}")

@@ -178,14 +178,22 @@ TEST_F(RequestEnvelopeTest, PurchaseReportIsAFormPost) {
     EXPECT_EQ(seen->response[0].newVip, "1");
 }
 
-TEST_F(RequestEnvelopeTest, NothingIsSentWithoutTransportAddressOrCipher) {
+TEST_F(RequestEnvelopeTest, NothingIsSentWithoutTransportAddressOrCipherAndTheErrorHandlerStillRuns) {
+    std::vector<std::string> errors;
+    auto onError = [&](const std::string& e) { errors.push_back(e); };
     RequestEnvelope unbound;
-    EXPECT_FALSE(unbound.Call<PlayerData>(URL::VERSION_CHECK, "", [](const PlayerData&) {}));
-    EXPECT_FALSE(unbound.PostPurchase(URL::DEAL_CHIPS, "p", "n", "1", "o", {}));
+    EXPECT_FALSE(unbound.Call<PlayerData>(URL::VERSION_CHECK, "", [](const PlayerData&) {}, onError));
+    EXPECT_FALSE(unbound.PostPurchase(URL::DEAL_CHIPS, "p", "n", "1", "o", {}, onError));
     EncDec noKey;
     RequestEnvelope keyless(&fixture.transport, URL::Instance, &noKey);
-    EXPECT_FALSE(keyless.Call<PlayerData>(URL::SLOTS, "{\"playerId\":\"p\"}", [](const PlayerData&) {}));
+    EXPECT_FALSE(keyless.Call<PlayerData>(URL::SLOTS, "{\"playerId\":\"p\"}", [](const PlayerData&) {}, onError));
     EXPECT_TRUE(fixture.transport.sent.empty());
+    EXPECT_EQ(errors.size(), 3u);
+    // Without a handler of its own, the default one releases the overlay that waits for the answer.
+    keyless.SetDefaultErrorHandler([this](const std::string& e) { session->OnRequestError(e); });
+    EXPECT_FALSE(keyless.Call<PlayerData>(URL::SLOTS, "{\"playerId\":\"p\"}", [](const PlayerData&) {}));
+    ASSERT_EQ(overlay->states.size(), 1u);
+    EXPECT_EQ(overlay->states[0], std::make_pair(false, false));
 }
 
 TEST_F(RequestEnvelopeTest, AnswersAfterTheEnvelopeIsGoneDoNothing) {

@@ -8,7 +8,6 @@ set -u
 setup_work "$@"
 configure_server() {
   sed -i 's/^\[bonus\]$/[bonus]\ndaily_chips = 2500\ndaily_credits = 3/' "$WORK/server/server.conf"
-  echo "push_app_id = 'e2e-local-push'" >> "$WORK/server/client.conf"  # the claim books its reminder
 }
 start_server
 
@@ -32,6 +31,12 @@ wait_line second "text ProfileForceSideshowText 8" 5
 wait_match second "text BonusButtonText 0(4h:00m:00|3h:59m:5[0-9])s" 5
 wait_line second "toast Oh Great! We will notify you once your bonus is ready." 10
 [ "$(server_balance "$PLAYER")" = "50002500 8" ] || fail "balance on the server after the claim: $(server_balance "$PLAYER")"
+# Collected, the chips fly to the balance and the popup closes by itself: the lobby below takes taps again.
+step second "watch RewardText" "tap CollectButton"
+wait_line second "done tap CollectButton" 10
+wait_line second "gone RewardText" 5
+step second "tap SlotsButton"
+wait_line second "done tap SlotsButton" 10
 finish_client second
 
 grep -c 'onUserLogin: new account' "$WORK/server.log" | grep -qx 1 || fail "the second client made another account"

@@ -1,7 +1,7 @@
 # Sourced by the end-to-end scripts (which define SERVER, WORK and fail): starts teenpatti-server on a free API
 # port whose next port (the table server's) is free too, waits until it listens, and stops it, and CLIENT_PID if
 # set, when the script exits. A script may define configure_server to change the server's configuration before it
-# starts.
+# starts. An empty WORK/assets is filled by init with the game's stock pictures.
 start_server() {
   PORT=$(python3 -c 'import socket
 for _ in range(50):
@@ -13,6 +13,8 @@ for _ in range(50):
     finally: a.close(); b.close()')
   [ -n "$PORT" ] || fail "no free port"
   "$SERVER" init "$WORK/server" --port "$PORT" --assets "$WORK/assets" > "$WORK/init.log" 2>&1 || fail "server init"
+  # The promotional picture would cover the lobby at its start; a script that wants it sets PROMOTION=1.
+  [ "${PROMOTION:-0}" = 1 ] || sed -i '/^promotional_image_url = /d' "$WORK/server/server.conf"
   if declare -F configure_server > /dev/null; then configure_server || fail "server configuration"; fi
   "$SERVER" --config "$WORK/server/server.conf" > "$WORK/server.log" 2>&1 &
   SERVER_PID=$!

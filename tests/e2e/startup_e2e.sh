@@ -52,9 +52,9 @@ if [ "$HAS_LOGIN" = 1 ]; then
 fi
 for key in profile_image_1 table_bg coin; do
   cmp -s "$WORK/assets/$key.png" "$DATA/$key.png" || fail "picture $key not downloaded as served"
-  case "$(setting $key)" in
+  case "$(setting picture-source:$key)" in
     https://*/$key.png) ;;
-    *) fail "no source address recorded for $key: '$(setting $key)'" ;;
+    *) fail "no source address recorded for $key: '$(setting picture-source:$key)'" ;;
   esac
 done
 [ "$(setting Language)" = "0" ] || fail "English not stored: '$(setting Language)'"

@@ -25,7 +25,11 @@ TEST_F(LobbyFixture, ListingFillsSlotsLocksThemByChipsAndWritesTheCaption) {
     Open();
     ASSERT_EQ(RequestsTo("tableList").size(), 1u);
     EXPECT_EQ(PayloadOf("tableList"), json({{"playerId", "P1"}}));
+    // Before the listing no slot shows, so none can offer an amount the server did not give.
+    for (const char* slot : {"LimitListSlot0", "LimitListSlot4"}) EXPECT_FALSE(engine.Find(slot)->ActiveSelf()) << slot;
     Answer("tableList", Listing("limit", {"100", "500", "1000"}));
+    EXPECT_TRUE(engine.Find("LimitListSlot2")->ActiveSelf());
+    EXPECT_FALSE(engine.Find("LimitListSlot3")->ActiveSelf()) << "a slot without an amount stays hidden";
     NumberFormat format;
     EXPECT_EQ(TextOf("LimitListSlot2Amount"), format.FormatNumber(1000));
     EXPECT_EQ(TextOf("LimitListBetText"), "Bet " + format.FormatNumber(1000) + " Only");
@@ -83,6 +87,7 @@ TEST_F(LobbyFixture, RefusedTableShowsTheServersTextInADialog) {
 
 TEST_F(LobbyFixture, PrivateSlotOnlySelectsAndAVisibleSlotClearsTheChoice) {
     Open();
+    Answer("tableList", Listing("private", {"100", "500", "1000"}));
     ASSERT_TRUE(driver.Click("TabPrivateList"));
     Frames(1);
     auto* slot = engine.Find("PrivateListSlot1")->GetComponent<GetBootAmount>();

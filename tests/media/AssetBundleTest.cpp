@@ -226,5 +226,21 @@ TEST_F(DownloadAssetBundleTest, AFailedDownloadKeepsTheOfferAndWritesNoMark) {
     EXPECT_THAT(log, ElementsAre("Bundle download failed : " + URL::Instance->AssetBundleURL() + "heart - HTTP 404"));
 }
 
+TEST_F(DownloadAssetBundleTest, TwoDownloadsAtOnceKeepTheGiftsLockedUntilBothEnd) {
+    Node* second = engine.CreateNode("SecondOffer");
+    auto* other = second->AddComponent<DownloadAssetBundle>(services);
+    other->url = "rose";
+    engine.Step(FRAME);
+    button->onClick.Invoke();
+    other->DownloadAsset();
+    ASSERT_EQ(bundles.Requests().size(), 2u);
+    bundles.Requests()[0]->Succeed(AssetBundleFile::Parse("heart", HeartBundle(), nullptr));
+    engine.Step(FRAME);
+    EXPECT_THAT(Usable(), ElementsAre(false, false, false)) << "the other download still runs";
+    bundles.Requests()[1]->Fail("HTTP 404");
+    engine.Step(FRAME);
+    EXPECT_THAT(Usable(), ElementsAre(true, true, true));
+}
+
 }  // namespace
 }  // namespace tp

@@ -87,16 +87,18 @@ TEST_F(DownloadManagerTest, DownloadsTheMissingOnesInOrderAndCompletes) {
     EXPECT_FLOAT_EQ(manager->downloadSlider->Value(), 1.0f);
 }
 
-TEST_F(DownloadManagerTest, ACachedFileWithAnotherSignatureStopsTheQueue) {
+TEST_F(DownloadManagerTest, AnExifJpegIsUsedAndADamagedCachedFileIsFetchedAgain) {
     ASSERT_TRUE(folder->WriteAll("url1.png", MakePng(4, 3)));
-    ASSERT_TRUE(folder->WriteAll("url2.png", MakeJpeg(4, 3, true)));  // EXIF: not accepted
+    ASSERT_TRUE(folder->WriteAll("url2.png", MakeJpeg(4, 3, true)));  // FF D8 FF E1: EXIF
+    ASSERT_TRUE(folder->WriteAll("url3.png", MakePng(4, 3).substr(0, 12)));  // cut short
+    for (int i = 3; i <= 5; ++i) Serve("/brisk-images/p" + std::to_string(i) + ".png", MakePng(10, i));
     DownloadManager* manager = Make();
     RunOut(manager);
     engine.RunFor(0.5);
-    EXPECT_EQ(shown.back(), "Image not loaded from deviceurl2.png");
-    EXPECT_THAT(Requested(), IsEmpty());
-    EXPECT_EQ(manager->downloadResponses.size(), 3u);
-    EXPECT_FALSE(manager->canDownload);
+    EXPECT_THAT(Requested(), ElementsAre("/brisk-images/p3.png", "/brisk-images/p4.png", "/brisk-images/p5.png"));
+    EXPECT_EQ(manager->dClass[0].imgSprite, "url2") << "the EXIF picture is shown from the device";
+    EXPECT_EQ(folder->ReadAll("url3.png"), MakePng(10, 3));
+    EXPECT_EQ(shown.back(), "Download Complete");
 }
 
 TEST_F(DownloadManagerTest, AFailedFetchStopsTheQueueForGood) {

@@ -70,7 +70,7 @@ TEST_F(ImageDownloaderTest, FetchesShowsAndCachesOnePictureAtATime) {
     EXPECT_TRUE(image->IsEnabled());
     EXPECT_EQ(image->sprite, "chip");
     EXPECT_EQ(folder->ReadAll("chip.png"), bytes);
-    EXPECT_EQ(settings->GetString("chip"), Address("chip.png"));
+    EXPECT_EQ(PictureCache(folder.get(), settings.get()).SourceOf("chip"), Address("chip.png"));
     EXPECT_THAT(Requested(), ElementsAre("/brisk-images/chip.png"));
     EXPECT_EQ(progress->GetText(), "");
 }

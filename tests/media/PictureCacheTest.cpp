@@ -28,10 +28,10 @@ TEST(PictureCacheKeys, OnlyPlainNamesBecomeFileNames) {
     EXPECT_EQ(PictureCache::FileName("lobby"), "lobby.png");
 }
 
-TEST(PictureCacheKeys, SignatureAcceptsPngAndJfifOnly) {
+TEST(PictureCacheKeys, SignatureAcceptsPngAndAnyJpeg) {
     EXPECT_TRUE(PictureCache::HasPictureSignature(MakePng(2, 2)));
     EXPECT_TRUE(PictureCache::HasPictureSignature(MakeJpeg(2, 2)));
-    EXPECT_FALSE(PictureCache::HasPictureSignature(MakeJpeg(2, 2, true)));  // FF D8 FF E1: EXIF
+    EXPECT_TRUE(PictureCache::HasPictureSignature(MakeJpeg(2, 2, true)));  // FF D8 FF E1: EXIF
     EXPECT_FALSE(PictureCache::HasPictureSignature(std::string("\x89PNG\r", 5)));
     EXPECT_FALSE(PictureCache::HasPictureSignature("GIF89a......"));
 }
@@ -67,6 +67,22 @@ TEST_F(PictureCacheTest, StoresBytesAndTheirAddressAndRefusesUnsafeKeys) {
     EXPECT_FALSE(std::filesystem::exists(root / "escape.png"));
     EXPECT_FALSE(settings->HasKey("../escape"));
     EXPECT_FALSE(cache.Has(".."));
+}
+
+TEST_F(PictureCacheTest, SourceRecordsKeepApartFromTheSettingsAndTheOldFormIsMovedOnce) {
+    PictureCache cache(folder.get(), settings.get());
+    settings->SetString("Language", "1");
+    ASSERT_TRUE(cache.Store("Language", "https://host/brisk-images/Language.png", MakePng(2, 2)));
+    EXPECT_EQ(settings->GetString("Language"), "1") << "a picture key never overwrites a setting";
+    EXPECT_EQ(cache.SourceOf("Language"), "https://host/brisk-images/Language.png");
+
+    settings->SetString("chip", "https://host/old/chip.png");  // written by an older version
+    EXPECT_TRUE(cache.HasSource("chip"));
+    EXPECT_EQ(cache.SourceOf("chip"), "https://host/old/chip.png");
+    EXPECT_FALSE(settings->HasKey("chip"));
+    settings->SetString("Sound", "0");
+    EXPECT_FALSE(cache.HasSource("Sound")) << "a setting is not taken for an old record";
+    EXPECT_EQ(settings->GetString("Sound"), "0");
 }
 
 TEST(JoinAddressTest, AddsOneSeparatorAtMost) {

@@ -1,5 +1,8 @@
 #include "StartupFixture.h"
 
+#include "media/MediaFixture.h"
+#include "media/PictureCache.h"
+
 #include "platform/ui/Slider.h"
 #include "startup/LoadLevel.h"
 #include "startup/LoadingCanvas.h"
@@ -63,8 +66,9 @@ TEST_F(LoadLevelTest, FirstRunDownloadsEveryPictureThenChecksAndOpensTheLanguage
     web.Answer(1, "PNG-B");
     EXPECT_EQ(*folder->ReadAll("table_bg.png"), "PNG-A");
     EXPECT_EQ(*folder->ReadAll("profile_image_1.png"), "PNG-B");
-    EXPECT_EQ(settings->GetString("table_bg"), "https://img.test/a.png");
-    EXPECT_EQ(settings->GetString("profile_image_1"), "https://img.test/b.png");
+    PictureCache cache(folder.get(), settings.get());
+    EXPECT_EQ(cache.SourceOf("table_bg"), "https://img.test/a.png");
+    EXPECT_EQ(cache.SourceOf("profile_image_1"), "https://img.test/b.png");
     engine.Step(FRAME);
     EXPECT_EQ(Bar(), 0.0f) << "empty while the checks run";
 
@@ -85,22 +89,23 @@ TEST_F(LoadLevelTest, FirstRunDownloadsEveryPictureThenChecksAndOpensTheLanguage
 }
 
 TEST_F(LoadLevelTest, CachedPicturesWithUnchangedAddressesDownloadNothingAndAChosenLanguageGoesToLogin) {
-    folder->WriteAll("table_bg.png", "old");
-    settings->SetString("table_bg", "https://img.test/a.png");
-    folder->WriteAll("unrecorded.png", "kept");  // a file without a source record stays untouched
+    folder->WriteAll("table_bg.png", test::MakePng(4, 4));
+    settings->SetString("table_bg", "https://img.test/a.png");  // the record's older form, read once
+    folder->WriteAll("unrecorded.png", test::MakePng(2, 2));  // a file without a source record stays untouched
     settings->SetInt(SettingsKeys::LANGUAGE, 0);
     StartWithPictures(Pictures({{"table_bg", "https://img.test/a.png"}, {"unrecorded", "https://img.test/u.png"}}));
     Frames(2);
     EXPECT_TRUE(web.sent.empty());
     EXPECT_EQ(TextOf("LoadingText"), "Checking game resources...");
-    EXPECT_EQ(*folder->ReadAll("unrecorded.png"), "kept");
+    EXPECT_EQ(*folder->ReadAll("unrecorded.png"), test::MakePng(2, 2));
+    EXPECT_FALSE(settings->HasKey("table_bg")) << "the old record moved to its own key";
     PassChecks();
     EXPECT_TRUE(engine.RunUntil([&] { return loginScenes == 1; }, 6.0));
     EXPECT_EQ(scenes.back(), "LoginScene");
 }
 
 TEST_F(LoadLevelTest, AChangedAddressIsFetchedAgainInTheBackgroundWhileTheQueueMovesOn) {
-    folder->WriteAll("table_bg.png", "old");
+    folder->WriteAll("table_bg.png", test::MakePng(4, 4));
     settings->SetString("table_bg", "https://img.test/old.png");
     StartWithPictures(Pictures({{"table_bg", "https://img.test/new.png"}}));
     ASSERT_EQ(web.sent.size(), 1u);
@@ -108,7 +113,21 @@ TEST_F(LoadLevelTest, AChangedAddressIsFetchedAgainInTheBackgroundWhileTheQueueM
     EXPECT_EQ(RequestsTo("getVersion"), 1u) << "the next step does not wait for the re-download";
     web.Answer(0, "new");
     EXPECT_EQ(*folder->ReadAll("table_bg.png"), "new");
-    EXPECT_EQ(settings->GetString("table_bg"), "https://img.test/new.png");
+    EXPECT_EQ(PictureCache(folder.get(), settings.get()).SourceOf("table_bg"), "https://img.test/new.png");
+}
+
+TEST_F(LoadLevelTest, ADamagedCachedFileIsFetchedAgainAndTheQueueWaitsForIt) {
+    folder->WriteAll("table_bg.png", test::MakePng(4, 4).substr(0, 10));  // cut short
+    PictureCache(folder.get(), settings.get()).Store("coin", "https://img.test/c.png", test::MakeJpeg(3, 3, true));
+    StartWithPictures(Pictures({{"table_bg", "https://img.test/a.png"}, {"coin", "https://img.test/c.png"}}));
+    Frames(3);
+    ASSERT_EQ(web.sent.size(), 1u) << "the EXIF picture is kept";
+    EXPECT_EQ(web.sent[0].url, "https://img.test/a.png");
+    EXPECT_EQ(RequestsTo("getVersion"), 0u);
+    web.Answer(0, test::MakePng(4, 4));
+    Frames(2);
+    EXPECT_EQ(*folder->ReadAll("table_bg.png"), test::MakePng(4, 4));
+    EXPECT_EQ(RequestsTo("getVersion"), 1u);
 }
 
 TEST_F(LoadLevelTest, AnEmptyListGoesStraightToTheVersionCheck) {
@@ -129,13 +148,16 @@ TEST_F(LoadLevelTest, ImageKeysThatCouldLeaveTheDataFolderAreRefused) {
     EXPECT_TRUE(Logged("Refused image key : ../escape"));
 }
 
-TEST_F(LoadLevelTest, ListFailuresStopTheSequence) {
+TEST_F(LoadLevelTest, AListThatFailsIsAskedForAgainUntilItComes) {
     Load("LoadingScene");
     FailApi("getGameImages");
     Frames(10);
     EXPECT_EQ(ToastTexts(), (std::vector<std::string>{"Oh Snap! Something went wrong :("}));
-    EXPECT_EQ(transport.sent.size(), 1u);
-    EXPECT_EQ(TextOf("LoadingText"), "Connecting to server....");
+    EXPECT_EQ(RequestsTo("getGameImages"), 1u) << "not before the retry time";
+    engine.RunFor(LoadLevel::RETRY_SECONDS);
+    ASSERT_EQ(RequestsTo("getGameImages"), 2u);
+    AnswerApi("getGameImages", Pictures({}));
+    EXPECT_EQ(RequestsTo("getVersion"), 1u) << "the sequence goes on";
 }
 
 TEST_F(LoadLevelTest, AListWhoseStatusIsNotSuccessStopsSilently) {

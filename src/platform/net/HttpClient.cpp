@@ -108,6 +108,7 @@ struct WorkerShared {
 // client is gone do nothing.
 struct MainSide {
     std::unordered_map<std::uint64_t, std::shared_ptr<HttpRequest>> live;
+    std::function<void(bool reached)> reachObserver;
 };
 
 struct HttpClient::Impl {
@@ -163,15 +164,17 @@ struct HttpClient::Impl {
     }
 
     // Posts the outcome to the main thread; it reaches the request only while the client lives.
-    void Deliver(std::uint64_t id, HttpResponse response) const {
+    // `reached`: whether a server answered; empty when the request never went out (so it says nothing).
+    void Deliver(std::uint64_t id, HttpResponse response, std::optional<bool> reached = std::nullopt) const {
         std::weak_ptr<MainSide> weakSide = mainSide;
-        queue.Post([weakSide, id, response = std::move(response)]() mutable {
+        queue.Post([weakSide, id, reached, response = std::move(response)]() mutable {
             const auto side = weakSide.lock();
             if (!side) return;
             const auto found = side->live.find(id);
             if (found == side->live.end()) return;
             const auto request = std::move(found->second);
             side->live.erase(found);
+            if (reached && side->reachObserver && !request->IsCancelled()) side->reachObserver(*reached);
             request->Complete(std::move(response), true);
         });
     }
@@ -222,7 +225,9 @@ struct HttpClient::Impl {
                 const auto found = active.find(message->easy_handle);
                 if (found == active.end()) continue;
                 curl_multi_remove_handle(multi, found->first);
-                Deliver(found->second->id, Outcome(*found->second, message->data.result));
+                HttpResponse response = Outcome(*found->second, message->data.result);
+                const bool reached = response.statusCode > 0;
+                Deliver(found->second->id, std::move(response), reached);
                 active.erase(found);
             }
             // Cancelled transfers that curl has not yet noticed (waiting for a connection, say).
@@ -296,6 +301,10 @@ HttpClient::~HttpClient() {
 }
 
 const std::string& HttpClient::SetupError() const { return impl_->setupError; }
+
+void HttpClient::SetReachObserver(std::function<void(bool reached)> observer) {
+    impl_->mainSide->reachObserver = std::move(observer);
+}
 
 std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, HttpRequest::Completion completion) {
     return Start(std::move(url), {}, false, std::move(completion));

@@ -2,6 +2,7 @@
 
 #include "platform/net/HttpRequest.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +58,10 @@ public:
 
     // Requests started and not yet completed on the main thread.
     std::size_t InFlight() const;
+
+    // Told on the main thread, before each completion, whether the request reached a server (any HTTP answer) or
+    // failed to get through (no connection, no answer); cancelled requests tell nothing.
+    void SetReachObserver(std::function<void(bool reached)> observer);
 
 private:
     struct Impl;

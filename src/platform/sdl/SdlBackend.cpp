@@ -493,7 +493,7 @@ struct SdlBackend::Impl {
         std::string bundledPath = options.assetDir + "/sprites/" + name + ".png";
         if (plain && it == textures.end() && std::filesystem::is_regular_file(bundledPath, ec)) {
             sprite.bundled = true;
-            sprite.texture = IMG_LoadTexture(renderer, bundledPath.c_str());
+            sprite.texture = LoadTexture(bundledPath);
         } else if (plain && !options.dataDir.empty()) {
             std::string path = options.dataDir + "/" + name + ".png";
             auto time = std::filesystem::last_write_time(path, ec);
@@ -503,7 +503,7 @@ struct SdlBackend::Impl {
                 it->second.checkedFrame = frame;
                 return it->second.texture;
             }
-            if (!ec) sprite.texture = IMG_LoadTexture(renderer, path.c_str());
+            if (!ec) sprite.texture = LoadTexture(path);
         }
         if (sprite.texture) SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
         else if (missing.insert(name).second) std::fprintf(stderr, "sprite %s not found\n", name.c_str());
@@ -542,19 +542,51 @@ struct SdlBackend::Impl {
         AddTriangle(out, ab, bc, ca, true);
     }
 
+    // The software renderer of the off-screen picture crashes when it shrinks a picture larger than its surface,
+    // so such a picture is shrunk to the surface's size as it is loaded (a smaller one is drawn as it is).
+    SDL_Texture* LoadTexture(const std::string& path) {
+        if (!target) return IMG_LoadTexture(renderer, path.c_str());
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        if (loaded == nullptr) return nullptr;
+        SDL_Surface* picture = loaded;
+        if (loaded->w > target->w || loaded->h > target->h) {
+            const float scale = std::min(float(target->w) / float(loaded->w), float(target->h) / float(loaded->h));
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_Surface* smaller = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, int(float(loaded->w) * scale)),
+                                                                  std::max(1, int(float(loaded->h) * scale)), 32,
+                                                                  SDL_PIXELFORMAT_RGBA32);
+            if (converted != nullptr && smaller != nullptr) {
+                SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_NONE);
+                if (SDL_BlitScaled(converted, nullptr, smaller, nullptr) == 0) {
+                    picture = smaller;
+                    smaller = nullptr;
+                }
+            }
+            if (converted != nullptr) SDL_FreeSurface(converted);
+            if (smaller != nullptr) SDL_FreeSurface(smaller);
+        }
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
+        if (picture != loaded) SDL_FreeSurface(picture);
+        SDL_FreeSurface(loaded);
+        return texture;
+    }
+
     void DrawTriangles(const DrawCommand& cmd) {
         SDL_Texture* tex = nullptr;
         if (!cmd.sprite.empty()) {
             tex = Texture(cmd.sprite);
             if (!tex) return;
         }
-        SDL_Color color = ToSdl(cmd.color);
+        Geometry(tex, ToSdl(cmd.color), cmd.vertices);
+    }
+
+    void Geometry(SDL_Texture* tex, SDL_Color color, const std::vector<DrawVertex>& triangles) {
         std::vector<SDL_Vertex> verts;
-        verts.reserve(cmd.vertices.size());
-        for (std::size_t i = 0; i + 2 < cmd.vertices.size(); i += 3) {
+        verts.reserve(triangles.size());
+        for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
             SDL_Vertex corner[3];
             for (std::size_t k = 0; k < 3; ++k) {
-                const auto& v = cmd.vertices[i + k];
+                const auto& v = triangles[i + k];
                 corner[k] = {{v.position.x, v.position.y}, color, {v.uv.x, v.uv.y}};
             }
             AddTriangle(verts, corner[0], corner[1], corner[2], tex != nullptr);
@@ -565,15 +597,12 @@ struct SdlBackend::Impl {
     void DrawText(const DrawCommand& cmd) {
         const TextCache::Entry* e = text->Get(cmd, frame);
         if (!e) return;
-        SDL_Color color = ToSdl(cmd.color);
         const Affine2& m = cmd.boxToScreen;
         Vec2 lo = e->offset, hi = e->offset + e->size;
-        SDL_Vertex v[4] = {{{m.Apply(lo).x, m.Apply(lo).y}, color, {0, 0}},
-                           {{m.Apply({hi.x, lo.y}).x, m.Apply({hi.x, lo.y}).y}, color, {1, 0}},
-                           {{m.Apply(hi).x, m.Apply(hi).y}, color, {1, 1}},
-                           {{m.Apply({lo.x, hi.y}).x, m.Apply({lo.x, hi.y}).y}, color, {0, 1}}};
-        const int idx[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(renderer, e->texture, v, 4, idx, 6);
+        const DrawVertex corners[4] = {{m.Apply(lo), {0, 0}}, {m.Apply({hi.x, lo.y}), {1, 0}}, {m.Apply(hi), {1, 1}},
+                                       {m.Apply({lo.x, hi.y}), {0, 1}}};
+        Geometry(e->texture, ToSdl(cmd.color),
+                 {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tp {
@@ -81,7 +82,21 @@ void SimulatedAdService::Show(const std::string& adUnitId, std::weak_ptr<AdListe
     }
     showing_ = adUnitId;
     showListener_ = listener;
+    showStarted_ = engine_.GetClock().Time();
+    const int number = ++showNumber_;
+    Later(options_.advertLength, [this, number] {
+        if (showing_ && showNumber_ == number) Finish(AdShowCompletionState::Completed);
+    });
     Notify(listener, [&](AdListener& l) { l.OnShowStart(adUnitId); });
+}
+
+double SimulatedAdService::SecondsLeft() const {
+    if (!showing_) return 0.0;
+    return std::max(0.0, options_.advertLength - (engine_.GetClock().Time() - showStarted_));
+}
+
+bool SimulatedAdService::CanClose() const {
+    return showing_ && engine_.GetClock().Time() - showStarted_ >= options_.closableAfter - 1e-9;
 }
 
 std::optional<std::string> SimulatedAdService::Showing() const { return showing_; }
@@ -97,7 +112,10 @@ bool SimulatedAdService::Finish(AdShowCompletionState state) {
 
 bool SimulatedAdService::WatchToEnd() { return Finish(AdShowCompletionState::Completed); }
 
-bool SimulatedAdService::CloseEarly() { return Finish(AdShowCompletionState::Skipped); }
+bool SimulatedAdService::CloseEarly() {
+    if (!CanClose()) return false;
+    return Finish(SecondsLeft() > 0.0 ? AdShowCompletionState::Skipped : AdShowCompletionState::Completed);
+}
 
 bool SimulatedAdService::Click() {
     if (!showing_) return false;

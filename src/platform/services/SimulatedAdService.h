@@ -14,10 +14,10 @@ namespace tp {
 class Engine;
 
 // The desktop stand-in for the phone's ad service. Initialisation and loads complete after a short delay on the
-// engine clock; a shown advert stays on screen until the player (or a test) watches it to the end or closes it
-// early, which ends it as completed or skipped. A window app draws Showing() as a full-screen advert with its
-// two buttons. Notifications to a listener whose owner is gone are dropped, and nothing is delivered after the
-// service is destroyed.
+// engine clock; a shown advert plays for advertLength seconds and then ends by itself as completed. After
+// closableAfter seconds the player may close it, which ends it as skipped (completed once it has played to its
+// end). The app draws Showing() as a full-window advert with its countdown and close button. Notifications to a
+// listener whose owner is gone are dropped, and nothing is delivered after the service is destroyed.
 class SimulatedAdService : public AdService {
 public:
     struct Options {
@@ -27,6 +27,8 @@ public:
         bool failInitialization = false;
         // Ad units that never fill ("NO_FILL").
         std::set<std::string> noFillUnits;
+        double advertLength = 8.0;
+        double closableAfter = 3.0;
     };
 
     explicit SimulatedAdService(Engine& engine);
@@ -40,8 +42,14 @@ public:
 
     // The ad unit on screen, if any.
     std::optional<std::string> Showing() const;
-    // The advert on screen plays to its end (completed) or is closed early (skipped); false when none shows.
+    // Seconds until the advert on screen ends by itself (0 when none shows).
+    double SecondsLeft() const;
+    // The advert on screen may be closed now.
+    bool CanClose() const;
+    // The advert on screen plays to its end (completed) at once; false when none shows.
     bool WatchToEnd();
+    // The player closes the advert on screen: skipped before its end; false when none shows or it may not be
+    // closed yet.
     bool CloseEarly();
     // The player taps the advert.
     bool Click();
@@ -61,6 +69,8 @@ private:
     bool initialized_ = false;
     std::set<std::string> loaded_;
     std::optional<std::string> showing_;
+    double showStarted_ = 0.0;
+    int showNumber_ = 0;  // tells the end of one show from the next
     std::weak_ptr<AdListener> showListener_;
 };
 

@@ -254,6 +254,31 @@ TEST_F(HttpClientTest, ReportsProgressWhileTheBodyArrives) {
     EXPECT_EQ(request->Body(), body);
 }
 
+TEST_F(HttpClientTest, TellsBeforeEachCompletionWhetherAServerWasReached) {
+    HttpTestServer server(ca_.IssueForLocalhost(), [](const auto&) { return Text("gone", 404); });
+    HttpClient client(queue_, TrustingOptions());
+    std::vector<bool> reached;
+    client.SetReachObserver([&](bool r) { reached.push_back(r); });
+    struct Case {
+        std::string url;
+        bool reached;
+    };
+    // An error status is still an answer; a port where nothing listens is not.
+    for (const Case& c : {Case{server.Url("/page"), true}, Case{"https://127.0.0.1:1/", false}}) {
+        reached.clear();
+        std::size_t seenBefore = 99;
+        client.Get(c.url, [&](const HttpResponse&) { seenBefore = reached.size(); });
+        ASSERT_TRUE(PumpUntil([&] { return seenBefore != 99; })) << c.url;
+        EXPECT_EQ(seenBefore, 1u) << c.url;
+        EXPECT_EQ(reached, std::vector<bool>{c.reached}) << c.url;
+    }
+    reached.clear();
+    auto cancelled = client.Get(server.Url("/slow"));
+    cancelled->Cancel();
+    queue_.Drain();
+    EXPECT_TRUE(reached.empty()) << "a cancelled request says nothing";
+}
+
 TEST_F(HttpClientTest, InvalidAddressesFailThroughTheQueue) {
     HttpClient client(queue_, TrustingOptions());
     for (const std::string url : {"not a url", "", "ftp://127.0.0.1/file", "file:///etc/passwd", "https://127.0.0.1:1/"}) {

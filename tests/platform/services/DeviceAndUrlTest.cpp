@@ -84,6 +84,33 @@ TEST(DesktopUrlOpenerServiceTest, PassesTheAddressAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
+TEST(DesktopUrlOpenerServiceTest, AMissingOrFailingOpenerHandsTheAddressToTheFallback) {
+    test::ServiceTestFolder scratch;
+    struct Case {
+        const char* name;
+        const char* script;  // empty: no such program
+        bool fallback;
+    };
+    for (const Case& c : {Case{"missing", "", true}, Case{"failing", "exit 3", true}, Case{"working", "exit 0", false}}) {
+        const auto program = scratch.Path() / c.name;
+        if (*c.script != '\0') {
+            std::ofstream(program) << "#!/bin/sh\n" << c.script << "\n";
+            ::chmod(program.c_str(), 0700);
+        }
+        DesktopUrlOpenerService opener(program.string());
+        std::vector<std::string> fallen;
+        opener.SetFallback([&](const std::string& url) { fallen.push_back(url); });
+        EXPECT_TRUE(opener.OpenURL("mailto:help@example.org")) << c.name;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (fallen.empty() && std::chrono::steady_clock::now() < limit) {
+            opener.Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(fallen, c.fallback ? std::vector<std::string>{"mailto:help@example.org"} : std::vector<std::string>{})
+            << c.name;
+    }
+}
+
 TEST(DesktopPermissionServiceTest, GrantsEverythingLaterOnTheQueue) {
     MainThreadQueue queue;
     DesktopPermissionService permissions(queue);

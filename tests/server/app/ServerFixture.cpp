@@ -17,7 +17,7 @@ void ServerFixture::SetUp() {
     std::filesystem::remove_all(dir_);
     std::ostringstream out;
     std::string error;
-    ASSERT_TRUE(InitCommand::Run(dir_, 8443, out, &error)) << error;
+    ASSERT_TRUE(InitCommand::Run(dir_, 8443, out, &error, {}, {})) << error;  // an empty asset folder
     auto loaded = ServerConfig::Load(dir_ / "server.conf");
     ASSERT_TRUE(loaded.config) << loaded.error;
     config_ = *loaded.config;

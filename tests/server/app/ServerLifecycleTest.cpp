@@ -128,6 +128,30 @@ TEST_F(LifecycleTest, InitKeepsExistingFilesAndWritesAMatchingClientConfig) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "fourth"));
 }
 
+TEST_F(LifecycleTest, AnEmptyAssetFolderGetsTheStockPicturesAndTheirAddresses) {
+    const auto stock = dir_ / "stock";
+    std::filesystem::create_directories(stock);
+    for (const char* name : {"profile_image_1.png", "promotion.png", "login_picture.png"}) std::ofstream(stock / name) << name;
+    std::ofstream(stock / "notes.txt") << "not a picture";
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(InitCommand::Run(dir_ / "fresh", 9443, out, &error, {}, stock)) << error;
+    auto fresh = ServerConfig::Load(dir_ / "fresh" / "server.conf");
+    ASSERT_TRUE(fresh.config);
+    EXPECT_TRUE(std::filesystem::exists(fresh.config->assetDir / "profile_image_1.png"));
+    EXPECT_FALSE(std::filesystem::exists(fresh.config->assetDir / "notes.txt"));
+    EXPECT_EQ(fresh.config->promotionalImageUrl, fresh.config->assetUrl + "promotion.png");
+    EXPECT_EQ(fresh.config->pinkyUrl, fresh.config->assetUrl + "login_picture.png");
+
+    // An operator's own folder is left as it is, and no addresses point into it.
+    const auto own = dir_ / "own-art";
+    std::filesystem::create_directories(own);
+    std::ofstream(own / "table_bg.png") << "mine";
+    ASSERT_TRUE(InitCommand::Run(dir_ / "owned", 9443, out, &error, own, stock)) << error;
+    EXPECT_FALSE(std::filesystem::exists(own / "promotion.png"));
+    EXPECT_EQ(ServerConfig::Load(dir_ / "owned" / "server.conf").config->promotionalImageUrl, "");
+}
+
 TEST_F(LifecycleTest, TheServerIsOnlyTrustedThroughItsOwnAuthority) {
     auto other = dir_ / "other-ca";
     std::ostringstream out;

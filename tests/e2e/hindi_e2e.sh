@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The real client against the real server on 127.0.0.1: a player who picks Hindi gets the login screen and the
+# lobby with their fixed labels in Hindi (the lobby kept as a picture); an English player's labels stay English.
+# Usage: hindi_e2e.sh CLIENT SERVER WORK_DIR
+set -u
+. "$(dirname "$0")/client.sh"
+setup_work "$@"
+start_server
+
+LABELS=("watch GuestButtonText" "watch TabLimitListText" "watch WatchVideoButtonText" "watch SlotsButtonText")
+start_client hindi "$WORK/hindi" "${LABELS[@]}" "scene SelectLanguage" "tap HindiButton" "scene LoginScene" \
+  "tap GuestButton" "scene MainMenuScene" "tap SettingsButton" "watch SoundButtonText"
+wait_line hindi "text GuestButtonText मेहमान बनकर खेलें" 40
+wait_line hindi "text TabLimitListText लिमिट" 20
+wait_line hindi "text WatchVideoButtonText मुफ़्त चिप्स" 5
+wait_line hindi "text SlotsButtonText स्लॉट्स" 5
+wait_line hindi "text SoundButtonText आवाज़" 10
+finish_client hindi
+
+# Started again, the loading screen already speaks Hindi.
+start_client again "$WORK/hindi" "watch Subtitle" "scene LoadingScene"
+wait_line again "done scene LoadingScene" 20
+wait_line again "text Subtitle तीन पत्ते। एक विजेता।" 5
+finish_client again
+
+start_client english "$WORK/english" "${LABELS[@]}" "${GUEST_SIGN_IN[@]}"
+wait_line english "text TabLimitListText Limit" 40
+wait_line english "text WatchVideoButtonText Free Chips" 5
+grep -q 'Key not found' "$WORK/english.log" "$WORK/hindi.log" && fail "a label without its text"
+finish_client english
+
+# The Hindi lobby as the player sees it.
+"$CLIENT" --config "$WORK/server/client.conf" --data-dir "$WORK/hindi" --scene MainMenuScene \
+  --screenshot "$WORK/lobby-hindi.png" --at 5 > "$WORK/shot.log" 2> "$WORK/shot.err.log" || fail "screenshot run"
+grep -qx "scene MainMenuScene" "$WORK/shot.log" || fail "no lobby in the screenshot run"
+echo "PASS"
