@@ -499,6 +499,7 @@ std::vector<SpriteRecipe> AllSprites() {
     for (int i = 0; i < 4; ++i) {
         add("emoji-" + std::to_string(i), [i] { return Emoticon(i); });
         add("gift-" + std::to_string(i), [i] { return GiftPicture(i); });
+    }
     // The connection's signal: four bars, the lit ones coloured by how good the line is.
     const unsigned signalColours[] = {0x66BB6A, 0xC0CA33, 0xFFA726, 0xE53935};
     for (int level = 0; level < 4; ++level) {
