@@ -13,6 +13,11 @@
 #include "platform/ui/Text.h"
 #include "store/BuyDeals.h"
 #include "store/InAppBuyer.h"
+#include "table/GetPlayersWithPosition.h"
+#include "table/NetworkManager.h"
+#include "table/PlayerController.h"
+#include "table/PlayerElements.h"
+#include "table/TableElements.h"
 
 namespace tp {
 
@@ -32,6 +37,27 @@ void SetLabel(Engine& engine, const char* name, const std::string& text) {
     if (Node* node = engine.Find(name)) {
         if (auto* label = node->GetComponent<Text>()) label->SetText(text);
     }
+}
+
+// The local player's seat at the table takes the new balance (and credits, for a deal). Only on the local turn,
+// and not while an action waits for its answer, the turn's own rules decide again what the balance allows.
+void ShowOnTable(Engine& engine, const GameManager& session, bool withCredits) {
+    auto* seats = engine.FindObjectOfType<GetPlayersWithPosition>(true);
+    PlayerController* local =
+        seats != nullptr ? seats->_players[GetPlayersWithPosition::LOCAL_SEAT].pController : nullptr;
+    PlayerElements* seat = local != nullptr ? local->pElements : nullptr;
+    if (seat == nullptr || !seat->isLocalPlayer) return;
+    seat->chips = std::to_string(session.localPlayerChips);
+    seat->previousChips = seat->chips;
+    if (seat->chipsText != nullptr) seat->chipsText->SetText(TableElements::FormatNumber(session.localPlayerChips));
+    TableElements* table = seat->Table();
+    if (withCredits) {
+        seat->forceSideShow = std::to_string(session.localPlayerForceSideshow);
+        if (table != nullptr && table->forceSideShowCountText != nullptr)
+            table->forceSideShowCountText->SetText(TableElements::FormatNumber(session.localPlayerForceSideshow));
+    }
+    auto* net = engine.FindObjectOfType<NetworkManager>(true);
+    if (table != nullptr && net != nullptr && net->IsLocalTurn() && !net->IsAwaitingAnswer()) table->MyTurn();
 }
 
 }  // namespace
@@ -326,6 +352,8 @@ void InAppValues::OnPackageCredited(const PendingPurchases::Record& record, cons
     session->localPlayerChips = LobbyKit::ToInt64(entry.chips);
     if (GetSceneManager().ActiveSceneName() == URL::MAIN_MENU_SCENE) {
         SetLabel(GetEngine(), "ProfileChipsText", LobbyKit::FormatNumberOnTable(session->localPlayerChips));
+    } else if (GetSceneManager().ActiveSceneName() == URL::TABLE_SCENE) {
+        ShowOnTable(GetEngine(), *session, false);
     }
     if (!session->isVIP && entry.newVip == "1") {
         if (vipGO != nullptr) vipGO->OpenPopup();
@@ -354,6 +382,7 @@ void InAppValues::OnDealCredited(const PendingPurchases::Record& record, const T
     session->localPlayerForceSideshow = LobbyKit::ToInt64(entry.forcesideshow);
     SetLabel(GetEngine(), "ProfileChipsText", LobbyKit::FormatNumberOnTable(session->localPlayerChips));
     SetLabel(GetEngine(), "ProfileForceSideshowText", LobbyKit::FormatNumberOnTable(session->localPlayerForceSideshow));
+    if (GetSceneManager().ActiveSceneName() == URL::TABLE_SCENE) ShowOnTable(GetEngine(), *session, true);
     if (dealPopup != nullptr) dealPopup->OpenPopup();
     if (dealsPanelGO != nullptr) dealsPanelGO->ClosePopup();
     LobbyKit::Event("Deal Purchased : " + record.itemId + " Store : " + StoreNameOf(record.orderId));

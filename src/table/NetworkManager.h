@@ -143,6 +143,8 @@ public:
     const TableResponseData& CurrentMessage() const { return message_; }
     // True while a local action waits for its answer.
     bool IsAwaitingAnswer() const;
+    // True while the turn is the local player's.
+    bool IsLocalTurn() const { return localTurn_; }
 
     std::string_view TypeName() const override { return "NetworkManager"; }
 

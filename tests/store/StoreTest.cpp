@@ -2,9 +2,16 @@
 
 #include "core/LoadingOverlay.h"
 #include "platform/services/ScriptedInAppPurchaseService.h"
+#include "scenes/TableScene.h"
 #include "store/InAppBuyer.h"
 #include "store/InAppValues.h"
 #include "store/PendingPurchases.h"
+#include "table/GetPlayersWithPosition.h"
+#include "table/NetworkManager.h"
+#include "table/PlayerController.h"
+#include "table/PlayerElements.h"
+#include "table/ScriptedTableSocket.h"
+#include "table/TableElements.h"
 
 namespace tp::test {
 namespace {
@@ -31,6 +38,15 @@ json Listing(int count, int first = 1) {
                            {"discount", std::to_string(i) + "%"},
                            {"promoType", "3"}});
     return {{"status", "success"}, {"response", entries}};
+}
+
+// One deal, priced by `name` and bought as `product`.
+json DealListing(const std::string& name, const std::string& product) {
+    return {{"status", "success"},
+            {"response", json::array({{{"package_name", name},
+                                       {"productid_android", product},
+                                       {"chips", "2000000"},
+                                       {"forcesideshow", "10"}}})}};
 }
 
 json Credited(const std::string& chips, const std::string& reward, const std::string& newVip = "0",
@@ -172,21 +188,6 @@ TEST_F(StoreFixture, PurchasesTheStoreStillHoldsAtStartAreReportedNotConsumed) {
     EXPECT_TRUE(PopupOpen("DealPurchasePopup"));
 }
 
-TEST_F(StoreFixture, ADealBoughtAwayFromTheLobbyStillUpdatesTheSessionAndShowsItsPopup) {
-    OpenLobby();
-    engine.Scenes().LoadScene("TableScene");
-    Frames(2);
-    ASSERT_EQ(engine.Scenes().ActiveSceneName(), "TableScene");
-    store->BuyDeals("com.orvantile.deal1");
-    iap.AnswerPayment(Error{}, Paid("com.orvantile.deal1", "SIM.table"));
-    transport.Answer(Reports("purchase_deal_chips").back(), Encrypt(Credited("9500", "4500", "0", "15", "10")));
-    Frames(30);
-    EXPECT_EQ(session->localPlayerChips, 9500);
-    EXPECT_EQ(session->localPlayerForceSideshow, 15);
-    EXPECT_TRUE(PopupOpen("DealPurchasePopup"));
-    EXPECT_EQ(iap.Consumed(), std::vector<std::string>{"SIM.table"});
-}
-
 TEST_F(StoreFixture, EachPurchaseIsReportedAsItsOwnKind) {
     OpenLobby();
     store->BuyDeals("com.orvantile.deal1");
@@ -265,11 +266,7 @@ TEST_F(StoreFixture, AListingRefusalHidesTheOverlayAndShowsTheServersText) {
 TEST_F(StoreFixture, TheDealButtonShowsThePriceOfTheProductItBuys) {
     OpenLobby();
     store->DealsListing();
-    Answer("dealsListing", {{"status", "success"},
-                            {"response", json::array({{{"package_name", "com.orvantile.deal1"},
-                                                       {"productid_android", "com.orvantile.deal2"},
-                                                       {"chips", "2000000"},
-                                                       {"forcesideshow", "10"}}})}});
+    Answer("dealsListing", DealListing("com.orvantile.deal1", "com.orvantile.deal2"));
     Frames(30);
     EXPECT_EQ(TextOf("DealsBuyButtonText"), "Rs 249");
     EXPECT_EQ(TextOf("DealsChipsText"), "20,00,000");
@@ -309,6 +306,141 @@ TEST_F(StoreFixture, BecomingVipShowsItOnceAndAVipSeesNoPopup) {
         if (!wasVip) store->vipGO->ClosePopup();
         Frames(30);
     }
+}
+
+// The store over the shipped table scene, the table's server played by a scripted peer: the local player sits in
+// seat 2 of a capped table at a stake of 100.
+class StoreAtTableFixture : public StoreFixture {
+protected:
+    void OpenTable() {
+        session->host = "127.0.0.1";
+        session->port = "3000";
+        session->tbid = "T9";
+        session->type = "limit";
+        session->tblBootedAmount = "100";
+        engine.Scenes().RegisterScene(TableScene::NAME, [this](Engine& e) { TableScene::Build(e, context); });
+        engine.Scenes().LoadScene(TableScene::NAME);
+        Frames(1);
+        net = engine.FindObjectOfType<NetworkManager>(true);
+        ASSERT_NE(net, nullptr);
+        // The scripted peer takes the link's place before the controller starts.
+        net->socket = std::make_unique<ScriptedTableSocket>();
+        peer = static_cast<ScriptedTableSocket*>(net->socket.get());
+        table = net->tableElements;
+        Frames(1);
+        peer->Open();
+        Frames(1);
+        table->maxChaalLimit = 100000;
+        table->maxTableLimit = 1000000;
+    }
+    static json Seated(const std::string& id, const std::string& position, const std::string& chips) {
+        return {{"playerId", id},     {"position", position}, {"sittingTable", "true"}, {"isActive", "true"},
+                {"isBlind", "false"}, {"chips", chips},       {"name", "name-" + id},   {"facebook", "0"},
+                {"tempname", "-1"},   {"forcesideshow", "0"}, {"forceDeduct", "3"}};
+    }
+    static json Message(const std::string& kind, json entries) {
+        return {{"status", "success"},
+                {"responseMessage", kind},
+                {"popupMessageTitle", ""},
+                {"popupMessageBody", ""},
+                {"response", std::move(entries)}};
+    }
+    void Deliver(const json& message) {
+        peer->Send(Encrypt(message));
+        Frames(2);
+    }
+    // Seats P1 (seat 2) and P2 with the local balance, then gives the turn to `turn` at the stake.
+    void SitAndTurn(const std::string& chips, const std::string& turn) {
+        Deliver(Message("new_players_connected", json::array({Seated("P1", "2", chips), Seated("P2", "3", "5000")})));
+        json turnEntry = Seated(turn, turn == "P1" ? "2" : "3", turn == "P1" ? chips : "5000");
+        turnEntry.update({{"turn", "1"}, {"amount", "100"}, {"maxTimer", "20"}});
+        Deliver(Message("user_turn", json::array({turnEntry})));
+    }
+    PlayerElements* LocalSeat() const {
+        return net->players->_players[GetPlayersWithPosition::LOCAL_SEAT].pController->pElements;
+    }
+    static bool Usable(const Button* button) { return button != nullptr && button->IsInteractable(); }
+    using StoreFixture::Shown;
+    static bool Shown(const NodeHandle& handle) {
+        const Node* node = handle.Get();
+        return node != nullptr && node->ActiveInHierarchy();
+    }
+    // Pays for a product and lets the server credit it.
+    void PayAndCredit(const std::string& report, const std::string& item, const std::string& id, const json& answer) {
+        iap.AnswerPayment(Error{}, Paid(item, id));
+        auto sent = Reports(report);
+        ASSERT_FALSE(sent.empty());
+        transport.Answer(sent.back(), Encrypt(answer));
+        Frames(30);
+    }
+
+    NetworkManager* net = nullptr;
+    ScriptedTableSocket* peer = nullptr;
+    TableElements* table = nullptr;
+};
+
+TEST_F(StoreAtTableFixture, APackageBoughtAtTheTableShowsOnTheSeatAndGivesBackOnlyWhatTheTurnAllows) {
+    struct Case {
+        const char* what;
+        std::string turn;
+        std::string balance;  // after the purchase
+        bool chaal, raise;
+    };
+    const std::vector<Case> cases = {
+        {"own turn, enough for a raise", "P1", "5000", true, true},
+        {"own turn, enough for a chaal only", "P1", "150", true, false},
+        {"own turn, still short", "P1", "90", false, false},
+        {"another's turn", "P2", "5000", false, false},  // the bar is left as it was
+    };
+    int order = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenLobby();
+        OpenTable();
+        SitAndTurn("50", c.turn);
+        const bool ownTurn = c.turn == "P1";
+        const bool chaalBefore = Usable(table->chaalButton), raiseBefore = Usable(table->increaseButton);
+        if (ownTurn) ASSERT_FALSE(chaalBefore);
+
+        ASSERT_TRUE(driver.Click("StoreButton"));
+        Answer("packageListing", Listing(11));
+        Frames(30);
+        ASSERT_TRUE(PopupOpen("StorePopup"));
+        ASSERT_TRUE(driver.Click("PackageSlot0"));
+        PayAndCredit("purchase_chips", Pack(1), "SIM.t" + std::to_string(order++), Credited(c.balance, "1000"));
+
+        EXPECT_EQ(LocalSeat()->chips, c.balance);
+        EXPECT_EQ(LocalSeat()->chipsText->GetText(), TableElements::FormatNumber(std::stoll(c.balance)));
+        // Off the turn the action bar stays hidden and untouched.
+        EXPECT_EQ(Shown(table->chaalMenuGO), ownTurn);
+        EXPECT_EQ(Usable(table->chaalButton), ownTurn ? c.chaal : chaalBefore);
+        EXPECT_EQ(Usable(table->showButton), ownTurn ? c.chaal : chaalBefore);
+        EXPECT_EQ(Usable(table->increaseButton), ownTurn ? c.raise : raiseBefore);
+        EXPECT_TRUE(PopupOpen("PurchasePopup"));
+    }
+}
+
+TEST_F(StoreAtTableFixture, ADealBoughtAtTheTableShowsItsPopupAndTheNewCreditsOnTheTable) {
+    OpenLobby();
+    OpenTable();
+    SitAndTurn("5000", "P1");
+    ASSERT_FALSE(Usable(table->forcesideshowButton));
+    store->DealsListing();
+    Answer("dealsListing", DealListing("com.orvantile.deal1", "com.orvantile.deal1"));
+    Frames(30);
+    ASSERT_TRUE(driver.Click("DealsBuyButton"));
+    PayAndCredit("purchase_deal_chips", "com.orvantile.deal1", "SIM.deal", Credited("9500", "4500", "0", "15", "10"));
+
+    EXPECT_EQ(session->localPlayerChips, 9500);
+    EXPECT_EQ(session->localPlayerForceSideshow, 15);
+    EXPECT_EQ(LocalSeat()->chips, "9500");
+    EXPECT_EQ(LocalSeat()->chipsText->GetText(), TableElements::FormatNumber(9500));
+    EXPECT_EQ(LocalSeat()->forceSideShow, "15");
+    EXPECT_EQ(table->forceSideShowCountText->GetText(), "15");
+    EXPECT_TRUE(Usable(table->forcesideshowButton));
+    EXPECT_TRUE(PopupOpen("DealPurchasePopup"));
+    EXPECT_EQ(TextOf("ForcePurchasedText"), "10");
+    EXPECT_EQ(iap.Consumed(), std::vector<std::string>{"SIM.deal"});
 }
 
 }  // namespace
