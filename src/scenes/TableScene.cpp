@@ -356,12 +356,14 @@ SeatNodes MakeSeat(Node& layer, Node& tokens, int seat, TableElements& table) {
     MakeSeatPanel(*panel, seat, *view);
 
     // Last bet, between the seat and the pot.
-    Image* bet = Img(*panel, Seat("LastBet", seat), "rounded", layout.bet, {150, 34}, SHADE, 12);
-    Img(bet->GetNode(), Seat("LastBetChip", seat), "chip-blue", {-58, 0}, {26, 26});
-    view->turnTypeText = Lbl(bet->GetNode(), Seat("LastBetKind", seat), "", 17, {-14, 0}, {62, 30}, SOFT);
+    Image* bet = Img(*panel, Seat("LastBet", seat), "rounded", layout.bet, {160, 34}, SHADE, 12);
+    Img(bet->GetNode(), Seat("LastBetChip", seat), "chip-blue", {-64, 0}, {26, 26});
+    view->turnTypeText = Lbl(bet->GetNode(), Seat("LastBetKind", seat), "", 17, {-17, 0}, {62, 30}, SOFT,
+                             TextAnchor::MiddleLeft);
     view->turnTypeText->wrap = false;  // "Blind 3" on one line
     view->turnTypeText->bestFit = true;
-    view->turnAmountText = Lbl(bet->GetNode(), Seat("LastBetAmount", seat), "", 19, {40, 0}, {64, 30}, GOLD);
+    view->turnAmountText = Lbl(bet->GetNode(), Seat("LastBetAmount", seat), "", 19, {45, 0}, {62, 30}, GOLD,
+                               TextAnchor::MiddleRight);
     view->turnAmountText->bestFit = true;
     view->turnAmountGo = bet->GetNode().Handle();
     view->bootAmountTransform = Rect(*root, Seat("StakePoint", seat), layout.bet, {10, 10})->Handle();
