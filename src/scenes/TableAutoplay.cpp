@@ -60,7 +60,9 @@ bool TableAutoplay::Press(std::string_view name) {
     return true;
 }
 
-bool TableAutoplay::Chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < p; }
+bool TableAutoplay::Chance(double p) {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < p;
+}
 
 TableAutoplay::Situation TableAutoplay::Observe() const {
     if (Active("DialogButton0")) return Situation::Dialog;
@@ -79,7 +81,7 @@ void TableAutoplay::Update() {
         finished_ = true;
         if (options_.fail) {
             options_.fail(TIMEOUT_EXIT, "autoplay: game " + std::to_string(gamesPlayed_ + 1) + " did not end within " +
-                                              std::to_string(static_cast<int>(options_.gameTimeLimit)) + " s");
+                                            std::to_string(static_cast<int>(options_.gameTimeLimit)) + " s");
         }
         return;
     }
@@ -100,14 +102,23 @@ void TableAutoplay::Update() {
         }
     }
     switch (situation_) {
-    case Situation::MyTurn: PlayTurn(); break;
-    case Situation::SideShowAsked:
-        Press(Chance(ACCEPT_SIDE_SHOW) ? "SideShowAcceptButton" : "SideShowDeclineButton");
-        break;
-    case Situation::Leaving: Leave(); break;
-    case Situation::None: Socialise(); break;
-    case Situation::Waiting: break;
-    case Situation::Dialog: Press("DialogButton0"); break;  // read, then closed
+        case Situation::MyTurn:
+            PlayTurn();
+            break;
+        case Situation::SideShowAsked:
+            Press(Chance(ACCEPT_SIDE_SHOW) ? "SideShowAcceptButton" : "SideShowDeclineButton");
+            break;
+        case Situation::Leaving:
+            Leave();
+            break;
+        case Situation::None:
+            Socialise();
+            break;
+        case Situation::Waiting:
+            break;
+        case Situation::Dialog:
+            Press("DialogButton0");
+            break;  // read, then closed
     }
 }
 

@@ -41,8 +41,8 @@ TEST_F(TableSceneAutoplayTest, ThinksBeforeItActsOnItsTurnAndActsOnce) {
     Seconds(0.8);
     EXPECT_TRUE(peer->EmitNames().empty()) << "it acts only after looking at the table";
     Seconds(1.0);
-    const std::set<std::string> turnEvents{"view_cards", "play_chaal", "pack", "user_show", "side_show",
-                                           "force_side_show"};
+    const std::set<std::string> turnEvents{"view_cards", "play_chaal", "pack",
+                                           "user_show",  "side_show",  "force_side_show"};
     ASSERT_FALSE(peer->EmitNames().empty());
     EXPECT_TRUE(turnEvents.count(peer->EmitNames().front())) << peer->EmitNames().front();
     // A stake waits for the server's answer under the busy covers: nothing more is pressed meanwhile.
