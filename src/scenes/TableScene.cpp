@@ -184,7 +184,6 @@ struct SeatNodes {
     Node* root = nullptr;
     Node* panel = nullptr;
     Node* invite = nullptr;
-    Button* gift = nullptr;
 };
 
 void MakeSeatCards(Node& seatRoot, int seat, const SeatLayout& layout, PlayerElements& view) {
@@ -318,8 +317,7 @@ void MakeSeatPanel(Node& panel, int seat, PlayerElements& view) {
 
     // The winner's ribbon comes in turned round and settles upright; the particles twinkle over it.
     Node* win = Rect(panel, Seat("Winner", seat), {0, 0}, {160, 170});
-    Image* burst = Img(*win, Seat("WinnerGlow", seat), "glow", {0, 28}, {220, 220}, Color{1, 0.85f, 0.3f, 0.9f});
-    (void)burst;
+    Img(*win, Seat("WinnerGlow", seat), "glow", {0, 28}, {220, 220}, Color{1, 0.85f, 0.3f, 0.9f});
     Image* ribbon = Img(*win, Seat("WinnerRibbon", seat), "ribbon", {0, 90}, {190, 58});
     Text* winText = Lbl(ribbon->GetNode(), Seat("WinnerRibbonText", seat), "WINNER", 24, {0, 4}, {150, 40},
                         Color{0.35f, 0.18f, 0.02f});
@@ -397,13 +395,12 @@ SeatNodes MakeSeat(Node& layer, Node& tokens, int seat, TableElements& table) {
     view->giftButton = gift->GetNode().Handle();
     PlayerElements* owner = view;
     gift->onClick.AddListener([owner] { owner->OpenItemsWindow(); });
-    return {view, root, panel, invite, gift};
+    return {view, root, panel, invite};
 }
 
 // --- the middle of the table
 
-void MakeTableMiddle(Node& felt, TableElements& table, ShareService* share) {
-    (void)share;
+void MakeTableMiddle(Node& felt, TableElements& table) {
     Node* deck = Rect(felt, "CardDistributePos", {0, 150}, {60, 84});
     for (int i = 0; i < 3; ++i) {
         Img(*deck, "DeckCard" + std::to_string(i), "card-back", {static_cast<float>(i) * 2, static_cast<float>(i) * 2},
@@ -876,7 +873,7 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
     table->chipCountDuration = 1.0f;
     canvas->AddComponent<Cards>()->cardImage = DeckFaces();
 
-    MakeTableMiddle(middle, *table, context.share);
+    MakeTableMiddle(middle, *table);
     Node& seatsLayer = *Rect(*canvas, "Seats", {0, 0}, {1280, 720});
     Node& tokens = *Rect(*canvas, "StakeTokens", {0, 0}, {1280, 720});
     // The markers fly from seat to seat, over the cards.
