@@ -10,7 +10,9 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/BackKeyListener.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -174,6 +176,22 @@ protected:
             handle->GetComponent<RectTransform>()->SetAnchoredPosition(
                 {radius * std::cos(angle), radius * std::sin(angle)});
         }
+    }
+};
+
+// The whole table stays on screen at any window shape: the canvas matches the screen's height when the screen is
+// wider than the table's shape, and its width when it is narrower, so the reference area always fits.
+class FitTableToScreen : public Component {
+public:
+    std::string_view TypeName() const override { return "FitTableToScreen"; }
+
+protected:
+    void Update() override {
+        auto* canvas = GetNode().GetComponent<Canvas>();
+        const Vec2 screen = GetEngine().System<EventSystem>().ScreenSize();
+        if (canvas == nullptr || screen.x <= 0 || screen.y <= 0) return;
+        const Vec2 reference = canvas->referenceResolution;
+        canvas->matchWidthOrHeight = screen.x * reference.y >= screen.y * reference.x ? 1.0f : 0.0f;
     }
 };
 
@@ -858,6 +876,7 @@ std::vector<std::string> DeckFaces() {
 void TableScene::Build(Engine& engine, ClientContext& context) {
     MainMenuScene::CreateSessionCanvases(engine, context);
     Node* canvas = F::MakeCanvas(engine, "TableCanvas");
+    canvas->AddComponent<FitTableToScreen>();
     Image* felt = Img(*canvas, "TableFelt", "table-felt", {0, 0}, {1280, 720});
     Stretch(felt->GetNode());
     Node& middle = *Rect(*canvas, "TableMiddle", {0, 0}, {1280, 720});
