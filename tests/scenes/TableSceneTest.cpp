@@ -288,6 +288,27 @@ TEST_F(TableSceneTest, SeatsCardsBetsAndBarsKeepApart) {
     check("asked for a side show", {"ChaalNonMenu", "SideShowPanel"});
 }
 
+// Wider and narrower windows than the table's own shape still show every seat and the bottom bar whole.
+TEST_F(TableSceneTest, EveryWindowShapeShowsTheWholeTable) {
+    Open();
+    SeatFive();
+    table->UserPackLocally();
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{1600, 720}, Vec2{1024, 768}, Vec2{2400, 1080}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + "x" + std::to_string(static_cast<int>(screen.y)));
+        engine.System<EventSystem>().SetScreenSize(screen);
+        Frames(2);
+        UiTree::Walk(engine, screen, [](const UiTree::Visit&) {});
+        for (const char* name :
+             {"Plate1", "Plate3", "AvatarRim0", "AvatarRim4", "TableInfoStrip", "LeaveButton", "SettingsButton"}) {
+            const auto box = BoxOf(name);
+            EXPECT_GE(box[0], -0.5f) << name;
+            EXPECT_GE(box[1], -0.5f) << name;
+            EXPECT_LE(box[2], screen.x + 0.5f) << name;
+            EXPECT_LE(box[3], screen.y + 0.5f) << name;
+        }
+    }
+}
+
 // Each control of the scene reaches the table: pressed as a player presses it, it sends its event.
 TEST_F(TableSceneTest, ControlsSendTheirEvents) {
     struct Case {
