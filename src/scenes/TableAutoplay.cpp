@@ -66,6 +66,7 @@ bool TableAutoplay::Chance(double p) {
 
 TableAutoplay::Situation TableAutoplay::Observe() const {
     if (Active("DialogButton0")) return Situation::Dialog;
+    if (PopupOpen("SelectVariationPopup")) return Situation::ChooseVariation;
     if (leaving_) return Situation::Leaving;
     for (std::string_view cover : BUSY_COVERS)
         if (Active(cover)) return Situation::Waiting;  // an answer to its action is on its way
@@ -116,9 +117,14 @@ void TableAutoplay::Update() {
             break;
         case Situation::Waiting:
             break;
-        case Situation::Dialog:
+        case Situation::Dialog:  // read, then closed
             Press("DialogButton0");
-            break;  // read, then closed
+            break;
+        case Situation::ChooseVariation: {
+            std::uniform_int_distribution<std::size_t> pick(0, TableScene::VARIATIONS.size() - 1);
+            Press("Variation" + std::string(TableScene::VARIATIONS[pick(random_)]));
+            break;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "table/TableTestKit.h"
 
 #include "scenes/TableAutoplay.h"
+#include "scenes/TableScene.h"
 
 #include <algorithm>
 #include <set>
@@ -80,6 +81,19 @@ TEST_F(TableSceneAutoplayTest, AnswersASideShowRequest) {
     table->OpenSideShowPanel();
     Seconds(2.0);
     EXPECT_TRUE(Emitted("side_show_accept") || Emitted("side_show_decline"));
+}
+
+TEST_F(TableSceneAutoplayTest, PicksTheVariationWhenItDeals) {
+    OpenWithAutoplay();
+    table->OpenSelectVariationCanvas();
+    Seconds(2.5);
+    ASSERT_TRUE(Emitted("set_variations")) << autoplay->LastAction();
+    const auto& body = peer->Emits().back().body;
+    ASSERT_TRUE(body.has_value());
+    const std::string chosen = nlohmann::json::parse(Decrypt(*body)).value("var_type", "");
+    EXPECT_NE(std::find(TableScene::VARIATIONS.begin(), TableScene::VARIATIONS.end(), chosen),
+              TableScene::VARIATIONS.end())
+        << chosen;
 }
 
 TEST_F(TableSceneAutoplayTest, LeavesAfterItsGamesAndTellsTheLobby) {
