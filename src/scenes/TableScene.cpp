@@ -107,6 +107,15 @@ Image* Img(Node& parent, const std::string& name, const std::string& sprite, Vec
     return image;
 }
 
+// The player's bottom area keeps to the screen's bottom edge at any window shape.
+Image* BottomImg(Node& parent, const std::string& name, const std::string& sprite, Vec2 position, Vec2 size,
+                 Color color, float border) {
+    Image* image = F::MakeImage(parent, name, sprite, {0.5f, 0}, position, size, border);
+    image->color = color;
+    image->raycastTarget = false;
+    return image;
+}
+
 Text* Lbl(Node& parent, const std::string& name, const std::string& text, float size, Vec2 position, Vec2 box,
           Color color = Color::White(), TextAnchor align = TextAnchor::MiddleCenter) {
     return F::MakeLabel(parent, name, text, size, CENTER, position, box, align, color);
@@ -495,7 +504,7 @@ struct ActionButtons {
 
 // The local player's own turn: pack, show or side show, force side show, the stake with lower and raise, chaal.
 ActionButtons MakeActionBar(Node& canvas, TableElements& table) {
-    Image* bar = Img(canvas, "ChaalMenu", "panel", {0, -318}, {1120, 84}, Color{1, 1, 1, 0.96f}, 22);
+    Image* bar = BottomImg(canvas, "ChaalMenu", "panel", {0, 0}, {1120, 84}, Color{1, 1, 1, 0.96f}, 22);
     Node& b = bar->GetNode();
     ActionButtons a;
     a.pack = Btn(b, "PackButton", "button-red", "Pack", {-450, 0}, {170, 64});
@@ -565,7 +574,7 @@ Toggle* PreselectToggle(Node& bar, const std::string& name, const std::string& c
 
 // While others play: the player pre-selects what to do when the turn comes.
 void MakePreselectBar(Node& canvas, TableElements& table) {
-    Image* bar = Img(canvas, "ChaalNonMenu", "panel", {0, -318}, {800, 84}, Color{1, 1, 1, 0.96f}, 22);
+    Image* bar = BottomImg(canvas, "ChaalNonMenu", "panel", {0, 0}, {800, 84}, Color{1, 1, 1, 0.96f}, 22);
     Node& b = bar->GetNode();
     table.packButtonToggle = PreselectToggle(b, "PackToggle", "Pack", -250, Color{1, 0.6f, 0.6f});
     table.showButtonToggle = PreselectToggle(b, "ShowToggle", "Show", -5, Color{0.6f, 0.75f, 1});
@@ -578,7 +587,7 @@ void MakePreselectBar(Node& canvas, TableElements& table) {
 
 // The boot and limits, shown in the bottom area while the player has no bar.
 void MakeTableInfoStrip(Node& canvas, TableElements& table) {
-    Image* strip = Img(canvas, "TableInfoStrip", "plate", {0, -322}, {760, 58}, Color::White(), 18);
+    Image* strip = BottomImg(canvas, "TableInfoStrip", "plate", {0, 9}, {760, 58}, Color::White(), 18);
     Node& s = strip->GetNode();
     const std::array<const char*, 3> captions{"Boot", "Chaal Limit", "Pot Limit"};
     std::array<Text*, 3> values{};
@@ -604,7 +613,7 @@ struct SideShowNodes {
 
 // The side-show request to the local player, with its answer timer.
 SideShowNodes MakeSideShowPanel(Node& canvas, TableElements& table) {
-    Image* panel = Img(canvas, "SideShowPanel", "panel", {422, -188}, {420, 170}, Color::White(), 24);
+    Image* panel = BottomImg(canvas, "SideShowPanel", "panel", {422, 87}, {420, 170}, Color::White(), 24);
     panel->raycastTarget = true;
     Node& p = panel->GetNode();
     table.acceptSideShowText = Lbl(p, "SideShowRequestText", "", 22, {0, 48}, {400, 56}, Color::White());
