@@ -73,26 +73,25 @@ Raster CardFace(const Glyphs& g, const char* suit, int rankIndex) {
     if (rankIndex == 0) {
         r.Fill(Suit(suit, CARD_W / 2.0f, CARD_H / 2.0f, 86), ink);
     } else if (rankIndex >= 10) {
-        // Court cards: a framed panel with the figure's headgear over its letter, and the suit below.
+        // Court cards: a framed panel with the figure's headgear, the suit under it and the letter below.
         Rgba frame = IsRed(suit) ? Hex(0xF6D6D6) : Hex(0xDCE3EE);
         r.Fill(RoundRect(38, 42, 84, 140, 10), GOLD);
         r.Fill(RoundRect(41, 45, 78, 134, 8), frame);
         const float cx = CARD_W / 2.0f;
         if (rankIndex == 12) {  // the king's crown: five points on a band
-            r.Fill(Polygon({{cx - 26, 88}, {cx - 26, 60}, {cx - 13, 74}, {cx, 54}, {cx + 13, 74}, {cx + 26, 60},
-                            {cx + 26, 88}}),
-                   GOLD);
-            r.Fill(RoundRect(cx - 26, 84, 52, 8, 2), ink);
+            r.Fill(Polygon({{cx - 22, 64}, {cx - 22, 50}, {cx - 11, 58}, {cx, 47}, {cx + 11, 58}, {cx + 22, 50},
+                            {cx + 22, 64}}),
+                   Hex(0xC98A1E));
         } else if (rankIndex == 11) {  // the queen's tiara: a low arch with round tips
-            r.Fill(Intersect(Circle(cx, 96, 30), [](float, float y) { return y - 90; }), GOLD);
-            for (float dx : {-20.0f, 0.0f, 20.0f}) r.Fill(Circle(cx + dx, dx == 0 ? 64 : 70, 5), ink);
+            r.Fill(Intersect(Circle(cx, 72, 22), [](float, float y) { return y - 63; }), Hex(0xC98A1E));
+            for (float dx : {-14.0f, 0.0f, 14.0f}) r.Fill(Circle(cx + dx, dx == 0 ? 50 : 54, 3.5f), ink);
         } else {  // the jack's cap with its feather
-            r.Fill(Intersect(Circle(cx, 92, 24), [](float, float y) { return y - 90; }), ink);
-            r.Fill(RoundRect(cx - 28, 86, 56, 7, 3), ink);
-            r.Fill(Capsule(cx + 12, 72, cx + 30, 54, 4), GOLD);
+            r.Fill(Intersect(Circle(cx, 66, 14), [](float, float y) { return y - 63; }), ink);
+            r.Fill(RoundRect(cx - 22, 60, 44, 5, 2), ink);
+            r.Fill(Capsule(cx + 8, 54, cx + 22, 46, 3), Hex(0xC98A1E));
         }
-        CenteredText(r, g, RANK_LABELS[rankIndex], 56, ink, cx, 128);
-        r.Fill(Suit(suit, cx, 164, 22), ink);
+        r.Fill(Suit(suit, cx, 86, 28), ink);
+        CenteredText(r, g, RANK_LABELS[rankIndex], 56, ink, cx, 138);
     } else {
         const float x0 = 58, x1 = 102, y0 = 44, y1 = 180, size = 28;
         for (auto [fx, fy] : PipLayout(rankIndex + 1)) {

@@ -34,7 +34,18 @@ std::int64_t NumberFormat::MaxThreeSignificantDigits(std::int64_t x) {
 }
 
 std::string NumberFormat::IndianCommas(std::int64_t num) {
-    return NumberPattern::Group(std::to_string(num), {3, 2}, ",");
+    if (num < 0) return NumberPattern::Group(std::to_string(num), {3, 2}, ",");
+    // Amounts are formatted for every seat of every message: straight into one buffer, from the right.
+    char out[32];
+    char* at = out + sizeof out;
+    int placed = 0;
+    do {
+        if (placed == 3 || (placed > 3 && (placed - 3) % 2 == 0)) *--at = ',';
+        *--at = static_cast<char>('0' + num % 10);
+        num /= 10;
+        ++placed;
+    } while (num > 0);
+    return std::string(at, static_cast<std::size_t>(out + sizeof out - at));
 }
 
 std::string NumberFormat::FormatNumber(std::int64_t num) const {

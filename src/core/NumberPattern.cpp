@@ -1,6 +1,7 @@
 #include "core/NumberPattern.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -75,8 +76,16 @@ void Digits(double magnitude, int precision, int fractionDigits, std::string& in
     if (magnitude == 0.0 || !std::isfinite(magnitude)) {
         return;
     }
+    // The same text as printf's "%.*e", without the locale and stream work of printf.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, magnitude);
+    const auto written =
+        precision >= 1 ? std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific, precision - 1)
+                       : std::to_chars_result{buf, std::errc::invalid_argument};
+    if (written.ec == std::errc()) {
+        *written.ptr = '\0';
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*e", precision - 1, magnitude);
+    }
     // buf: d.ddddde[+-]xx
     std::string mantissa;
     const char* c = buf;

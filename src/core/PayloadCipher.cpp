@@ -4,6 +4,8 @@
 #include "platform/crypto/Base64.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace tp {
@@ -59,24 +61,47 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
     return n;
 }
 
-}  // namespace
-
-std::string PayloadCipher::ValidUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t runStart = 0;  // valid bytes are copied in runs
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t n = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : SequenceLength(bytes, i);
-        if (n == 0) {
-            out.append(bytes.substr(runStart, i - runStart));
-            out.append(REPLACEMENT);
-            runStart = ++i;
-        } else {
-            i += n;
+// Where the first byte that does not begin a valid UTF-8 sequence is, or the size. Plain ASCII, nearly all of a
+// message, is passed over eight bytes at a time.
+std::size_t FirstInvalid(std::string_view bytes, std::size_t from) {
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
+    std::size_t i = from;
+    while (i < bytes.size()) {
+        if (i + 8 <= bytes.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if ((word & HIGH_BITS) == 0) {
+                i += 8;
+                continue;
+            }
         }
+        const std::size_t n = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : SequenceLength(bytes, i);
+        if (n == 0) return i;
+        i += n;
+    }
+    return bytes.size();
+}
+
+// Replaces each invalid byte from `bad` on (the first invalid one) with U+FFFD.
+std::string Repaired(std::string_view bytes, std::size_t bad) {
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    std::size_t runStart = 0;  // valid bytes are copied in runs
+    while (bad < bytes.size()) {
+        out.append(bytes.substr(runStart, bad - runStart));
+        out.append(REPLACEMENT);
+        runStart = bad + 1;
+        bad = FirstInvalid(bytes, runStart);
     }
     out.append(bytes.substr(runStart));
     return out;
+}
+
+}  // namespace
+
+std::string PayloadCipher::ValidUtf8(std::string_view bytes) {
+    const std::size_t bad = FirstInvalid(bytes, 0);
+    return bad == bytes.size() ? std::string(bytes) : Repaired(bytes, bad);
 }
 
 CipherResult PayloadCipher::AESEncrypt(std::string_view plainText, std::string_view Key, std::string_view IV) {
@@ -103,26 +128,29 @@ CipherResult PayloadCipher::AESDecrypt(std::string_view cipherText, std::string_
     if (Key.size() != AesCbc::KEY_SIZE || IV.size() != AesCbc::IV_SIZE) {
         return CipherResult::Fail("Key: the key must be 32 bytes and the IV 16 bytes");
     }
-    std::string compact;
-    if (std::any_of(cipherText.begin(), cipherText.end(), IsSpace)) {
+    auto bytes = Base64::Decode(cipherText);
+    if (!bytes && std::any_of(cipherText.begin(), cipherText.end(), IsSpace)) {
+        // White space is rare; only a text that does not decode as it is gets it taken out.
+        std::string compact;
         compact.reserve(cipherText.size());
         std::copy_if(cipherText.begin(), cipherText.end(), std::back_inserter(compact),
                      [](char c) { return !IsSpace(c); });
-        cipherText = compact;
+        bytes = Base64::Decode(compact);
     }
-    auto bytes = Base64::Decode(cipherText);
     if (!bytes) {
         return CipherResult::Fail("cipherText is not valid Base64");
     }
-    auto plain = AesCbc::Decrypt(Key, IV, *bytes);
-    if (!plain) {
+    std::string& plain = *bytes;
+    if (!AesCbc::DecryptInPlace(Key, IV, plain)) {
         return CipherResult::Fail("cipherText does not decrypt: bad length or padding");
     }
-    std::string_view text = *plain;
-    if (text.substr(0, BOM.size()) == BOM) {
-        text.remove_prefix(BOM.size());
+    const std::size_t start = std::string_view(plain).substr(0, BOM.size()) == BOM ? BOM.size() : 0;
+    const std::size_t bad = FirstInvalid(plain, start);
+    if (bad != plain.size()) {
+        return CipherResult::Ok(Repaired(std::string_view(plain).substr(start), bad - start));
     }
-    return CipherResult::Ok(ValidUtf8(text));
+    plain.erase(0, start);
+    return CipherResult::Ok(std::move(plain));
 }
 
 }  // namespace tp

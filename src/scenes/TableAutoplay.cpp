@@ -60,10 +60,13 @@ bool TableAutoplay::Press(std::string_view name) {
     return true;
 }
 
-bool TableAutoplay::Chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < p; }
+bool TableAutoplay::Chance(double p) {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < p;
+}
 
 TableAutoplay::Situation TableAutoplay::Observe() const {
     if (Active("DialogButton0")) return Situation::Dialog;
+    if (PopupOpen("SelectVariationPopup")) return Situation::ChooseVariation;
     if (leaving_) return Situation::Leaving;
     for (std::string_view cover : BUSY_COVERS)
         if (Active(cover)) return Situation::Waiting;  // an answer to its action is on its way
@@ -79,7 +82,7 @@ void TableAutoplay::Update() {
         finished_ = true;
         if (options_.fail) {
             options_.fail(TIMEOUT_EXIT, "autoplay: game " + std::to_string(gamesPlayed_ + 1) + " did not end within " +
-                                              std::to_string(static_cast<int>(options_.gameTimeLimit)) + " s");
+                                            std::to_string(static_cast<int>(options_.gameTimeLimit)) + " s");
         }
         return;
     }
@@ -100,14 +103,28 @@ void TableAutoplay::Update() {
         }
     }
     switch (situation_) {
-    case Situation::MyTurn: PlayTurn(); break;
-    case Situation::SideShowAsked:
-        Press(Chance(ACCEPT_SIDE_SHOW) ? "SideShowAcceptButton" : "SideShowDeclineButton");
-        break;
-    case Situation::Leaving: Leave(); break;
-    case Situation::None: Socialise(); break;
-    case Situation::Waiting: break;
-    case Situation::Dialog: Press("DialogButton0"); break;  // read, then closed
+        case Situation::MyTurn:
+            PlayTurn();
+            break;
+        case Situation::SideShowAsked:
+            Press(Chance(ACCEPT_SIDE_SHOW) ? "SideShowAcceptButton" : "SideShowDeclineButton");
+            break;
+        case Situation::Leaving:
+            Leave();
+            break;
+        case Situation::None:
+            Socialise();
+            break;
+        case Situation::Waiting:
+            break;
+        case Situation::Dialog:  // read, then closed
+            Press("DialogButton0");
+            break;
+        case Situation::ChooseVariation: {
+            std::uniform_int_distribution<std::size_t> pick(0, TableScene::VARIATIONS.size() - 1);
+            Press("Variation" + std::string(TableScene::VARIATIONS[pick(random_)]));
+            break;
+        }
     }
 }
 

@@ -12,8 +12,9 @@ namespace tp {
 
 // Plays whole games at the table as a person would, only by pressing the scene's buttons: it looks at its cards
 // now and then, stakes blind or seen, raises sometimes, packs, asks for shows and side shows, answers side-show
-// requests, says something in the chat and throws a gift once in a while. After the wanted number of games it
-// leaves the table. A game that does not end within the time limit ends the run with a failure.
+// requests, picks the variation when it deals at a variation table, says something in the chat and throws a gift once
+// in a while. After the wanted number of games it leaves the table. A game that does not end within the time limit ends
+// the run with a failure.
 class TableAutoplay : public Component {
 public:
     struct Options {
@@ -49,7 +50,7 @@ protected:
     void Update() override;
 
 private:
-    enum class Situation { None, Waiting, Dialog, MyTurn, SideShowAsked, Leaving };
+    enum class Situation { None, Waiting, Dialog, ChooseVariation, MyTurn, SideShowAsked, Leaving };
     Situation Observe() const;
     bool Active(std::string_view name) const;
     bool Usable(std::string_view name) const;

@@ -10,7 +10,9 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/BackKeyListener.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -34,11 +36,13 @@
 #include "scenes/ClientContext.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/TableAutoplay.h"
+#include "scenes/TableSceneMessageTap.h"
 #include "table/Cards.h"
 #include "table/GetPlayersWithPosition.h"
+#include "table/NetworkManager.h"
 #include "table/PlayerController.h"
 #include "table/PlayerElements.h"
-#include "table/NetworkManager.h"
 #include "table/SocketIoTableSocket.h"
 #include "table/State_Force_Side_Show.h"
 #include "table/State_Game_Finished.h"
@@ -53,8 +57,6 @@
 #include "table/State_Wait_For_Game_T0_Start.h"
 #include "table/State_Wait_For_My_Turn.h"
 #include "table/TableElements.h"
-#include "scenes/TableAutoplay.h"
-#include "scenes/TableSceneMessageTap.h"
 
 #include <cmath>
 #include <string>
@@ -75,8 +77,8 @@ constexpr Color PACKED_TINT{0.42f, 0.42f, 0.45f};
 constexpr Color WAITING_TINT{0.7f, 0.7f, 0.72f};
 constexpr float VARIATION_SECONDS = 10.0f;
 constexpr const char* SUITS[] = {"heart", "spade", "club", "diamond"};
-constexpr const char* RANKS[] = {"ace", "two",   "three", "four",  "five", "six", "seven",
-                                 "eight", "nine", "ten",  "jack", "queen", "king"};
+constexpr const char* RANKS[] = {"ace",   "two",  "three", "four", "five",  "six", "seven",
+                                 "eight", "nine", "ten",   "jack", "queen", "king"};
 
 // Where a seat sits on the felt and where its cards, last bet and chat bubble go, relative to its panel.
 struct SeatLayout {
@@ -90,11 +92,11 @@ struct SeatLayout {
 
 // Indexed by screen seat number.
 constexpr std::array<SeatLayout, 5> SEATS{{
-    {{300, 190}, {-160, -6}, {-150, -96}, {160, 40}, 58, 40},    // 0: top right
-    {{505, -20}, {-160, 0}, {-160, 92}, {30, 130}, 58, 40},       // 1: right
-    {{-110, -188}, {200, 0}, {200, 95}, {-230, 20}, 84, 62},    // 2: the local player, bottom centre
-    {{-505, -20}, {160, 0}, {160, 92}, {-30, 130}, 58, 40},        // 3: left
-    {{-300, 190}, {160, -6}, {150, -96}, {-160, 40}, 58, 40},    // 4: top left
+    {{300, 190}, {-160, -6}, {-150, -96}, {160, 40}, 58, 40},  // 0: top right
+    {{505, -20}, {-160, 0}, {-160, 92}, {30, 130}, 58, 40},    // 1: right
+    {{-110, -188}, {200, 0}, {200, 95}, {-230, 20}, 84, 62},   // 2: the local player, bottom centre
+    {{-505, -20}, {160, 0}, {160, 92}, {-30, 130}, 58, 40},    // 3: left
+    {{-300, 190}, {160, -6}, {150, -96}, {-160, 40}, 58, 40},  // 4: top left
 }};
 
 Image* Img(Node& parent, const std::string& name, const std::string& sprite, Vec2 position, Vec2 size,
@@ -105,13 +107,22 @@ Image* Img(Node& parent, const std::string& name, const std::string& sprite, Vec
     return image;
 }
 
+// The player's bottom area keeps to the screen's bottom edge at any window shape.
+Image* BottomImg(Node& parent, const std::string& name, const std::string& sprite, Vec2 position, Vec2 size,
+                 Color color, float border) {
+    Image* image = F::MakeImage(parent, name, sprite, {0.5f, 0}, position, size, border);
+    image->color = color;
+    image->raycastTarget = false;
+    return image;
+}
+
 Text* Lbl(Node& parent, const std::string& name, const std::string& text, float size, Vec2 position, Vec2 box,
           Color color = Color::White(), TextAnchor align = TextAnchor::MiddleCenter) {
     return F::MakeLabel(parent, name, text, size, CENTER, position, box, align, color);
 }
 
-Button* Btn(Node& parent, const std::string& name, const std::string& sprite, const std::string& caption,
-            Vec2 position, Vec2 size, float fontSize = 28) {
+Button* Btn(Node& parent, const std::string& name, const std::string& sprite, const std::string& caption, Vec2 position,
+            Vec2 size, float fontSize = 28) {
     Button* button = F::MakeButton(parent, name, sprite, caption, CENTER, position, size);
     if (Text* text = button->GetNode().GetComponentInChildren<Text>(true)) {
         text->fontSize = fontSize;
@@ -130,7 +141,9 @@ void Stretch(Node& node) {
     rect->SetSizeDelta({0, 0});
 }
 
-std::string Seat(const char* name, int seat) { return std::string(name) + std::to_string(seat); }
+std::string Seat(const char* name, int seat) {
+    return std::string(name) + std::to_string(seat);
+}
 
 // A popup that opens and closes through the "isopen" flag of its animator, with a close button at its corner.
 struct Popup {
@@ -175,6 +188,22 @@ protected:
     }
 };
 
+// The whole table stays on screen at any window shape: the canvas matches the screen's height when the screen is
+// wider than the table's shape, and its width when it is narrower, so the reference area always fits.
+class FitTableToScreen : public Component {
+public:
+    std::string_view TypeName() const override { return "FitTableToScreen"; }
+
+protected:
+    void Update() override {
+        auto* canvas = GetNode().GetComponent<Canvas>();
+        const Vec2 screen = GetEngine().System<EventSystem>().ScreenSize();
+        if (canvas == nullptr || screen.x <= 0 || screen.y <= 0) return;
+        const Vec2 reference = canvas->referenceResolution;
+        canvas->matchWidthOrHeight = screen.x * reference.y >= screen.y * reference.x ? 1.0f : 0.0f;
+    }
+};
+
 // --- seats
 
 struct SeatNodes {
@@ -182,7 +211,6 @@ struct SeatNodes {
     Node* root = nullptr;
     Node* panel = nullptr;
     Node* invite = nullptr;
-    Button* gift = nullptr;
 };
 
 void MakeSeatCards(Node& seatRoot, int seat, const SeatLayout& layout, PlayerElements& view) {
@@ -219,7 +247,8 @@ void MakeSeatCards(Node& seatRoot, int seat, const SeatLayout& layout, PlayerEle
         view.jokerCardsGO.push_back(joker->GetNode().Handle());
     }
     // Seen and packed marks lie across the cards.
-    Image* seen = Img(*cards, Seat("Seen", seat), "rounded", {0, -h * 0.5f + 6}, {96, 30}, Color{0.1f, 0.45f, 0.85f}, 12);
+    Image* seen =
+        Img(*cards, Seat("Seen", seat), "rounded", {0, -h * 0.5f + 6}, {96, 30}, Color{0.1f, 0.45f, 0.85f}, 12);
     Lbl(seen->GetNode(), Seat("SeenText", seat), "SEEN", 20, {0, 0}, {92, 28})->font = "english-bold";
     view.seenGO = seen->GetNode().Handle();
     Image* packed = Img(*cards, Seat("Packed", seat), "rounded", {0, 0}, {112, 34}, Color{0.75f, 0.12f, 0.12f}, 12);
@@ -245,7 +274,8 @@ void MakeSeatCards(Node& seatRoot, int seat, const SeatLayout& layout, PlayerEle
 void MakeSeatPanel(Node& panel, int seat, PlayerElements& view) {
     Node* turn = Rect(panel, Seat("TurnGlow", seat), {0, 28}, {150, 150});
     auto* pulse = turn->AddComponent<LerpColor>();
-    pulse->shadowImage = Img(*turn, Seat("TurnGlowImage", seat), "glow", {0, 0}, {150, 150}, Color{1, 0.85f, 0.3f, 0.85f});
+    pulse->shadowImage =
+        Img(*turn, Seat("TurnGlowImage", seat), "glow", {0, 0}, {150, 150}, Color{1, 0.85f, 0.3f, 0.85f});
     pulse->newColor = Color{1, 0.85f, 0.3f, 0.25f};
     view.turnAnimationGO = turn->Handle();
 
@@ -297,10 +327,12 @@ void MakeSeatPanel(Node& panel, int seat, PlayerElements& view) {
     force->GetNode().SetLocalScale({0, 0, 1});
     view.forceSSGO = force->GetNode().Handle();
 
-    Image* accepted = Img(panel, Seat("SideShowAccepted", seat), "rounded", {0, -12}, {112, 28}, Color{0.16f, 0.6f, 0.25f}, 10);
+    Image* accepted =
+        Img(panel, Seat("SideShowAccepted", seat), "rounded", {0, -12}, {112, 28}, Color{0.16f, 0.6f, 0.25f}, 10);
     Lbl(accepted->GetNode(), Seat("SideShowAcceptedText", seat), "Accepted", 18, {0, 0}, {108, 26});
     view.acceptSideShowGO = accepted->GetNode().Handle();
-    Image* declined = Img(panel, Seat("SideShowDeclined", seat), "rounded", {0, -12}, {112, 28}, Color{0.7f, 0.15f, 0.15f}, 10);
+    Image* declined =
+        Img(panel, Seat("SideShowDeclined", seat), "rounded", {0, -12}, {112, 28}, Color{0.7f, 0.15f, 0.15f}, 10);
     Lbl(declined->GetNode(), Seat("SideShowDeclinedText", seat), "Declined", 18, {0, 0}, {108, 26});
     view.declineSideShowGO = declined->GetNode().Handle();
 
@@ -312,8 +344,7 @@ void MakeSeatPanel(Node& panel, int seat, PlayerElements& view) {
 
     // The winner's ribbon comes in turned round and settles upright; the particles twinkle over it.
     Node* win = Rect(panel, Seat("Winner", seat), {0, 0}, {160, 170});
-    Image* burst = Img(*win, Seat("WinnerGlow", seat), "glow", {0, 28}, {220, 220}, Color{1, 0.85f, 0.3f, 0.9f});
-    (void)burst;
+    Img(*win, Seat("WinnerGlow", seat), "glow", {0, 28}, {220, 220}, Color{1, 0.85f, 0.3f, 0.9f});
     Image* ribbon = Img(*win, Seat("WinnerRibbon", seat), "ribbon", {0, 90}, {190, 58});
     Text* winText = Lbl(ribbon->GetNode(), Seat("WinnerRibbonText", seat), "WINNER", 24, {0, 4}, {150, 40},
                         Color{0.35f, 0.18f, 0.02f});
@@ -356,12 +387,14 @@ SeatNodes MakeSeat(Node& layer, Node& tokens, int seat, TableElements& table) {
     MakeSeatPanel(*panel, seat, *view);
 
     // Last bet, between the seat and the pot.
-    Image* bet = Img(*panel, Seat("LastBet", seat), "rounded", layout.bet, {150, 34}, SHADE, 12);
-    Img(bet->GetNode(), Seat("LastBetChip", seat), "chip-blue", {-58, 0}, {26, 26});
-    view->turnTypeText = Lbl(bet->GetNode(), Seat("LastBetKind", seat), "", 17, {-14, 0}, {62, 30}, SOFT);
+    Image* bet = Img(*panel, Seat("LastBet", seat), "rounded", layout.bet, {160, 34}, SHADE, 12);
+    Img(bet->GetNode(), Seat("LastBetChip", seat), "chip-blue", {-64, 0}, {26, 26});
+    view->turnTypeText =
+        Lbl(bet->GetNode(), Seat("LastBetKind", seat), "", 17, {-17, 0}, {62, 30}, SOFT, TextAnchor::MiddleLeft);
     view->turnTypeText->wrap = false;  // "Blind 3" on one line
     view->turnTypeText->bestFit = true;
-    view->turnAmountText = Lbl(bet->GetNode(), Seat("LastBetAmount", seat), "", 19, {40, 0}, {64, 30}, GOLD);
+    view->turnAmountText =
+        Lbl(bet->GetNode(), Seat("LastBetAmount", seat), "", 19, {45, 0}, {62, 30}, GOLD, TextAnchor::MiddleRight);
     view->turnAmountText->bestFit = true;
     view->turnAmountGo = bet->GetNode().Handle();
     view->bootAmountTransform = Rect(*root, Seat("StakePoint", seat), layout.bet, {10, 10})->Handle();
@@ -377,8 +410,8 @@ SeatNodes MakeSeat(Node& layer, Node& tokens, int seat, TableElements& table) {
 
     Image* bubble = Img(*panel, Seat("ChatBubble", seat), "bubble", layout.bubble, {200, 96});
     if (layout.bubble.x < 0) bubble->GetNode().SetLocalScale({-1, 1, 1});
-    view->chatText = Lbl(bubble->GetNode(), Seat("ChatBubbleText", seat), "", 19, {0, 10}, {176, 62},
-                         Color{0.12f, 0.12f, 0.16f});
+    view->chatText =
+        Lbl(bubble->GetNode(), Seat("ChatBubbleText", seat), "", 19, {0, 10}, {176, 62}, Color{0.12f, 0.12f, 0.16f});
     view->chatText->bestFit = true;
     if (layout.bubble.x < 0) view->chatText->GetNode().SetLocalScale({-1, 1, 1});
     view->chatHeadPanel = bubble->GetNode().Handle();
@@ -389,13 +422,12 @@ SeatNodes MakeSeat(Node& layer, Node& tokens, int seat, TableElements& table) {
     view->giftButton = gift->GetNode().Handle();
     PlayerElements* owner = view;
     gift->onClick.AddListener([owner] { owner->OpenItemsWindow(); });
-    return {view, root, panel, invite, gift};
+    return {view, root, panel, invite};
 }
 
 // --- the middle of the table
 
-void MakeTableMiddle(Node& felt, TableElements& table, ShareService* share) {
-    (void)share;
+void MakeTableMiddle(Node& felt, TableElements& table) {
     Node* deck = Rect(felt, "CardDistributePos", {0, 150}, {60, 84});
     for (int i = 0; i < 3; ++i) {
         Img(*deck, "DeckCard" + std::to_string(i), "card-back", {static_cast<float>(i) * 2, static_cast<float>(i) * 2},
@@ -422,8 +454,10 @@ void MakeTableMiddle(Node& felt, TableElements& table, ShareService* share) {
     prize->SetActive(false);
     table.tableTotalAmountGO = prize->Handle();
 
-    Image* variation = Img(felt, "VariationCaption", "rounded", {0, 112}, {220, 32}, Color{0.45f, 0.1f, 0.55f, 0.85f}, 12);
-    table.variationTableCodeText = Lbl(variation->GetNode(), "VariationCaptionText", "", 20, {0, 0}, {210, 30}, Color::White());
+    Image* variation =
+        Img(felt, "VariationCaption", "rounded", {0, 112}, {220, 32}, Color{0.45f, 0.1f, 0.55f, 0.85f}, 12);
+    table.variationTableCodeText =
+        Lbl(variation->GetNode(), "VariationCaptionText", "", 20, {0, 0}, {210, 30}, Color::White());
     table.variationTableCodeGO = variation->GetNode().Handle();
     variation->GetNode().SetActive(false);
 
@@ -436,7 +470,8 @@ void MakePrivateCode(Node& canvas, TableElements& table) {
     Lbl(strip->GetNode(), "PrivateCodeCaption", "CODE", 16, {-110, 0}, {60, 30}, SOFT);
     table.privateTableCodeText = Lbl(strip->GetNode(), "PrivateCodeText", "", 26, {-8, 0}, {150, 40}, GOLD);
     table.privateTableCodeText->font = "english-bold";
-    Button* share = F::MakeButton(strip->GetNode(), "PrivateShareButton", "button-green", "", CENTER, {116, 0}, {52, 40});
+    Button* share =
+        F::MakeButton(strip->GetNode(), "PrivateShareButton", "button-green", "", CENTER, {116, 0}, {52, 40});
     Img(share->GetNode(), "PrivateShareIcon", "icon-share", {0, 0}, {28, 28});
     TableElements* view = &table;
     share->onClick.AddListener([view] { view->SharePCode(); });
@@ -469,7 +504,7 @@ struct ActionButtons {
 
 // The local player's own turn: pack, show or side show, force side show, the stake with lower and raise, chaal.
 ActionButtons MakeActionBar(Node& canvas, TableElements& table) {
-    Image* bar = Img(canvas, "ChaalMenu", "panel", {0, -318}, {1120, 84}, Color{1, 1, 1, 0.96f}, 22);
+    Image* bar = BottomImg(canvas, "ChaalMenu", "panel", {0, 0}, {1120, 84}, Color{1, 1, 1, 0.96f}, 22);
     Node& b = bar->GetNode();
     ActionButtons a;
     a.pack = Btn(b, "PackButton", "button-red", "Pack", {-450, 0}, {170, 64});
@@ -481,9 +516,10 @@ ActionButtons MakeActionBar(Node& canvas, TableElements& table) {
         caption->GetComponent<Text>()->color = Color{0.3f, 0.15f, 0.0f};
     }
     Img(a.force->GetNode(), "ForceSideShowStar", "icon-star", {-30, -14}, {20, 20}, Color{0.45f, 0.25f, 0.0f});
-    table.forceSideShowCountText = Lbl(a.force->GetNode(), "ForceSideShowCount", "0", 18, {6, -14}, {44, 24},
-                                       Color{0.3f, 0.15f, 0.0f});
-    table.forceDeductText = Lbl(a.force->GetNode(), "ForceDeductText", "", 14, {52, -14}, {40, 22}, Color{0.45f, 0.2f, 0.0f});
+    table.forceSideShowCountText =
+        Lbl(a.force->GetNode(), "ForceSideShowCount", "0", 18, {6, -14}, {44, 24}, Color{0.3f, 0.15f, 0.0f});
+    table.forceDeductText =
+        Lbl(a.force->GetNode(), "ForceDeductText", "", 14, {52, -14}, {40, 22}, Color{0.45f, 0.2f, 0.0f});
 
     a.lower = Btn(b, "DecreaseButton", "button-gray", "-", {80, 0}, {64, 64}, 40);
     Image* stake = Img(b, "StakeBox", "rounded", {190, 0}, {140, 56}, SHADE, 18);
@@ -497,7 +533,8 @@ ActionButtons MakeActionBar(Node& canvas, TableElements& table) {
     table.chaalButtonText = a.chaal->GetNode().FindChild("ChaalButtonText")->GetComponent<Text>();
     table.chaalButtonText->GetNode().GetComponent<RectTransform>()->SetAnchoredPosition({0, 11});
     table.chaalButtonText->GetNode().GetComponent<RectTransform>()->SetSizeDelta({190, 32});
-    table.chaalAmountText = Lbl(a.chaal->GetNode(), "ChaalButtonAmount", "", 20, {0, -15}, {190, 24}, Color{1, 0.95f, 0.7f});
+    table.chaalAmountText =
+        Lbl(a.chaal->GetNode(), "ChaalButtonAmount", "", 20, {0, -15}, {190, 24}, Color{1, 0.95f, 0.7f});
 
     MakeBusyCover(a.chaal->GetNode(), "Chaal", &table.loadingBlindButton, &table.loadingBlindParticle);
     MakeBusyCover(a.show->GetNode(), "Show", &table.loadingShowButton, &table.loadingShowParticle);
@@ -537,7 +574,7 @@ Toggle* PreselectToggle(Node& bar, const std::string& name, const std::string& c
 
 // While others play: the player pre-selects what to do when the turn comes.
 void MakePreselectBar(Node& canvas, TableElements& table) {
-    Image* bar = Img(canvas, "ChaalNonMenu", "panel", {0, -318}, {800, 84}, Color{1, 1, 1, 0.96f}, 22);
+    Image* bar = BottomImg(canvas, "ChaalNonMenu", "panel", {0, 0}, {800, 84}, Color{1, 1, 1, 0.96f}, 22);
     Node& b = bar->GetNode();
     table.packButtonToggle = PreselectToggle(b, "PackToggle", "Pack", -250, Color{1, 0.6f, 0.6f});
     table.showButtonToggle = PreselectToggle(b, "ShowToggle", "Show", -5, Color{0.6f, 0.75f, 1});
@@ -550,7 +587,7 @@ void MakePreselectBar(Node& canvas, TableElements& table) {
 
 // The boot and limits, shown in the bottom area while the player has no bar.
 void MakeTableInfoStrip(Node& canvas, TableElements& table) {
-    Image* strip = Img(canvas, "TableInfoStrip", "plate", {0, -322}, {760, 58}, Color::White(), 18);
+    Image* strip = BottomImg(canvas, "TableInfoStrip", "plate", {0, 9}, {760, 58}, Color::White(), 18);
     Node& s = strip->GetNode();
     const std::array<const char*, 3> captions{"Boot", "Chaal Limit", "Pot Limit"};
     std::array<Text*, 3> values{};
@@ -576,7 +613,7 @@ struct SideShowNodes {
 
 // The side-show request to the local player, with its answer timer.
 SideShowNodes MakeSideShowPanel(Node& canvas, TableElements& table) {
-    Image* panel = Img(canvas, "SideShowPanel", "panel", {422, -188}, {420, 170}, Color::White(), 24);
+    Image* panel = BottomImg(canvas, "SideShowPanel", "panel", {422, 87}, {420, 170}, Color::White(), 24);
     panel->raycastTarget = true;
     Node& p = panel->GetNode();
     table.acceptSideShowText = Lbl(p, "SideShowRequestText", "", 22, {0, 48}, {400, 56}, Color::White());
@@ -691,10 +728,11 @@ std::vector<Button*> MakeEmojiPopup(Node& canvas, TableElements& table, const Me
         Node* ui = Rect(*offer, "EmojiOfferUi" + std::to_string(i), {0, 0}, {110, 110});
         Img(*ui, "EmojiOfferShade" + std::to_string(i), "circle", {0, 0}, {110, 110}, Color{0, 0, 0, 0.45f});
         download->downloadUI = ui->Handle();
-        download->progressSlider = F::MakeSlider(*ui, "EmojiOfferProgress" + std::to_string(i), CENTER, {0, -66}, {100, 10});
+        download->progressSlider =
+            F::MakeSlider(*ui, "EmojiOfferProgress" + std::to_string(i), CENTER, {0, -66}, {100, 10});
         download->progressSlider->SetInteractable(false);
-        Button* get = F::MakeButton(*ui, "EmojiDownload" + std::to_string(i), "button-yellow", "Get", CENTER, {0, 0},
-                                    {80, 44});
+        Button* get =
+            F::MakeButton(*ui, "EmojiDownload" + std::to_string(i), "button-yellow", "Get", CENTER, {0, 0}, {80, 44});
         download->downloadButton = get;
         download->downloadButtonImage = get->GetNode().Handle();
     }
@@ -712,7 +750,8 @@ std::vector<Button*> MakeGiftPopup(Node& canvas, Node& templates, TableElements&
     for (int i = 0; i < TableScene::GIFT_COUNT; ++i) {
         const float x = -210.0f + 140.0f * static_cast<float>(i);
         const std::string picture = "gift-" + std::to_string(i);
-        buttons.push_back(F::MakeButton(*p.panel, "Gift" + std::to_string(i), picture, "", CENTER, {x, 10}, {110, 110}));
+        buttons.push_back(
+            F::MakeButton(*p.panel, "Gift" + std::to_string(i), picture, "", CENTER, {x, 10}, {110, 110}));
 
         Image* flying = Img(templates, "GiftTemplate" + std::to_string(i), picture, {0, 0}, {64, 64});
         flying->GetNode().SetTag("items_emojis");
@@ -740,10 +779,10 @@ void MakeTableInfoPopup(Node& canvas, TableElements& table) {
     std::array<Text*, 4> values{};
     for (std::size_t i = 0; i < captions.size(); ++i) {
         const float y = 140.0f - 44.0f * static_cast<float>(i);
-        Lbl(*p.panel, std::string("TableInfoCaption") + std::to_string(i), captions[i], 24, {-150, y}, {260, 36},
-            SOFT, TextAnchor::MiddleLeft);
-        values[i] = Lbl(*p.panel, std::string("TableInfoValue") + std::to_string(i), "", 26, {150, y}, {260, 36},
-                        GOLD, TextAnchor::MiddleRight);
+        Lbl(*p.panel, std::string("TableInfoCaption") + std::to_string(i), captions[i], 24, {-150, y}, {260, 36}, SOFT,
+            TextAnchor::MiddleLeft);
+        values[i] = Lbl(*p.panel, std::string("TableInfoValue") + std::to_string(i), "", 26, {150, y}, {260, 36}, GOLD,
+                        TextAnchor::MiddleRight);
     }
     table.bootAmountText_Info = values[0];
     table.maxChaalText_Info = values[1];
@@ -836,7 +875,8 @@ void MakeSideShowEffects(Node& layer, NetworkManager& network) {
 std::vector<std::string> DeckFaces() {
     std::vector<std::string> faces;
     for (const char* suit : SUITS)
-        for (const char* rank : RANKS) faces.push_back(std::string(suit) + "-" + rank);
+        for (const char* rank : RANKS)
+            faces.push_back(std::string(suit) + "-" + rank);
     return faces;
 }
 
@@ -845,6 +885,7 @@ std::vector<std::string> DeckFaces() {
 void TableScene::Build(Engine& engine, ClientContext& context) {
     MainMenuScene::CreateSessionCanvases(engine, context);
     Node* canvas = F::MakeCanvas(engine, "TableCanvas");
+    canvas->AddComponent<FitTableToScreen>();
     Image* felt = Img(*canvas, "TableFelt", "table-felt", {0, 0}, {1280, 720});
     Stretch(felt->GetNode());
     Node& middle = *Rect(*canvas, "TableMiddle", {0, 0}, {1280, 720});
@@ -860,7 +901,7 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
     table->chipCountDuration = 1.0f;
     canvas->AddComponent<Cards>()->cardImage = DeckFaces();
 
-    MakeTableMiddle(middle, *table, context.share);
+    MakeTableMiddle(middle, *table);
     Node& seatsLayer = *Rect(*canvas, "Seats", {0, 0}, {1280, 720});
     Node& tokens = *Rect(*canvas, "StakeTokens", {0, 0}, {1280, 720});
     // The markers fly from seat to seat, over the cards.
@@ -943,7 +984,8 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
     network->localButtons = emoticons;
     network->nonLocalButtons = gifts;
     network->liveButton = top.live;
-    for (std::string_view bundle : EMOTICON_BUNDLES) network->localGiftBundles.emplace_back(bundle);
+    for (std::string_view bundle : EMOTICON_BUNDLES)
+        network->localGiftBundles.emplace_back(bundle);
     MakeSideShowEffects(tokens, *network);
     for (SeatNodes& nodes : seats) {
         nodes.view->networkManager = network;
@@ -984,7 +1026,6 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
         const auto number = static_cast<std::int32_t>(i);
         gifts[i]->onClick.AddListener([net, number] { net->SendNonLocalGiftItems(number); });
     }
-
 }
 
 }  // namespace tp

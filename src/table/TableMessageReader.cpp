@@ -1,5 +1,7 @@
 #include "table/TableMessageReader.h"
 
+#include "platform/net/JsonTextScan.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -282,17 +284,15 @@ private:
             --depth_;
             return true;
         }
-        // Keys of each depth reuse one buffer; a key is used up before its value is read.
-        std::string& key = keys_[static_cast<std::size_t>(depth_ - 1)];
         for (;;) {
             SkipSpace();
             if (Peek() != '"') return Fail("a key was expected");
-            key.clear();
-            if (!String(key)) return false;
+            std::string_view key;
+            if (!Key(key)) return false;
             SkipSpace();
             if (Peek() != ':') return Fail("':' was expected");
             ++p_;
-            if (!onKey(std::string_view(key))) return false;
+            if (!onKey(key)) return false;
             SkipSpace();
             if (Peek() == ',') {
                 ++p_;
@@ -407,10 +407,29 @@ private:
         return true;
     }
 
+    // A key as it stands in the text when it has no escapes (nearly always), else decoded into one buffer: every
+    // key is used up before its value is read.
+    bool Key(std::string_view& key) {
+        const char* start = p_ + 1;
+        const char* q = JsonTextScan::SkipPlain(start, end_, false);
+        while (q < end_ && !SPECIAL[static_cast<unsigned char>(*q)])
+            ++q;
+        if (q < end_ && *q == '"') {
+            key = std::string_view(start, static_cast<std::size_t>(q - start));
+            p_ = q + 1;
+            return true;
+        }
+        escapedKey_.clear();
+        if (!String(escapedKey_)) return false;
+        key = escapedKey_;
+        return true;
+    }
+
     bool String(std::string& out) {
         ++p_;  // '"'
         for (;;) {
             const char* run = p_;
+            p_ = JsonTextScan::SkipPlain(p_, end_, false);
             while (p_ < end_ && !SPECIAL[static_cast<unsigned char>(*p_)])
                 ++p_;
             out.append(run, static_cast<std::size_t>(p_ - run));
@@ -520,7 +539,7 @@ private:
     std::string* error_;
     int depth_ = 0;
     bool sawResponse_ = false;
-    std::array<std::string, MAX_DEPTH> keys_;
+    std::string escapedKey_;
 };
 
 }  // namespace

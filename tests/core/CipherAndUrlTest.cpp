@@ -96,6 +96,13 @@ TEST(EncDecTest, ValidUtf8KeepsGoodSequences) {
     EXPECT_EQ(EncDec::ValidUtf8("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // overlong
     EXPECT_EQ(EncDec::ValidUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
     EXPECT_EQ(EncDec::ValidUtf8("\xE0\xA4"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // cut short
+    // Long ASCII runs are checked a word at a time: bad and good sequences on either side of a word's edge.
+    const std::string a(13, 'a'), b(9, 'b'), c(7, 'c');
+    EXPECT_EQ(EncDec::ValidUtf8(a + "\xE9" + b + "\xF0\x9F\x82\xA1" + c + "\xC0"),
+              a + "\xEF\xBF\xBD" + b + "\xF0\x9F\x82\xA1" + c + "\xEF\xBF\xBD");
+    EXPECT_EQ(EncDec::ValidUtf8(std::string(16, 'z') + "\xE0\xA4"), std::string(16, 'z') + "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EncDec cipher(TEST_KEY, TEST_IV);
+    EXPECT_EQ(*cipher.Decrypt(*cipher.Encrypt("\xEF\xBB\xBF" + a + "\xFF" + b)), a + "\xEF\xBF\xBD" + b);
 }
 
 class UrlTest : public ::testing::Test {

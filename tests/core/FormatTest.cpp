@@ -94,6 +94,13 @@ TEST_F(NumberFormatTest, TableForm) {
     for (const auto& c : cases) {
         EXPECT_EQ(format.FormatNumberOnTable(c.amount), c.text) << c.amount;
     }
+    const AmountCase commas[] = {
+        {0, "0"}, {999, "999"}, {1'000, "1,000"}, {99'999, "99,999"}, {100'000, "1,00,000"},
+        {10'000'000, "1,00,00,000"}, {9'223'372'036'854'775'807, "92,23,37,20,36,85,47,75,807"},
+    };
+    for (const auto& c : commas) {
+        EXPECT_EQ(NumberFormat::IndianCommas(c.amount), c.text) << c.amount;
+    }
 }
 
 TEST_F(NumberFormatTest, TableInfoForm) {

@@ -1,6 +1,7 @@
 #include "table/TableTestKit.h"
 
 #include "scenes/TableAutoplay.h"
+#include "scenes/TableScene.h"
 
 #include <algorithm>
 #include <set>
@@ -41,8 +42,8 @@ TEST_F(TableSceneAutoplayTest, ThinksBeforeItActsOnItsTurnAndActsOnce) {
     Seconds(0.8);
     EXPECT_TRUE(peer->EmitNames().empty()) << "it acts only after looking at the table";
     Seconds(1.0);
-    const std::set<std::string> turnEvents{"view_cards", "play_chaal", "pack", "user_show", "side_show",
-                                           "force_side_show"};
+    const std::set<std::string> turnEvents{"view_cards", "play_chaal", "pack",
+                                           "user_show",  "side_show",  "force_side_show"};
     ASSERT_FALSE(peer->EmitNames().empty());
     EXPECT_TRUE(turnEvents.count(peer->EmitNames().front())) << peer->EmitNames().front();
     // A stake waits for the server's answer under the busy covers: nothing more is pressed meanwhile.
@@ -80,6 +81,19 @@ TEST_F(TableSceneAutoplayTest, AnswersASideShowRequest) {
     table->OpenSideShowPanel();
     Seconds(2.0);
     EXPECT_TRUE(Emitted("side_show_accept") || Emitted("side_show_decline"));
+}
+
+TEST_F(TableSceneAutoplayTest, PicksTheVariationWhenItDeals) {
+    OpenWithAutoplay();
+    table->OpenSelectVariationCanvas();
+    Seconds(2.5);
+    ASSERT_TRUE(Emitted("set_variations")) << autoplay->LastAction();
+    const auto& body = peer->Emits().back().body;
+    ASSERT_TRUE(body.has_value());
+    const std::string chosen = nlohmann::json::parse(Decrypt(*body)).value("var_type", "");
+    EXPECT_NE(std::find(TableScene::VARIATIONS.begin(), TableScene::VARIATIONS.end(), chosen),
+              TableScene::VARIATIONS.end())
+        << chosen;
 }
 
 TEST_F(TableSceneAutoplayTest, LeavesAfterItsGamesAndTellsTheLobby) {

@@ -44,53 +44,86 @@ protected:
         return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
     }
     // Five players round the table, the local one at server position 1.
-    void SeatFive() {
-        Seat("1", {{"P2", "2"}, {"P3", "3"}, {"P4", "4"}, {"P5", "0"}});
-    }
+    void SeatFive() { Seat("1", {{"P2", "2"}, {"P3", "3"}, {"P4", "4"}, {"P5", "0"}}); }
 };
 
 TEST_F(TableSceneTest, TheBuilderGivesEveryComponentTheSceneItNeeds) {
     Open();
     ASSERT_NE(table, nullptr);
     const std::vector<std::pair<const char*, const void*>> tableFields{
-        {"bootAmountText", table->bootAmountText},         {"bootAmountText_Info", table->bootAmountText_Info},
-        {"maxChaalText", table->maxChaalText},             {"maxChaalText_Info", table->maxChaalText_Info},
-        {"maxPotLimitText", table->maxPotLimitText},       {"maxPotLimitText_Info", table->maxPotLimitText_Info},
-        {"messageText", table->messageText},               {"tableMessageText", table->tableMessageText},
-        {"maxNumberOfBlindText", table->maxNumberOfBlindText}, {"totalAmountOnTableText", table->totalAmountOnTableText},
-        {"privateTableCodeText", table->privateTableCodeText}, {"variationTableCodeText", table->variationTableCodeText},
-        {"forceDeductText", table->forceDeductText},       {"chipsBounceAnim", table->chipsBounceAnim},
-        {"increaseButton", table->increaseButton},         {"decreaseButton", table->decreaseButton},
-        {"chaalAmountText", table->chaalAmountText},       {"chaalNONAmountText", table->chaalNONAmountText},
-        {"forceSideShowCountText", table->forceSideShowCountText}, {"amountText", table->amountText},
-        {"showButton", table->showButton},                 {"chaalButton", table->chaalButton},
-        {"forcesideshowButton", table->forcesideshowButton}, {"showButtonEvent", table->showButtonEvent},
-        {"chaalButtonEvent", table->chaalButtonEvent},     {"forcesideshowButtonEvent", table->forcesideshowButtonEvent},
-        {"packButtonEvent", table->packButtonEvent},       {"showButtonToggle", table->showButtonToggle},
-        {"chaalButtonToggle", table->chaalButtonToggle},   {"packButtonToggle", table->packButtonToggle},
-        {"chaalButtonText", table->chaalButtonText},       {"chaalToggleText", table->chaalToggleText},
-        {"acceptSideShowText", table->acceptSideShowText}, {"sideShowSlider", table->sideShowSlider},
-        {"emojiGO", table->emojiGO},                       {"giftsGO", table->giftsGO},
-        {"leaveCanvas", table->leaveCanvas},               {"switchButton", table->switchButton},
-        {"selectVariationCanvas", table->selectVariationCanvas}, {"chatCanvas", table->chatCanvas},
-        {"chatInputField", table->chatInputField},         {"mainTableInfoPanel", table->mainTableInfoPanel},
-        {"variationSliderValue", table->variationSliderValue}, {"variationSliderImage", table->variationSliderImage},
-        {"valriationSliderText", table->valriationSliderText}, {"_cards", table->_cards},
+        {"bootAmountText", table->bootAmountText},
+        {"bootAmountText_Info", table->bootAmountText_Info},
+        {"maxChaalText", table->maxChaalText},
+        {"maxChaalText_Info", table->maxChaalText_Info},
+        {"maxPotLimitText", table->maxPotLimitText},
+        {"maxPotLimitText_Info", table->maxPotLimitText_Info},
+        {"messageText", table->messageText},
+        {"tableMessageText", table->tableMessageText},
+        {"maxNumberOfBlindText", table->maxNumberOfBlindText},
+        {"totalAmountOnTableText", table->totalAmountOnTableText},
+        {"privateTableCodeText", table->privateTableCodeText},
+        {"variationTableCodeText", table->variationTableCodeText},
+        {"forceDeductText", table->forceDeductText},
+        {"chipsBounceAnim", table->chipsBounceAnim},
+        {"increaseButton", table->increaseButton},
+        {"decreaseButton", table->decreaseButton},
+        {"chaalAmountText", table->chaalAmountText},
+        {"chaalNONAmountText", table->chaalNONAmountText},
+        {"forceSideShowCountText", table->forceSideShowCountText},
+        {"amountText", table->amountText},
+        {"showButton", table->showButton},
+        {"chaalButton", table->chaalButton},
+        {"forcesideshowButton", table->forcesideshowButton},
+        {"showButtonEvent", table->showButtonEvent},
+        {"chaalButtonEvent", table->chaalButtonEvent},
+        {"forcesideshowButtonEvent", table->forcesideshowButtonEvent},
+        {"packButtonEvent", table->packButtonEvent},
+        {"showButtonToggle", table->showButtonToggle},
+        {"chaalButtonToggle", table->chaalButtonToggle},
+        {"packButtonToggle", table->packButtonToggle},
+        {"chaalButtonText", table->chaalButtonText},
+        {"chaalToggleText", table->chaalToggleText},
+        {"acceptSideShowText", table->acceptSideShowText},
+        {"sideShowSlider", table->sideShowSlider},
+        {"emojiGO", table->emojiGO},
+        {"giftsGO", table->giftsGO},
+        {"leaveCanvas", table->leaveCanvas},
+        {"switchButton", table->switchButton},
+        {"selectVariationCanvas", table->selectVariationCanvas},
+        {"chatCanvas", table->chatCanvas},
+        {"chatInputField", table->chatInputField},
+        {"mainTableInfoPanel", table->mainTableInfoPanel},
+        {"variationSliderValue", table->variationSliderValue},
+        {"variationSliderImage", table->variationSliderImage},
+        {"valriationSliderText", table->valriationSliderText},
+        {"_cards", table->_cards},
     };
-    for (const auto& [name, field] : tableFields) EXPECT_NE(field, nullptr) << "TableElements." << name;
+    for (const auto& [name, field] : tableFields)
+        EXPECT_NE(field, nullptr) << "TableElements." << name;
     const std::vector<std::pair<const char*, const NodeHandle*>> tableNodes{
-        {"tableInfoGO", &table->tableInfoGO},           {"cardDistributePos", &table->cardDistributePos},
-        {"totalAmountOnTableGO", &table->totalAmountOnTableGO}, {"privateTableCodeGO", &table->privateTableCodeGO},
-        {"variationTableCodeGO", &table->variationTableCodeGO}, {"tableTotalAmountGO", &table->tableTotalAmountGO},
-        {"loadingBlindButton", &table->loadingBlindButton}, {"loadingShowButton", &table->loadingShowButton},
-        {"loadingPackButton", &table->loadingPackButton}, {"loadingForceButton", &table->loadingForceButton},
-        {"loadingBlindParticle", &table->loadingBlindParticle}, {"loadingShowParticle", &table->loadingShowParticle},
-        {"loadingPackParticle", &table->loadingPackParticle}, {"loadingForceParticle", &table->loadingForceParticle},
-        {"chaalMenuGO", &table->chaalMenuGO},           {"chaalNONMenuGO", &table->chaalNONMenuGO},
-        {"userShowGO", &table->userShowGO},             {"userSideShowGO", &table->userSideShowGO},
-        {"userForceSideShowGO", &table->userForceSideShowGO}, {"sideShowPanelGO", &table->sideShowPanelGO},
+        {"tableInfoGO", &table->tableInfoGO},
+        {"cardDistributePos", &table->cardDistributePos},
+        {"totalAmountOnTableGO", &table->totalAmountOnTableGO},
+        {"privateTableCodeGO", &table->privateTableCodeGO},
+        {"variationTableCodeGO", &table->variationTableCodeGO},
+        {"tableTotalAmountGO", &table->tableTotalAmountGO},
+        {"loadingBlindButton", &table->loadingBlindButton},
+        {"loadingShowButton", &table->loadingShowButton},
+        {"loadingPackButton", &table->loadingPackButton},
+        {"loadingForceButton", &table->loadingForceButton},
+        {"loadingBlindParticle", &table->loadingBlindParticle},
+        {"loadingShowParticle", &table->loadingShowParticle},
+        {"loadingPackParticle", &table->loadingPackParticle},
+        {"loadingForceParticle", &table->loadingForceParticle},
+        {"chaalMenuGO", &table->chaalMenuGO},
+        {"chaalNONMenuGO", &table->chaalNONMenuGO},
+        {"userShowGO", &table->userShowGO},
+        {"userSideShowGO", &table->userSideShowGO},
+        {"userForceSideShowGO", &table->userForceSideShowGO},
+        {"sideShowPanelGO", &table->sideShowPanelGO},
     };
-    for (const auto& [name, handle] : tableNodes) EXPECT_NE(handle->Get(), nullptr) << "TableElements." << name;
+    for (const auto& [name, handle] : tableNodes)
+        EXPECT_NE(handle->Get(), nullptr) << "TableElements." << name;
     EXPECT_EQ(table->localGiftItems.size(), TableScene::EMOTICON_BUNDLES.size());
     EXPECT_EQ(table->nonLocalGiftItems.size(), static_cast<std::size_t>(TableScene::GIFT_COUNT));
     EXPECT_EQ(table->tableInfoPanels.size(), 3u);
@@ -114,41 +147,62 @@ TEST_F(TableSceneTest, TheBuilderGivesEveryComponentTheSceneItNeeds) {
         EXPECT_NE(entry.playerInviteObject.Get(), nullptr);
         ASSERT_NE(entry.pController, nullptr);
         const PlayerController& c = *entry.pController;
-        const std::vector<const void*> states{c.notSittingState,    c.waitForGameToStartState, c.gameStartsState,
-                                              c.waitForMyTurnState, c.myTurnState,             c.sideShowState,
-                                              c.forceSideShowState, c.packState,               c.potLimitOverState,
-                                              c.gameWinState,       c.gameFinishedState,       c.userShowState};
-        for (const void* state : states) EXPECT_NE(state, nullptr);
+        const std::vector<const void*> states{c.notSittingState,    c.waitForGameToStartState,
+                                              c.gameStartsState,    c.waitForMyTurnState,
+                                              c.myTurnState,        c.sideShowState,
+                                              c.forceSideShowState, c.packState,
+                                              c.potLimitOverState,  c.gameWinState,
+                                              c.gameFinishedState,  c.userShowState};
+        for (const void* state : states)
+            EXPECT_NE(state, nullptr);
         ASSERT_NE(c.pElements, nullptr);
         const PlayerElements& v = *c.pElements;
         EXPECT_EQ(v.tElements, table);
         EXPECT_EQ(v.networkManager, net);
         const std::vector<std::pair<const char*, const void*>> seatFields{
-            {"nameText", v.nameText},           {"chipsText", v.chipsText},
-            {"profileImage", v.profileImage},   {"profileImageBlur", v.profileImageBlur},
-            {"timerSlider", v.timerSlider},     {"timerColorSliderImage", v.timerColorSliderImage},
+            {"nameText", v.nameText},
+            {"chipsText", v.chipsText},
+            {"profileImage", v.profileImage},
+            {"profileImageBlur", v.profileImageBlur},
+            {"timerSlider", v.timerSlider},
+            {"timerColorSliderImage", v.timerColorSliderImage},
             {"timerHandleColorSliderImage", v.timerHandleColorSliderImage},
-            {"chipsCanvasGroup", v.chipsCanvasGroup}, {"chipsMovementText", v.chipsMovementText},
-            {"winningCardText", v.winningCardText}, {"turnAmountText", v.turnAmountText},
-            {"turnTypeText", v.turnTypeText},   {"winnerTextImage", v.winnerTextImage},
+            {"chipsCanvasGroup", v.chipsCanvasGroup},
+            {"chipsMovementText", v.chipsMovementText},
+            {"winningCardText", v.winningCardText},
+            {"turnAmountText", v.turnAmountText},
+            {"turnTypeText", v.turnTypeText},
+            {"winnerTextImage", v.winnerTextImage},
             {"chatText", v.chatText},
         };
-        for (const auto& [name, field] : seatFields) EXPECT_NE(field, nullptr) << "PlayerElements." << name;
+        for (const auto& [name, field] : seatFields)
+            EXPECT_NE(field, nullptr) << "PlayerElements." << name;
         const std::vector<std::pair<const char*, const NodeHandle*>> seatNodes{
-            {"playerPanelGO", &v.playerPanelGO},   {"playerInviteGO", &v.playerInviteGO},
-            {"giftButton", &v.giftButton},         {"dealerGO", &v.dealerGO},
-            {"seenGO", &v.seenGO},                 {"packGO", &v.packGO},
-            {"forceSSGO", &v.forceSSGO},           {"turnAnimationGO", &v.turnAnimationGO},
-            {"cardsGO", &v.cardsGO},               {"cardMainPanel_1_FirstPos", &v.cardMainPanel_1_FirstPos},
+            {"playerPanelGO", &v.playerPanelGO},
+            {"playerInviteGO", &v.playerInviteGO},
+            {"giftButton", &v.giftButton},
+            {"dealerGO", &v.dealerGO},
+            {"seenGO", &v.seenGO},
+            {"packGO", &v.packGO},
+            {"forceSSGO", &v.forceSSGO},
+            {"turnAnimationGO", &v.turnAnimationGO},
+            {"cardsGO", &v.cardsGO},
+            {"cardMainPanel_1_FirstPos", &v.cardMainPanel_1_FirstPos},
             {"cardMainPanel_2_FirstPos", &v.cardMainPanel_2_FirstPos},
             {"cardMainPanel_3_FirstPos", &v.cardMainPanel_3_FirstPos},
-            {"glowImageGO", &v.glowImageGO},       {"bootAmountTransform", &v.bootAmountTransform},
-            {"winnerTextGO", &v.winnerTextGO},     {"selectingVariationGO", &v.selectingVariationGO},
-            {"turnAmountGo", &v.turnAmountGo},     {"acceptSideShowGO", &v.acceptSideShowGO},
-            {"declineSideShowGO", &v.declineSideShowGO}, {"winGO", &v.winGO},
-            {"winGO_Particles", &v.winGO_Particles}, {"chatHeadPanel", &v.chatHeadPanel},
+            {"glowImageGO", &v.glowImageGO},
+            {"bootAmountTransform", &v.bootAmountTransform},
+            {"winnerTextGO", &v.winnerTextGO},
+            {"selectingVariationGO", &v.selectingVariationGO},
+            {"turnAmountGo", &v.turnAmountGo},
+            {"acceptSideShowGO", &v.acceptSideShowGO},
+            {"declineSideShowGO", &v.declineSideShowGO},
+            {"winGO", &v.winGO},
+            {"winGO_Particles", &v.winGO_Particles},
+            {"chatHeadPanel", &v.chatHeadPanel},
         };
-        for (const auto& [name, handle] : seatNodes) EXPECT_NE(handle->Get(), nullptr) << "PlayerElements." << name;
+        for (const auto& [name, handle] : seatNodes)
+            EXPECT_NE(handle->Get(), nullptr) << "PlayerElements." << name;
         EXPECT_EQ(v.localCardsImage.size(), 3u);
         EXPECT_EQ(v.cardMainPanel.size(), 3u);
         EXPECT_EQ(v.jokerCardsGO.size(), 3u);
@@ -166,7 +220,8 @@ TEST_F(TableSceneTest, SeatEffectsDriveTheirNodes) {
     PlayerElements* left = SeatView(3);
     left->selectingVariationGO.Get()->SetActive(true);
     Seconds(0.5);
-    EXPECT_EQ(TextOf("SelectingVariationText3").rfind("Selecting a Variation", 0), 0u) << TextOf("SelectingVariationText3");
+    EXPECT_EQ(TextOf("SelectingVariationText3").rfind("Selecting a Variation", 0), 0u)
+        << TextOf("SelectingVariationText3");
 
     left->turnAnimationGO.Get()->SetActive(true);
     left->timerSlider->SetMaxValue(20.0f);
@@ -183,7 +238,8 @@ TEST_F(TableSceneTest, SeatsCardsBetsAndBarsKeepApart) {
     SeatFive();
     for (std::size_t k = 0; k < 5; ++k) {
         PlayerElements* view = SeatView(k);
-        for (const NodeHandle* shown : {&view->cardsGO, &view->turnAmountGo, &view->chatHeadPanel}) shown->Get()->SetActive(true);
+        for (const NodeHandle* shown : {&view->cardsGO, &view->turnAmountGo, &view->chatHeadPanel})
+            shown->Get()->SetActive(true);
     }
     // What a full table shows at once, in each of the three states of the player's bottom area.
     const auto check = [&](const std::string& state, const std::vector<std::string>& bottom) {
@@ -197,10 +253,11 @@ TEST_F(TableSceneTest, SeatsCardsBetsAndBarsKeepApart) {
                 boxes.emplace_back(part + s, BoxOf(part + s));
             }
         }
-        std::vector<std::string> parts{"PotDisplay", "CardDistributePos", "LeaveButton", "InfoButton", "StoreButton",
-                                       "SettingsButton"};
+        std::vector<std::string> parts{"PotDisplay", "CardDistributePos", "LeaveButton",
+                                       "InfoButton", "StoreButton",       "SettingsButton"};
         parts.insert(parts.end(), bottom.begin(), bottom.end());
-        for (const std::string& part : parts) boxes.emplace_back(part, BoxOf(part));
+        for (const std::string& part : parts)
+            boxes.emplace_back(part, BoxOf(part));
         for (const auto& [name, box] : boxes) {
             EXPECT_TRUE(engine.Find(name)->ActiveInHierarchy()) << name << " is shown";
             EXPECT_GE(box[0], 0) << name;
@@ -229,6 +286,27 @@ TEST_F(TableSceneTest, SeatsCardsBetsAndBarsKeepApart) {
     check("the player's turn", {"ChaalMenu"});
     table->OpenSideShowPanel();
     check("asked for a side show", {"ChaalNonMenu", "SideShowPanel"});
+}
+
+// Wider and narrower windows than the table's own shape still show every seat and the bottom bar whole.
+TEST_F(TableSceneTest, EveryWindowShapeShowsTheWholeTable) {
+    Open();
+    SeatFive();
+    table->UserPackLocally();
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{1600, 720}, Vec2{1024, 768}, Vec2{2400, 1080}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + "x" + std::to_string(static_cast<int>(screen.y)));
+        engine.System<EventSystem>().SetScreenSize(screen);
+        Frames(2);
+        UiTree::Walk(engine, screen, [](const UiTree::Visit&) {});
+        for (const char* name :
+             {"Plate1", "Plate3", "AvatarRim0", "AvatarRim4", "TableInfoStrip", "LeaveButton", "SettingsButton"}) {
+            const auto box = BoxOf(name);
+            EXPECT_GE(box[0], -0.5f) << name;
+            EXPECT_GE(box[1], -0.5f) << name;
+            EXPECT_LE(box[2], screen.x + 0.5f) << name;
+            EXPECT_LE(box[3], screen.y + 0.5f) << name;
+        }
+    }
 }
 
 // Each control of the scene reaches the table: pressed as a player presses it, it sends its event.
@@ -285,9 +363,9 @@ TEST_F(TableSceneTest, Screenshot) {
     Open();
     SeatFive();
     Deliver(Message("get_table_info", nlohmann::json::array({{{"type", "limit"},
-                                                                {"bootedAmountChips", "100"},
-                                                                {"chaalAmountLimit", "12800"},
-                                                                {"tableAmountLimit", "102400"}}})));
+                                                              {"bootedAmountChips", "100"},
+                                                              {"chaalAmountLimit", "12800"},
+                                                              {"tableAmountLimit", "102400"}}})));
     nlohmann::json cards = nlohmann::json::array({{{"type", "heart"}, {"rank", "king"}},
                                                   {{"type", "spade"}, {"rank", "queen"}},
                                                   {{"type", "club"}, {"rank", "seven"}}});

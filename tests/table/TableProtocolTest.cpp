@@ -75,6 +75,9 @@ TEST(TableMessageReaderTest, ReadsEveryFormTheMapperReads) {
         R"({"response":[],"status":"success"})",
         // A later key of the same name wins.
         R"({"status":"error","status":"success","response":[{"chips":"1","chips":"2"}]})",
+        // Escaped keys, and long texts with escapes at every place of a word.
+        R"({"respons\u0065Message":"user_turn","response":[{"play\u0065rId":"P1","cards":[{"r\u0061nk":"ace"}]}]})",
+        R"({"response":[{"name":"abcdefghijk\"lmnopqrstuvwxyz\\0123456789\u00e9ABCDEFGH\/IJ","playerId":"5f2b9c0e7a1d4e3b8c6a9f10"}]})",
     };
     for (const auto& text : cases)
         ExpectSameAsMapper(text);

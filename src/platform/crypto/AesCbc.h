@@ -17,6 +17,9 @@ public:
     static std::optional<std::string> Encrypt(std::string_view key, std::string_view iv, std::string_view plain);
     // nullopt as above, and for a ciphertext that is empty, not a whole number of blocks or badly padded.
     static std::optional<std::string> Decrypt(std::string_view key, std::string_view iv, std::string_view cipher);
+    // Decrypt over the ciphertext's own bytes, which become the plain bytes; false (bytes then unspecified) where
+    // Decrypt gives nullopt.
+    static bool DecryptInPlace(std::string_view key, std::string_view iv, std::string& bytes);
 };
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #include "platform/net/SocketIoPacket.h"
 
+#include "platform/net/JsonTextScan.h"
+
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -259,6 +261,8 @@ private:
     // After the opening quote, through the closing one.
     bool String(bool& escaped) {
         while (p_ != end_) {
+            p_ = JsonTextScan::SkipPlain(p_, end_, true);
+            if (p_ == end_) break;
             auto c = static_cast<unsigned char>(*p_++);
             if (c == '"') return true;
             if (c < 0x20) return false;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <optional>
 
 namespace tp {
@@ -41,11 +42,25 @@ void BindKey(sqlite3_stmt* statement, std::string_view key) {
 }  // namespace
 
 struct SettingsStore::Impl {
+    // A key's row as the file holds it.
+    struct Row {
+        bool present = false;
+        int type = 0;
+        std::int32_t integer = 0;
+        double real = 0;
+        std::string text;
+    };
+
     std::unique_ptr<sqlite3, DatabaseDeleter> database;
     Statement select;
     Statement upsert;
     Statement remove;
     Statement removeAll;
+    // Rows read so far: the settings are read on every table message, and only this store writes them, so every
+    // write through it drops what it changed.
+    mutable std::map<std::string, Row, std::less<>> rows;
+    // What a failed read gives; not kept, so the next read asks the file again.
+    mutable Row unread;
 
     bool Prepare(const char* sql, Statement& out) {
         sqlite3_stmt* statement = nullptr;
@@ -56,18 +71,49 @@ struct SettingsStore::Impl {
         return true;
     }
 
-    // Runs the lookup and hands the value column to `read` when the key holds a value of the wanted type.
-    template <typename Read>
-    auto Find(std::string_view key, ValueType wanted, Read read) const -> std::optional<decltype(read(nullptr))> {
-        StatementUse use(select.get());
-        BindKey(*use, key);
-        if (sqlite3_step(*use) != SQLITE_ROW) return std::nullopt;
-        if (sqlite3_column_int(*use, 0) != static_cast<int>(wanted)) return std::nullopt;
-        return read(*use);
+    // The key's row, read from the file the first time.
+    const Row& Lookup(std::string_view key) const {
+        auto cached = rows.find(key);
+        if (cached != rows.end()) return cached->second;
+        Row row;
+        {
+            StatementUse use(select.get());
+            BindKey(*use, key);
+            const int step = sqlite3_step(*use);
+            if (step != SQLITE_ROW && step != SQLITE_DONE) {
+                unread = Row{};
+                return unread;
+            }
+            if (step == SQLITE_ROW) {
+                row.present = true;
+                row.type = sqlite3_column_int(*use, 0);
+                if (row.type == static_cast<int>(ValueType::INT)) {
+                    row.integer = static_cast<std::int32_t>(sqlite3_column_int(*use, 1));
+                } else if (row.type == static_cast<int>(ValueType::FLOAT)) {
+                    row.real = sqlite3_column_double(*use, 1);
+                } else if (row.type == static_cast<int>(ValueType::STRING)) {
+                    const auto* text = static_cast<const char*>(sqlite3_column_blob(*use, 1));
+                    if (text) row.text.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(*use, 1)));
+                }
+            }
+        }
+        return rows.emplace(std::string(key), std::move(row)).first->second;
+    }
+
+    // The row when the key holds a value of the wanted type.
+    const Row* Find(std::string_view key, ValueType wanted) const {
+        const Row& row = Lookup(key);
+        return row.present && row.type == static_cast<int>(wanted) ? &row : nullptr;
+    }
+
+    void Forget(std::string_view key) {
+        auto cached = rows.find(key);
+        if (cached != rows.end()) rows.erase(cached);
     }
 
     template <typename Bind>
     bool Store(std::string_view key, ValueType type, Bind bind) {
+        Forget(key);
         StatementUse use(upsert.get());
         BindKey(*use, key);
         sqlite3_bind_int(*use, 2, static_cast<int>(type));
@@ -116,27 +162,22 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
 }
 
 std::int32_t SettingsStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
-    return impl_->Find(key, ValueType::INT, [](sqlite3_stmt* s) { return static_cast<std::int32_t>(sqlite3_column_int(s, 1)); })
-        .value_or(defaultValue);
+    const Impl::Row* row = impl_->Find(key, ValueType::INT);
+    return row ? row->integer : defaultValue;
 }
 
 float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
-    return impl_->Find(key, ValueType::FLOAT, [](sqlite3_stmt* s) { return static_cast<float>(sqlite3_column_double(s, 1)); })
-        .value_or(defaultValue);
+    const Impl::Row* row = impl_->Find(key, ValueType::FLOAT);
+    return row ? static_cast<float>(row->real) : defaultValue;
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    auto value = impl_->Find(key, ValueType::STRING, [](sqlite3_stmt* s) {
-        const auto* text = static_cast<const char*>(sqlite3_column_blob(s, 1));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 1))) : std::string();
-    });
-    return value ? *value : std::string(defaultValue);
+    const Impl::Row* row = impl_->Find(key, ValueType::STRING);
+    return row ? row->text : std::string(defaultValue);
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {
-    StatementUse use(impl_->select.get());
-    BindKey(*use, key);
-    return sqlite3_step(*use) == SQLITE_ROW;
+    return impl_->Lookup(key).present;
 }
 
 bool SettingsStore::SetInt(std::string_view key, std::int32_t value) {
@@ -157,12 +198,14 @@ bool SettingsStore::SetString(std::string_view key, std::string_view value) {
 }
 
 bool SettingsStore::DeleteKey(std::string_view key) {
+    impl_->Forget(key);
     StatementUse use(impl_->remove.get());
     BindKey(*use, key);
     return sqlite3_step(*use) == SQLITE_DONE;
 }
 
 bool SettingsStore::DeleteAll() {
+    impl_->rows.clear();
     StatementUse use(impl_->removeAll.get());
     return sqlite3_step(*use) == SQLITE_DONE;
 }

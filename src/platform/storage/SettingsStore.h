@@ -10,7 +10,8 @@ namespace tp {
 // The persistent key-value settings store: 32-bit integers, floats and strings in one SQLite file. Every Set
 // commits at once with a full sync, so a kill at any moment keeps everything written before it. A key has one
 // type at a time; reading it as another type gives the default, and setting it with another type replaces it.
-// Main thread only.
+// Reads come from memory after a key's first read; writes go to the file and drop what they change, so the file
+// must not be written by anyone but this store while it is open. Main thread only.
 class SettingsStore {
 public:
     // The store's file name in the app's data folder.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace tp {
 namespace {
 
@@ -106,6 +109,51 @@ TEST(AesCbcTest, ChecksEveryPaddingByte) {
     }
     // The NIST ciphertext itself ends in the plain byte 0x10 with other bytes before it: not valid padding.
     EXPECT_FALSE(AesCbc::Decrypt(NIST_KEY, NIST_IV, NIST_CIPHER).has_value());
+}
+
+// The cipher keeps its key set up between calls: nothing of one call (key, IV, direction, a failure, a partly
+// read block) may show in the next.
+TEST(AesCbcTest, EachCallStandsAloneWhateverCameBefore) {
+    const std::string other = "abcdefghijklmnopqrstuvwxyz012345";
+    const std::string text = R"({"responseMessage":"play_chaal","response":[]})";
+    const auto mine = AesCbc::Encrypt(KEY, IV, text);
+    const auto theirs = AesCbc::Encrypt(other, IV, text);
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_NE(*mine, *theirs);
+    EXPECT_EQ(AesCbc::Encrypt(NIST_KEY, NIST_IV, NIST_PLAIN)->substr(0, NIST_CIPHER.size()), NIST_CIPHER);
+    EXPECT_EQ(AesCbc::Encrypt(KEY, IV, text), mine);
+    EXPECT_EQ(AesCbc::Decrypt(other, IV, *theirs), text);
+    EXPECT_FALSE(AesCbc::Decrypt(KEY, IV, *theirs).has_value());  // wrong key: bad padding
+    EXPECT_FALSE(AesCbc::Decrypt(KEY, IV, mine->substr(0, 17)).has_value());
+    EXPECT_EQ(AesCbc::Decrypt(KEY, IV, *mine), text);
+    EXPECT_EQ(AesCbc::Decrypt(KEY, NIST_IV, *mine)->substr(16), text.substr(16));  // only the first block differs
+
+    std::string inPlace = *mine;
+    ASSERT_TRUE(AesCbc::DecryptInPlace(KEY, IV, inPlace));
+    EXPECT_EQ(inPlace, text);
+    std::string broken = theirs->substr(0, 31);
+    EXPECT_FALSE(AesCbc::DecryptInPlace(KEY, IV, broken));
+    std::string wrongKey = std::string(KEY.substr(0, 31));
+    std::string unchanged = *mine;
+    EXPECT_FALSE(AesCbc::DecryptInPlace(wrongKey, IV, unchanged));
+}
+
+// Server threads encrypt and decrypt at the same time, with different keys.
+TEST(AesCbcTest, ThreadsDoNotShareCipherState) {
+    const std::vector<std::string> keys = {KEY, "abcdefghijklmnopqrstuvwxyz012345", NIST_KEY, std::string(32, 'k')};
+    std::vector<int> failures(keys.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < keys.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                const std::string text = "message " + std::to_string(i) + " of thread " + std::to_string(t);
+                const auto sealed = AesCbc::Encrypt(keys[t], IV, text);
+                if (!sealed || AesCbc::Decrypt(keys[t], IV, *sealed) != text) ++failures[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (std::size_t t = 0; t < keys.size(); ++t) EXPECT_EQ(failures[t], 0) << t;
 }
 
 }  // namespace

@@ -103,6 +103,41 @@ TEST_F(SettingsStoreTest, DeletesOneKeyOrAll) {
     EXPECT_FALSE(store->HasKey("c"));
 }
 
+// Reads are kept in memory: every write through the store must show in the very next read of the key.
+TEST_F(SettingsStoreTest, AReadIsNeverStaleAfterAWrite) {
+    auto store = OpenFile();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Language", 0), 0);
+    EXPECT_FALSE(store->HasKey("Language"));
+    ASSERT_TRUE(store->SetInt("Language", 1));
+    EXPECT_EQ(store->GetInt("Language", 0), 1);
+    EXPECT_TRUE(store->HasKey("Language"));
+    ASSERT_TRUE(store->SetInt("Language", 0));
+    EXPECT_EQ(store->GetInt("Language", 1), 0);
+    ASSERT_TRUE(store->SetString("Language", "hi"));
+    EXPECT_EQ(store->GetInt("Language", 5), 5);
+    EXPECT_EQ(store->GetString("Language"), "hi");
+    ASSERT_TRUE(store->SetFloat("Language", 0.5f));
+    EXPECT_EQ(store->GetString("Language", "d"), "d");
+    EXPECT_EQ(store->GetFloat("Language"), 0.5f);
+    ASSERT_TRUE(store->DeleteKey("Language"));
+    EXPECT_FALSE(store->HasKey("Language"));
+    EXPECT_EQ(store->GetFloat("Language", 2.0f), 2.0f);
+
+    ASSERT_TRUE(store->SetInt("Sound", 0));
+    EXPECT_EQ(store->GetInt("Sound", 1), 0);
+    ASSERT_TRUE(store->DeleteAll());
+    EXPECT_EQ(store->GetInt("Sound", 1), 1);
+    EXPECT_FALSE(store->HasKey("Sound"));
+
+    // What the file holds is what was read.
+    ASSERT_TRUE(store->SetInt("Sound", 0));
+    store.reset();
+    store = OpenFile();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Sound", 1), 0);
+}
+
 TEST_F(SettingsStoreTest, SurvivesReopening) {
     {
         auto store = OpenFile();

@@ -79,6 +79,13 @@ const std::vector<std::string> FRAMES = {
     "42[\"ev\",1" + std::string(400, '0') + "]",
     // keys: a repeated one keeps its last value; escaped ones are decoded
     R"(42["ev",{"a":1,"b":[2],"a":{"c":3}}])", R"(42["ev",{"\u0041\n":"\ud83d\ude00\u00e9\/"}])",
+    // long texts are passed a word at a time: what needs a look lands at every place in a word
+    "42[\"ev\",\"" + std::string(40, 'a') + "\"]", "42[\"ev\",\"" + std::string(9, 'a') + "\\\"" + std::string(13, 'b') + "\"]",
+    "42[\"ev\",\"" + std::string(13, 'a') + "\x01" + std::string(5, 'b') + "\"]",
+    "42[\"ev\",\"" + std::string(17, 'a') + "\xff" + std::string(9, 'b') + "\"]",
+    "42[\"ev\",\"" + std::string(11, 'a') + "\xe2\x82\xac" + std::string(10, 'b') + "\x7f\"]",
+    "42[\"ev\",\"" + std::string(15, 'a') + "\xc3", "42[\"ev\",\"" + std::string(31, 'a'),
+    "42[\"ev\",{\"" + std::string(20, 'k') + "\":\"" + std::string(7, 'v') + "\\u00e9" + std::string(8, 'w') + "\"}]",
     // nesting deeper than the builder keeps inline, arrays and objects mixed
     "42[\"ev\"," + [] {
         std::string open, close;
