@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/GameManager.h"
+#include "core/TableResponseData.h"
 #include "core/URL.h"
 #include "media/DownloadAssetBundle.h"
 #include "platform/engine/ComponentHandle.h"
@@ -37,7 +38,6 @@
 #include "scenes/LoadingScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/TableAutoplay.h"
-#include "scenes/TableSceneMessageTap.h"
 #include "table/Cards.h"
 #include "table/GetPlayersWithPosition.h"
 #include "table/NetworkManager.h"
@@ -961,7 +961,7 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
     auto* network = controllerNode->AddComponent<NetworkManager>(links);
     SocketIoClient::Settings socket;
     if (context.config != nullptr) socket.extraCaFile = context.config->caFile;
-    // The autoplay is told of every table message, and the kinds go to standard output.
+    // The autoplay is told of every table message once it is handled, and the kinds go to standard output.
     ComponentHandle<TableAutoplay> autoplay;
     if (context.autoplayGames > 0) {
         TableAutoplay::Options play;
@@ -973,12 +973,12 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
         autoplay = ComponentHandle<TableAutoplay>(canvas->AddComponent<TableAutoplay>(std::move(play)));
     }
     auto status = context.statusLine;
-    network->socket = std::make_unique<TableSceneMessageTap>(
-        std::make_unique<SocketIoTableSocket>(engine.Queue(), socket), [status, autoplay](const std::string& kind) {
-            if (kind.empty()) return;  // unreadable: dropped by the table too
-            if (status) status("message", kind);
-            if (TableAutoplay* player = autoplay.Get()) player->OnMessage(kind);
-        });
+    network->socket = std::make_unique<SocketIoTableSocket>(engine.Queue(), socket);
+    network->onMessage = [status, autoplay](const TableResponseData& message) {
+        if (message.responseMessage.empty()) return;
+        if (status) status("message", message.responseMessage);
+        if (TableAutoplay* player = autoplay.Get()) player->OnMessage(message.responseMessage);
+    };
     network->tableElements = table;
     network->players = seatList;
     network->localButtons = emoticons;

@@ -26,7 +26,9 @@ TEST_F(LobbyFixture, ListingFillsSlotsLocksThemByChipsAndWritesTheCaption) {
     ASSERT_EQ(RequestsTo("tableList").size(), 1u);
     EXPECT_EQ(PayloadOf("tableList"), json({{"playerId", "P1"}}));
     // Before the listing no slot shows, so none can offer an amount the server did not give.
-    for (const char* slot : {"LimitListSlot0", "LimitListSlot4"}) EXPECT_FALSE(engine.Find(slot)->ActiveSelf()) << slot;
+    for (const char* slot : {"LimitListSlot0", "LimitListSlot4"}) {
+        EXPECT_FALSE(engine.Find(slot)->ActiveSelf()) << slot;
+    }
     Answer("tableList", Listing("limit", {"100", "500", "1000"}));
     EXPECT_TRUE(engine.Find("LimitListSlot2")->ActiveSelf());
     EXPECT_FALSE(engine.Find("LimitListSlot3")->ActiveSelf()) << "a slot without an amount stays hidden";

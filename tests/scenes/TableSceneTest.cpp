@@ -275,7 +275,9 @@ TEST_F(TableSceneTest, SeatsCardsBetsAndBarsKeepApart) {
                 // A seat's plate lies under its picture on purpose.
                 const bool plateAndPicture = sameSeat(a, b) && (a.rfind("Plate", 0) == 0 || b.rfind("Plate", 0) == 0) &&
                                              (a.rfind("AvatarRim", 0) == 0 || b.rfind("AvatarRim", 0) == 0);
-                if (!plateAndPicture) EXPECT_FALSE(Overlap(boxA, boxB)) << a << " overlaps " << b;
+                if (!plateAndPicture) {
+                    EXPECT_FALSE(Overlap(boxA, boxB)) << a << " overlaps " << b;
+                }
             }
         }
     };

@@ -400,7 +400,9 @@ TEST_F(StoreAtTableFixture, APackageBoughtAtTheTableShowsOnTheSeatAndGivesBackOn
         SitAndTurn("50", c.turn);
         const bool ownTurn = c.turn == "P1";
         const bool chaalBefore = Usable(table->chaalButton), raiseBefore = Usable(table->increaseButton);
-        if (ownTurn) ASSERT_FALSE(chaalBefore);
+        if (ownTurn) {
+            ASSERT_FALSE(chaalBefore);
+        }
 
         ASSERT_TRUE(driver.Click("StoreButton"));
         Answer("packageListing", Listing(11));

@@ -44,7 +44,9 @@ TEST_P(TimerAlertTest, AlertsFireByTheShareOfTheTurnGone) {
     EXPECT_EQ(vibration.Count() - vibrationsBefore, c.ticks);
     EXPECT_EQ(seat.firstTimer, c.firstLeft);
     EXPECT_EQ(seat.secondTimer, c.secondLeft);
-    if (c.fill) EXPECT_EQ(seat.timerColorSliderImage->color, *c.fill);
+    if (c.fill) {
+        EXPECT_EQ(seat.timerColorSliderImage->color, *c.fill);
+    }
     EXPECT_TRUE(Shown(seat.turnAnimationGO));
     EXPECT_TRUE(seat.isTimerRunning);
 }
@@ -401,7 +403,9 @@ TEST_P(WinningsTest, TheLabelEndsOnTheNewBalance) {
     seat.CountWinnings();
     Frames(2);
     const std::int64_t target = std::stoll(c.chips);
-    if (c.countsUp) EXPECT_NE(seat.chipsText->GetText(), Short(target));
+    if (c.countsUp) {
+        EXPECT_NE(seat.chipsText->GetText(), Short(target));
+    }
     RunFor(1.1);
     EXPECT_EQ(seat.chipsText->GetText(), Short(target));
 }

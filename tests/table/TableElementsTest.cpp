@@ -56,7 +56,9 @@ TEST_P(RaiseTest, OneDoublingPerTurnWithinTheLimits) {
     EXPECT_EQ(Plays("click") - clicks, static_cast<int>(c.presses.size()));
     EXPECT_EQ(table->amountMultiplier, c.multiplier);
     EXPECT_EQ(table->tempAmount, c.tempAmount);
-    if (c.tempAmount != c.amount) EXPECT_EQ(table->amountText->GetText(), Full(c.tempAmount));
+    if (c.tempAmount != c.amount) {
+        EXPECT_EQ(table->amountText->GetText(), Full(c.tempAmount));
+    }
     EXPECT_EQ(Usable(table->increaseButton), c.raiseAfter);
     EXPECT_EQ(Usable(table->decreaseButton), c.lowerAfter);
 }

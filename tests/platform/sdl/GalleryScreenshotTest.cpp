@@ -77,7 +77,7 @@ TEST_F(GalleryScreenshot, ShowsButtonsCardsAndFeltColoursWhereTheyBelong) {
     Rgb face = At(shot, 470, 250);  // the card's white face below the heart
     EXPECT_GT(face.r, 220);
     EXPECT_GT(face.g, 220);
-    Rgb spade = At(shot, 594, 242);  // the black spade below the king's letter
+    Rgb spade = At(shot, 594, 202);  // the black spade above the king's letter
     EXPECT_LT(spade.r + spade.g + spade.b, 150);
     Rgb panel = At(shot, 700, 480);  // dark panel behind the tweens
     EXPECT_LT(panel.r, 60);
