@@ -580,7 +580,8 @@ struct SdlBackend::Impl {
         Geometry(tex, ToSdl(cmd.color), cmd.vertices);
     }
 
-    void Geometry(SDL_Texture* tex, SDL_Color color, const std::vector<DrawVertex>& triangles) {
+    // Text keeps its triangles whole: its textures are small, and cutting them up frays the glyphs.
+    void Geometry(SDL_Texture* tex, SDL_Color color, const std::vector<DrawVertex>& triangles, bool cutLarge = true) {
         std::vector<SDL_Vertex> verts;
         verts.reserve(triangles.size());
         for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
@@ -589,7 +590,7 @@ struct SdlBackend::Impl {
                 const auto& v = triangles[i + k];
                 corner[k] = {{v.position.x, v.position.y}, color, {v.uv.x, v.uv.y}};
             }
-            AddTriangle(verts, corner[0], corner[1], corner[2], tex != nullptr);
+            AddTriangle(verts, corner[0], corner[1], corner[2], cutLarge && tex != nullptr);
         }
         SDL_RenderGeometry(renderer, tex, verts.data(), int(verts.size()), nullptr, 0);
     }
@@ -602,7 +603,7 @@ struct SdlBackend::Impl {
         const DrawVertex corners[4] = {{m.Apply(lo), {0, 0}}, {m.Apply({hi.x, lo.y}), {1, 0}}, {m.Apply(hi), {1, 1}},
                                        {m.Apply({lo.x, hi.y}), {0, 1}}};
         Geometry(e->texture, ToSdl(cmd.color),
-                 {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
+                 {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]}, false);
     }
 };
 
