@@ -19,7 +19,8 @@ const std::array<std::string_view, 47>& FieldNames() {
 bool TableResponseDataResponse::Has(std::string_view key) const {
     const auto& names = FieldNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == key) {
+        // The first letter rules out nearly every other name before the text is compared.
+        if (names[i].size() == key.size() && !key.empty() && names[i][0] == key[0] && names[i] == key) {
             return present.test(i);
         }
     }

@@ -50,7 +50,9 @@ constexpr std::array<Row, TableMessageCatalogue::KIND_COUNT> ROWS{{
 
 std::optional<TableMessageKind> TableMessageCatalogue::KindOf(std::string_view responseMessage) {
     for (const Row& row : ROWS) {
-        if (row.name.size() == responseMessage.size() && row.name == responseMessage) return row.kind;
+        if (row.name.size() == responseMessage.size() && row.name[0] == responseMessage[0] &&
+            row.name == responseMessage)
+            return row.kind;
     }
     return std::nullopt;
 }

@@ -32,6 +32,14 @@ std::uint32_t Hash(std::string_view key) {
     return h;
 }
 
+// Keys are short: compared in place rather than by a call to memcmp for each.
+bool Same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // The entry's keys in an open-addressing table: one hash and one compare per key read.
 class EntryKeys {
 public:
@@ -49,7 +57,7 @@ public:
         for (std::uint32_t at = Hash(key) & (SLOTS - 1);; at = (at + 1) & (SLOTS - 1)) {
             const std::uint8_t i = slots_[at];
             if (i == EMPTY) return -1;
-            if (fields_[i].name == key) return i;
+            if (Same(fields_[i].name, key)) return i;
         }
     }
     const EntryField& Field(int i) const { return fields_[static_cast<std::size_t>(i)]; }

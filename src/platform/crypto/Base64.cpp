@@ -19,6 +19,20 @@ constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
 
 constexpr auto DECODE_TABLE = MakeDecodeTable();
 
+// Each character's six bits already in their place of the 24-bit group, and a flag bit above them for a
+// character outside the alphabet: a group is four lookups and an or.
+constexpr std::uint32_t BAD = 1u << 24;
+constexpr std::array<std::uint32_t, 256> MakePlacedTable(int shift) {
+    std::array<std::uint32_t, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c)
+        table[c] = DECODE_TABLE[c] < 0 ? BAD : static_cast<std::uint32_t>(DECODE_TABLE[c]) << shift;
+    return table;
+}
+constexpr auto PLACED_0 = MakePlacedTable(18);
+constexpr auto PLACED_1 = MakePlacedTable(12);
+constexpr auto PLACED_2 = MakePlacedTable(6);
+constexpr auto PLACED_3 = MakePlacedTable(0);
+
 }  // namespace
 
 std::string Base64::Encode(std::string_view bytes) {
@@ -51,14 +65,15 @@ std::optional<std::string> Base64::Decode(std::string_view text) {
     std::string out(text.size() / 4 * 3 - padding, '\0');
     char* write = out.data();
     const std::size_t fullGroups = text.size() / 4 - (padding ? 1 : 0);
+    std::uint32_t bad = 0;  // checked once after the loop: a bad text gives nothing either way
     for (std::size_t group = 0; group < fullGroups; ++group, in += 4) {
-        const int a = DECODE_TABLE[in[0]], b = DECODE_TABLE[in[1]], c = DECODE_TABLE[in[2]], d = DECODE_TABLE[in[3]];
-        if ((a | b | c | d) < 0) return std::nullopt;  // also catches "=" before the end
-        const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+        const std::uint32_t n = PLACED_0[in[0]] | PLACED_1[in[1]] | PLACED_2[in[2]] | PLACED_3[in[3]];
+        bad |= n;  // also catches "=" before the end
         *write++ = static_cast<char>(n >> 16);
         *write++ = static_cast<char>(n >> 8);
         *write++ = static_cast<char>(n);
     }
+    if ((bad & BAD) != 0) return std::nullopt;
     if (padding) {
         const int a = DECODE_TABLE[in[0]], b = DECODE_TABLE[in[1]];
         const int c = padding == 1 ? DECODE_TABLE[in[2]] : 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
@@ -125,6 +126,7 @@ private:
     bool destroyRequested_ = false;
     bool destroyed_ = false;
     std::uint64_t serial_ = 0;
+    const std::type_info* notA_ = nullptr;  // see Node::As
     std::uint32_t routineCount_ = 0;
     std::uint32_t timedCallCount_ = 0;
 };

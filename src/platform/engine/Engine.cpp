@@ -272,7 +272,7 @@ Node* Engine::CloneSubtree(const Node& original, Node* parent, CloneMap& map, st
     const std::size_t componentCount = original.components_.size();
     const std::size_t childCount = original.children_.size();
     Node* copy = CreateNode(original.name_, parent);
-    copy->tag_ = original.tag_;
+    copy->SetTag(original.tag_);
     copy->localPosition_ = original.localPosition_;
     copy->localRotation_ = original.localRotation_;
     copy->localScale_ = original.localScale_;
@@ -448,7 +448,23 @@ Node* Engine::FindPath(std::string_view path) const {
     return nullptr;
 }
 
+void Engine::CountTag(std::string_view tag, int change) {
+    if (tag == Node::UNTAGGED) return;
+    auto it = tagged_.find(tag);
+    if (change > 0) {
+        if (it == tagged_.end()) it = tagged_.emplace(std::string(tag), 0).first;
+        ++it->second;
+    } else if (it != tagged_.end() && --it->second == 0) {
+        tagged_.erase(it);
+    }
+}
+
+bool Engine::MayCarry(std::string_view tag) const {
+    return tag == Node::UNTAGGED || tagged_.find(tag) != tagged_.end();
+}
+
 Node* Engine::FindWithTag(std::string_view tag, bool includeInactive) const {
+    if (!MayCarry(tag)) return nullptr;
     for (auto& child : root_->children_)
         if (Node* n = child->FindWithTag(tag, includeInactive)) return n;
     return nullptr;
@@ -456,6 +472,7 @@ Node* Engine::FindWithTag(std::string_view tag, bool includeInactive) const {
 
 std::vector<Node*> Engine::FindAllWithTag(std::string_view tag, bool includeInactive) const {
     std::vector<Node*> out;
+    if (!MayCarry(tag)) return out;
     for (auto& child : root_->children_)
         child->FindAllWithTag(tag, out, includeInactive);
     return out;

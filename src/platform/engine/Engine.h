@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -192,6 +193,12 @@ private:
     void DestroyComponentNow(Component& c);
     void DestroyScene();
     Node* CloneSubtree(const Node& original, Node* parent, CloneMap& map, std::vector<Component*>& made);
+
+    // How many nodes carry each tag but the default one: a search for a tag that no node has ends at once instead
+    // of walking the whole tree. First, so it outlives every node.
+    std::map<std::string, std::size_t, std::less<>> tagged_;
+    void CountTag(std::string_view tag, int change);
+    bool MayCarry(std::string_view tag) const;
 
     std::shared_ptr<NodeRegistry> registry_;
     Clock clock_;

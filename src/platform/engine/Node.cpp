@@ -30,7 +30,15 @@ Node::~Node() {
     // Components first: their destructors may still look at the node.
     components_.clear();
     children_.clear();
+    engine_->CountTag(tag_, -1);
     engine_->registry_->Release(slot_);
+}
+
+void Node::SetTag(std::string tag) {
+    if (tag == tag_) return;
+    engine_->CountTag(tag_, -1);
+    tag_ = std::move(tag);
+    engine_->CountTag(tag_, 1);
 }
 
 NodeHandle Node::Handle() const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,9 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    // The tag of a node nobody tagged.
+    static constexpr std::string_view UNTAGGED = "Untagged";
+    void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool ActiveSelf() const { return activeSelf_; }
@@ -97,14 +100,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = As<T>(*c); t && !c->destroyed_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = As<T>(*c); t && !c->destroyed_) out.push_back(t);
         return out;
     }
     // This node first, then its subtree depth first; inactive nodes only when asked.
@@ -126,7 +129,7 @@ public:
     void CollectInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = As<T>(*c); t && !c->destroyed_) out.push_back(t);
         for (const auto& child : children_)
             child->CollectInChildren<T>(out, includeInactive);
     }
@@ -159,13 +162,25 @@ private:
     friend class Engine;
     Node(Engine& engine, std::string name);
 
+    // The component as a T, or null. A component remembers the last type it turned out not to be, so a search
+    // that passes it again and again (a rect asking each of its ancestors) does not repeat the cast; what a
+    // component is not stays so, its type never grows.
+    template <class T>
+    static T* As(Component& c) {
+        const std::type_info* wanted = &typeid(T);
+        if (c.notA_ == wanted) return nullptr;
+        T* t = dynamic_cast<T*>(&c);
+        if (t == nullptr) c.notA_ = wanted;
+        return t;
+    }
+
     void ApplySetParent(Node* parent, bool keepWorldPosition);
     void ApplySiblingIndex(std::size_t index);
     std::unique_ptr<Node> DetachFromParent();
 
     Engine* engine_;
     std::string name_;
-    std::string tag_ = "Untagged";
+    std::string tag_ = std::string(UNTAGGED);
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;

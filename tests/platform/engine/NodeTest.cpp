@@ -97,6 +97,51 @@ TEST_F(NodeTree, FindsByNamePathTagAndType) {
     EXPECT_EQ(engine.FindObjectsOfType<Recorder>().size(), 2u);
 }
 
+// A tag search ends at once when no node carries the tag: what it knows must follow every way a tag comes and goes.
+TEST_F(NodeTree, TagSearchesFollowRetaggingCopiesAndDestruction) {
+    EXPECT_EQ(engine.FindWithTag("Player", true), nullptr);
+    b->SetTag("Player");
+    b->SetTag("Player");  // the same tag again is still one node
+    EXPECT_EQ(engine.FindWithTag("Player", true), b);
+    Node* copy = engine.Instantiate(*b, c);
+    EXPECT_EQ(copy->Tag(), "Player");
+    EXPECT_EQ(engine.FindAllWithTag("Player", true), (std::vector<Node*>{b, copy}));
+    b->SetTag("Dealer");
+    EXPECT_EQ(engine.FindAllWithTag("Player", true), (std::vector<Node*>{copy}));
+    EXPECT_EQ(engine.FindWithTag("Dealer", true), b);
+    engine.Destroy(copy);
+    engine.Step(0.016);
+    EXPECT_EQ(engine.FindWithTag("Player", true), nullptr);
+    engine.Destroy(a);  // b goes with its parent
+    engine.Step(0.016);
+    EXPECT_EQ(engine.FindWithTag("Dealer", true), nullptr);
+    c->SetTag("Dealer");
+    EXPECT_EQ(engine.FindWithTag("Dealer", true), c);
+    c->SetTag(std::string(Node::UNTAGGED));
+    EXPECT_EQ(engine.FindWithTag("Dealer", true), nullptr);
+    EXPECT_EQ(engine.FindWithTag(Node::UNTAGGED, true), root);
+}
+
+struct Shape : Component {};
+struct Circle : Shape {};
+struct Caption : Component {};
+
+// A component remembers a type it is not; every other question about it must still be answered afresh.
+TEST_F(NodeTree, ComponentLookupsAfterMissesStillFindEveryKind) {
+    Node* n = root->AddChild("n");
+    auto* circle = n->AddComponent<Circle>();
+    EXPECT_EQ(n->GetComponent<Caption>(), nullptr);
+    EXPECT_EQ(n->GetComponent<Caption>(), nullptr);
+    EXPECT_EQ(n->GetComponent<Shape>(), circle);
+    EXPECT_EQ(n->GetComponent<Circle>(), circle);
+    auto* caption = n->AddComponent<Caption>();
+    EXPECT_EQ(n->GetComponent<Caption>(), caption);
+    EXPECT_EQ(n->GetComponents<Shape>(), (std::vector<Shape*>{circle}));
+    EXPECT_EQ(root->GetComponentsInChildren<Caption>(), (std::vector<Caption*>{caption}));
+    EXPECT_EQ(n->GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(n->GetComponent<Shape>(), circle);
+}
+
 TEST_F(NodeTree, WorldTransformComposesThroughParents) {
     root->SetLocalPosition({100, 50, 0});
     root->SetLocalScale({2, 2, 1});
