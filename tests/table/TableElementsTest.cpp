@@ -2,6 +2,7 @@
 
 #include "platform/tween/Tweening.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 
 namespace tp::test {
@@ -135,7 +136,7 @@ TEST_P(PanelTest, EachStateShowsItsBar) {
          {&table->chaalMenuGO, &table->chaalNONMenuGO, &table->tableInfoGO, &table->sideShowPanelGO})
         n->Get()->SetActive(true);
     table->isSideShowSliderOn = true;
-    (table->*c.op)();
+    std::invoke(c.op, *table);
     EXPECT_EQ(Shown(table->chaalMenuGO), c.chaalMenu);
     EXPECT_EQ(Shown(table->chaalNONMenuGO), c.chaalNONMenu);
     EXPECT_EQ(Shown(table->tableInfoGO), c.tableInfo);
