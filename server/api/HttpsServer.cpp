@@ -202,6 +202,10 @@ void HttpsServer::Impl::Accept(tcp::acceptor& acceptor) {
                 auto endpoint = socket.remote_endpoint(endpointError);
                 std::string peer = endpointError ? std::string("unknown") : endpoint.address().to_string();
                 if (self->connections.TryAcquire(peer)) {
+                    // Answers are written whole: no waiting to coalesce them with a later write (Nagle's delay on
+                    // the TLS 1.3 session tickets held the first answer back by tens of milliseconds).
+                    beast::error_code ignored;
+                    socket.set_option(tcp::no_delay(true), ignored);
                     std::make_shared<Session>(std::move(socket), self->shared_from_this(), peer)->Start();
                 } else {
                     beast::error_code ignored;
