@@ -589,7 +589,10 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
                                 {"SaveProfileButtonText", "lobby_save"},
                                 {"BonusPopupTitle", "lobby_daily_bonus"},
                                 {"CollectButtonText", "lobby_collect"},
-                                {"ReconnectButtonText", "lobby_reconnect"}});
+                                {"ReconnectButtonText", "lobby_reconnect"},
+                                {"PrivateCodeInputPlaceholder", "lobby_hint_code"},
+                                {"VipNumberInputPlaceholder", "lobby_hint_mobile"},
+                                {"VipEmailInputPlaceholder", "lobby_hint_email"}});
 }
 
 }  // namespace tp
