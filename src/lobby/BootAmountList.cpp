@@ -3,7 +3,10 @@
 #include "lobby/GetBootAmount.h"
 #include "lobby/LobbyKit.h"
 #include "platform/engine/Node.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+
+#include <algorithm>
 
 namespace tp {
 
@@ -21,6 +24,18 @@ void BootAmountList::Fill(const std::vector<std::string>& amounts) {
             node->SetActive(true);
         }
         if (caption != nullptr && j + 1 == amounts.size()) caption->SetText("Bet " + shown + " Only");
+    }
+    const std::size_t shownCount = std::min(amounts.size(), slots.size());
+    for (std::size_t j = 0; j < slots.size(); ++j) {
+        Node* node = slots[j].Get();
+        if (node == nullptr) continue;
+        if (j >= shownCount) {
+            node->SetActive(false);
+        } else if (slotSpacing > 0) {
+            auto* rect = node->GetComponent<RectTransform>();
+            const float x = (static_cast<float>(j) - (static_cast<float>(shownCount) - 1) / 2.0f) * slotSpacing;
+            if (rect != nullptr) rect->SetAnchoredPosition({x, rect->AnchoredPosition().y});
+        }
     }
 }
 

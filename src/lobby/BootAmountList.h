@@ -17,8 +17,10 @@ public:
     std::string listingType;         // scene data: "limit", "nolimit", "private", "OLC", ...
     std::vector<NodeHandle> slots;   // scene data: objects carrying GetBootAmount
     Text* caption = nullptr;         // "Bet <last amount> Only"; may be absent
+    float slotSpacing = 0;           // scene data: distance between slot centres in the row; 0 keeps them in place
 
-    // Writes the listed amounts into the slots (extra amounts are dropped) and the caption.
+    // Writes the listed amounts into the slots (extra amounts are dropped) and the caption; the shown slots are
+    // centred in their row and the rest hidden.
     void Fill(const std::vector<std::string>& amounts);
 
     std::string_view TypeName() const override { return "BootAmountList"; }

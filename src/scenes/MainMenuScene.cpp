@@ -248,6 +248,7 @@ BootAmountList* MakeList(Node& area, const ListLayout& layout, float slotWidth, 
     Node* holder = F::MakeRect(area, layout.name, CENTER, {0, -40}, {960, 320});
     auto* list = holder->AddComponent<BootAmountList>();
     list->listingType = std::string(TypeText(layout.type));
+    list->slotSpacing = slotWidth + 16;
     const auto count = static_cast<float>(layout.slots);
     for (std::size_t j = 0; j < layout.slots; ++j) {
         std::string name = std::string(layout.name) + "Slot" + std::to_string(j);
@@ -588,7 +589,10 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
                                 {"SaveProfileButtonText", "lobby_save"},
                                 {"BonusPopupTitle", "lobby_daily_bonus"},
                                 {"CollectButtonText", "lobby_collect"},
-                                {"ReconnectButtonText", "lobby_reconnect"}});
+                                {"ReconnectButtonText", "lobby_reconnect"},
+                                {"PrivateCodeInputPlaceholder", "lobby_hint_code"},
+                                {"VipNumberInputPlaceholder", "lobby_hint_mobile"},
+                                {"VipEmailInputPlaceholder", "lobby_hint_email"}});
 }
 
 }  // namespace tp

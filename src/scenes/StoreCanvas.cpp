@@ -51,11 +51,13 @@ InAppBuyer* MakeCard(Node& panel, InAppValues* store, int i) {
     buyer->priceText =
         Label(strip->GetNode(), name + "Price", "", 22, CENTER, {0, 0}, {CARD_W - 40, 32}, Color::White());
     const char* offers[] = {"HOT", "BEST", "SALE"};
+    const char* offerKeys[] = {"store_badge_hot", "store_badge_best", "store_badge_sale"};
     for (std::size_t b = 0; b < 3; ++b) {
         Image* badge = F::MakeImage(card, name + "Offer" + std::to_string(b), "badge", {0, 1}, {8, -8}, {60, 26});
         badge->raycastTarget = false;
-        Label(badge->GetNode(), name + "OfferText" + std::to_string(b), offers[b], 15, CENTER, {0, 0}, {56, 22},
-              Color::White());
+        const std::string textName = name + "OfferText" + std::to_string(b);
+        Label(badge->GetNode(), textName, offers[b], 15, CENTER, {0, 0}, {56, 22}, Color::White());
+        KeyedLabels::Attach(badge->GetNode(), {{textName.c_str(), offerKeys[b]}});
         badge->GetNode().SetActive(false);
         buyer->offerGO[b] = badge->GetNode().Handle();
     }

@@ -38,6 +38,7 @@
 #include "scenes/LoadingScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/TableAutoplay.h"
+#include "startup/SocketConnectionChecker.h"
 #include "table/Cards.h"
 #include "table/GetPlayersWithPosition.h"
 #include "table/NetworkManager.h"
@@ -959,6 +960,8 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
     links.bundles = context.bundles;
     Node* controllerNode = engine.CreateNode("NetworkManager");
     auto* network = controllerNode->AddComponent<NetworkManager>(links);
+    // Marks the object that holds the table's connection.
+    controllerNode->AddComponent<SocketConnectionChecker>();
     SocketIoClient::Settings socket;
     if (context.config != nullptr) socket.extraCaFile = context.config->caFile;
     // The autoplay is told of every table message once it is handled, and the kinds go to standard output.

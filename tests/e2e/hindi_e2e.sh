@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real client against the real server on 127.0.0.1: a player who picks Hindi gets the login screen and the
-# lobby with their fixed labels in Hindi (the lobby kept as a picture); an English player's labels stay English.
+# lobby with their fixed labels and input hints in Hindi (the lobby kept as a picture); an English player's labels
+# stay English.
 # Usage: hindi_e2e.sh CLIENT SERVER WORK_DIR
 set -u
 . "$(dirname "$0")/client.sh"
@@ -9,11 +10,13 @@ start_server
 
 LABELS=("watch GuestButtonText" "watch TabLimitListText" "watch WatchVideoButtonText" "watch SlotsButtonText")
 start_client hindi "$WORK/hindi" "${LABELS[@]}" "scene SelectLanguage" "tap HindiButton" "scene LoginScene" \
-  "tap GuestButton" "scene MainMenuScene" "tap SettingsButton" "watch SoundButtonText"
+  "tap GuestButton" "scene MainMenuScene" "tap TabPrivateList" "watch PrivateCodeInputPlaceholder" \
+  "tap SettingsButton" "watch SoundButtonText"
 wait_line hindi "text GuestButtonText मेहमान बनकर खेलें" 40
 wait_line hindi "text TabLimitListText लिमिट" 20
 wait_line hindi "text WatchVideoButtonText मुफ़्त चिप्स" 5
 wait_line hindi "text SlotsButtonText स्लॉट्स" 5
+wait_line hindi "text PrivateCodeInputPlaceholder कोड डालें" 10
 wait_line hindi "text SoundButtonText आवाज़" 10
 finish_client hindi
 

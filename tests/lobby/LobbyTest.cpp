@@ -1,6 +1,7 @@
 #include "lobby/LobbyFixture.h"
 
 #include "core/NumberFormat.h"
+#include "lobby/BootAmountList.h"
 #include "lobby/GetBootAmount.h"
 #include "lobby/SendEmailToSupport.h"
 #include "lobby/Sharing.h"
@@ -8,6 +9,7 @@
 #include "platform/services/PushService.h"
 #include "platform/storage/SettingsStore.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
 
 namespace tp::test {
 namespace {
@@ -40,6 +42,34 @@ TEST_F(LobbyFixture, ListingFillsSlotsLocksThemByChipsAndWritesTheCaption) {
     EXPECT_FALSE(engine.Find("LimitListSlot1")->FindChild("LockImage")->ActiveSelf());
     EXPECT_FALSE(Usable("LimitListSlot2"));
     EXPECT_TRUE(engine.Find("LimitListSlot2")->FindChild("LockImage")->ActiveSelf());
+}
+
+// Fewer amounts than slots: the shown tiles sit centred in their row, one tile spacing apart.
+TEST_F(LobbyFixture, ShownTilesAreCentredInTheirRow) {
+    struct Case {
+        std::vector<std::string> amounts;
+    };
+    for (const Case& c : {Case{{"100"}}, Case{{"100", "500"}}, Case{{"100", "500", "1000"}}}) {
+        Open();
+        Answer("tableList", Listing("limit", c.amounts));
+        const auto& slots = menu->playNowBootAmount->slots;
+        const float spacing = menu->playNowBootAmount->slotSpacing;
+        // Tiles keep apart: the spacing is at least a tile's width.
+        ASSERT_GE(spacing, slots[0].Get()->GetComponent<RectTransform>()->SizeDelta().x);
+        ASSERT_GT(slots.size(), c.amounts.size());
+        float sum = 0;
+        float previous = 0;
+        for (std::size_t j = 0; j < c.amounts.size(); ++j) {
+            Node* slot = slots[j].Get();
+            ASSERT_TRUE(slot->ActiveSelf());
+            const float x = slot->GetComponent<RectTransform>()->AnchoredPosition().x;
+            if (j > 0) EXPECT_FLOAT_EQ(x - previous, spacing);
+            previous = x;
+            sum += x;
+        }
+        EXPECT_NEAR(sum, 0.0f, 0.01f) << c.amounts.size() << " tiles are not centred";
+        EXPECT_FALSE(slots[c.amounts.size()].Get()->ActiveSelf());
+    }
 }
 
 TEST_F(LobbyFixture, ListingWithMoreAmountsThanSlotsDropsTheRestAndUnknownTypesAreSkipped) {

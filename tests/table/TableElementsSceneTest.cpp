@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiTestDriver.h"
+#include "startup/SocketConnectionChecker.h"
 #include "table/State_My_Turn.h"
 
 #include <gmock/gmock.h>
@@ -32,6 +33,17 @@ protected:
 
     UiTestDriver driver;
 };
+
+// The table's connection holder carries the connection marker, once, and it goes with the scene.
+TEST_F(TableElementsSceneTest, TheConnectionHolderCarriesTheSocketMarker) {
+    Open();
+    auto markers = engine.FindObjectsOfType<SocketConnectionChecker>(true);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(&markers.front()->GetNode(), &net->GetNode());
+    engine.Scenes().LoadScene("MainMenuScene");
+    Frames(2);
+    EXPECT_TRUE(engine.FindObjectsOfType<SocketConnectionChecker>(true).empty());
+}
 
 TEST_F(TableElementsSceneTest, EverySeatOpensEmpty) {
     Open();
