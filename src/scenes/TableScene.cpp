@@ -40,6 +40,8 @@
 #include "scenes/TableAutoplay.h"
 #include "startup/SocketConnectionChecker.h"
 #include "table/Cards.h"
+#include "table/EnableButtonsOnOpen.h"
+#include "table/GetButtonList.h"
 #include "table/GetPlayersWithPosition.h"
 #include "table/NetworkManager.h"
 #include "table/PlayerController.h"
@@ -712,6 +714,15 @@ ChatNodes MakeChatPopup(Node& canvas, TableElements& table) {
     return nodes;
 }
 
+// An item window's buttons are locked together after a send and usable again each time the window opens.
+void UnlockOnOpen(const Popup& p, const std::vector<Button*>& buttons) {
+    auto* list = p.root->AddComponent<GetButtonList>();
+    list->buttons = buttons;
+    auto* opener = p.root->AddComponent<EnableButtonsOnOpen>();
+    opener->list = list;
+    opener->popup = p.animator;
+}
+
 // The emoticons shown at the player's own seat; each comes from a bundle that is downloaded once.
 std::vector<Button*> MakeEmojiPopup(Node& canvas, TableElements& table, const MediaServices& media) {
     Popup p = MakePopup(canvas, "EmojiPopup", "Emoticons", 640, 340);
@@ -739,6 +750,7 @@ std::vector<Button*> MakeEmojiPopup(Node& canvas, TableElements& table, const Me
     }
     Lbl(*p.panel, "EmojiHint", "Shown at your seat to everyone", 20, {0, -110}, {560, 30}, SOFT);
     table.emojiGO = p.animator;
+    UnlockOnOpen(p, buttons);
     TableElements* view = &table;
     p.close->onClick.AddListener([view] { view->CloseEmojiPopup(); });
     return buttons;
@@ -769,6 +781,7 @@ std::vector<Button*> MakeGiftPopup(Node& canvas, Node& templates, TableElements&
     }
     Lbl(*p.panel, "GiftHint", "Thrown from your seat to this player", 20, {0, -110}, {560, 30}, SOFT);
     table.giftsGO = p.animator;
+    UnlockOnOpen(p, buttons);
     TableElements* view = &table;
     p.close->onClick.AddListener([view] { view->CloseGiftPopup(); });
     return buttons;

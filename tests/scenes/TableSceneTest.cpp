@@ -1,6 +1,7 @@
 #include "table/TableTestKit.h"
 
 #include "platform/sdl/OffscreenTestBackend.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneDrawer.h"
@@ -354,6 +355,29 @@ TEST_F(TableSceneTest, ControlsSendTheirEvents) {
         }
         const auto names = peer->EmitNames();
         EXPECT_NE(std::find(names.begin(), names.end(), c.event), names.end()) << "pressed " << c.presses.back();
+    }
+}
+
+// After a gift the window's buttons are locked together; the next time the window opens they are usable again.
+TEST_F(TableSceneTest, AGiftWindowOpenedAgainSendsAgain) {
+    Open();
+    Seat("1", {{"P2", "2"}});
+    Frames(2);
+    peer->ClearEmits();
+    auto gifts = [this] {
+        const auto names = peer->EmitNames();
+        return std::count(names.begin(), names.end(), "send_items");
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(driver.Click("GiftButton3"));
+        Frames(40);  // the window opens
+        ASSERT_TRUE(driver.Click("Gift2"));
+        Frames(2);
+        EXPECT_EQ(gifts(), round);
+        EXPECT_FALSE(engine.Find("Gift1")->GetComponent<Button>()->IsInteractable()) << "locked together";
+        ASSERT_TRUE(driver.Click("GiftPopupClose"));
+        Frames(40);  // the window closes
     }
 }
 
