@@ -59,3 +59,17 @@ finish_client() {  # name
 
 # The chips and credits of an account (player id or uid) as the server's database has them.
 server_balance() { "$SERVER" --config "$WORK/server/server.conf" account "$1" | sed -n 's/^\(chips\|credits\) //p' | paste -sd' '; }
+
+# A setting that client NAME keeps in its settings store.
+setting() { sqlite3 "$WORK/$1/settings.db" "SELECT value FROM settings WHERE key = '$2'"; }
+# A value of the client configuration that the server's init wrote.
+conf() { sed -n "s/^$1 = ['\"]\(.*\)['\"]$/\1/p" "$WORK/server/client.conf"; }
+hex() { printf '%s' "$1" | xxd -p | tr -d '\n'; }
+# One lobby request as the client makes it: the JSON sealed with the shared key into ?id=, the answer opened.
+api() {  # endpoint json
+  local key iv sealed
+  key=$(hex "$(conf aes_key)") iv=$(hex "$(conf aes_iv)")
+  sealed=$(printf '%s' "$2" | openssl enc -aes-256-cbc -K "$key" -iv "$iv" -base64 -A) || fail "seal $1"
+  curl -sS --cacert "$WORK/server/ca.crt" "https://127.0.0.1:$PORT/$1?id=$sealed" |
+    openssl enc -d -aes-256-cbc -K "$key" -iv "$iv" -base64 -A
+}

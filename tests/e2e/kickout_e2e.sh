@@ -27,7 +27,6 @@ wait_line first "session canDeviceCheck false" 5
 WAIT_FROM=$(line_number first "$KICKED") wait_line first "scene LoginScene" 5
 # Sent back to the login scene, the first device waits there: no automatic sign-in, no other scene.
 [ "$(grep '^scene ' "$WORK/first.log" | tail -n 1)" = "scene LoginScene" ] || fail "the first client left the login scene"
-setting() { sqlite3 "$WORK/$1/settings.db" "SELECT value FROM settings WHERE key = '$2'"; }
 [ "$(setting first Facebook)" = 0.0 ] || fail "the kick-out left automatic sign-in on: '$(setting first Facebook)'"
 # The device that signed in last keeps playing.
 grep -qF "$KICKED" "$WORK/second.log" && fail "the second client was kicked out too"

@@ -12,8 +12,6 @@ start_server
 db_chips() { sqlite3 "$WORK/server/teenpatti.db" "SELECT chips FROM accounts WHERE player_id = '$1' OR uid = '$1'"; }
 db_orders() { sqlite3 "$WORK/server/teenpatti.db" "SELECT count(*) FROM purchases"; }
 # The AES key and IV of the client configuration as hex, for reports made by hand.
-conf_value() { sed -n "s/^$1 = '\(.*\)'$/\1/p" "$WORK/server/client.conf"; }
-hex() { printf '%s' "$1" | xxd -p | tr -d '\n'; }
 
 grep -q "$(sed -n "s/^hmac_key = '\(.*\)'$/\1/p" "$WORK/server/server.conf")" "$WORK/server/client.conf" &&
   fail "the client configuration holds the provider's signing key"
@@ -51,7 +49,7 @@ TOKEN=$(sqlite3 "$WORK/first/settings.db" "SELECT value FROM settings WHERE key 
 [ -n "$TOKEN" ] || fail "the client kept no session token"
 SEALED=$(printf '{"playerId":"%s","package_name":"com.orvantile.pack1","amount":"Rs 10","sessionToken":"%s"}' \
   "$PLAYER_ID" "$TOKEN" |
-  openssl enc -aes-256-cbc -K "$(hex "$(conf_value aes_key)")" -iv "$(hex "$(conf_value aes_iv)")" -base64 -A)
+  openssl enc -aes-256-cbc -K "$(hex "$(conf aes_key)")" -iv "$(hex "$(conf aes_iv)")" -base64 -A)
 for _ in 1 2; do
   curl -sf --cacert "$CA" --data-urlencode "playerData=$SEALED" --data-urlencode "order_id=$RECEIPT" \
     "$API/purchase_chips" > /dev/null || fail "the report was not answered"

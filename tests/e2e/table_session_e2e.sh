@@ -10,17 +10,6 @@ setup_work "$@"
 start_server
 
 ENDED="toast Your session has ended. Please log in again."
-setting() { sqlite3 "$WORK/$1/settings.db" "SELECT value FROM settings WHERE key = '$2'"; }
-conf() { sed -n "s/^$1 = ['\"]\(.*\)['\"]$/\1/p" "$WORK/server/client.conf"; }
-hex() { printf '%s' "$1" | xxd -p | tr -d '\n'; }
-# One lobby request as the client makes it: the JSON sealed with the shared key into ?id=, the answer opened.
-api() {  # endpoint json
-  local key iv sealed
-  key=$(hex "$(conf aes_key)") iv=$(hex "$(conf aes_iv)")
-  sealed=$(printf '%s' "$2" | openssl enc -aes-256-cbc -K "$key" -iv "$iv" -base64 -A) || fail "seal $1"
-  curl -sS --cacert "$WORK/server/ca.crt" "https://127.0.0.1:$PORT/$1?id=$sealed" |
-    openssl enc -d -aes-256-cbc -K "$key" -iv "$iv" -base64 -A
-}
 
 mapfile -t SIT < <(sit_at LimitList)
 start_client first "$WORK/first" "${SIT[@]}"
