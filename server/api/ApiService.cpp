@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 
+#include "server/api/AndarBaharHouse.h"
 #include "server/api/AssetFolder.h"
 #include "server/api/Clock.h"
 #include "server/api/Logger.h"
@@ -12,6 +13,7 @@
 #include "server/api/StoreReceiptVerifier.h"
 #include "server/api/TableDirectory.h"
 #include "server/db/AccountStore.h"
+#include "server/rules/ShuffledDeckSource.h"
 
 namespace tp::server {
 
@@ -123,7 +125,12 @@ ApiService::ApiService(const ServerConfig& config, Services services)
       services_(services),
       cipher_(config.aesKey, config.aesIv),
       slots_({config.slotPair, config.slotColor, config.slotSeq, config.slotPureSeq, config.slotTrail},
-             config.slotsSeed) {
+             config.slotsSeed),
+      andarBahar_(std::make_unique<AndarBaharHouse>(
+          AndarBaharHouse::Settings{config.abMinStake, config.abMaxStake,
+                                    {config.abAndarReturnPercent, config.abBaharReturnPercent}},
+          config.abSeed ? std::make_unique<ShuffledDeckSource>(*config.abSeed) : std::make_unique<ShuffledDeckSource>(),
+          AndarBaharHouse::Services{services.accounts, services.clock, services.log})) {
     auto get = [](HttpAnswer (ApiService::*method)(const Payload&), bool payload) {
         return Endpoint{"GET", payload, [method](ApiService& self, const Payload& p) { return (self.*method)(p); }};
     };
@@ -164,6 +171,9 @@ ApiService::ApiService(const ServerConfig& config, Services services)
         {"videoSeenReward", player(&ApiService::VideoSeenReward)},
         {"getPromotionalImage", get(&ApiService::GetPromotionalImage, false)},
         {"getSlots", player(&ApiService::GetSlots)},
+        {"andarBaharRound", forPlayer("GET", [](ApiService& s, const Payload& p, const Account& a) {
+             return s.Answer(s.andarBahar_->Play(a, p.Get("andar"), p.Get("bahar")).dump());
+         })},
         {"nameSelector", player(&ApiService::NameSelector)},
         // An older device's token has been replaced, yet it must still hear that it is no longer the latest.
         {"checkUserMultiLogin", forPlayer("GET", method(&ApiService::CheckUserMultiLogin), false)},

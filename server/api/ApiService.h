@@ -14,6 +14,7 @@
 namespace tp::server {
 
 class AccountStore;
+class AndarBaharHouse;
 class AssetFolder;
 class Clock;
 class Logger;
@@ -91,6 +92,7 @@ private:
     Services services_;
     PayloadCipher cipher_;
     SlotsMachine slots_;
+    std::unique_ptr<AndarBaharHouse> andarBahar_;
     SessionToken sessions_;
     std::map<std::string, Endpoint> endpoints_;
 };

@@ -32,6 +32,14 @@ void Read(const toml::table& root, const char* section, const char* key, T& out,
     }
 }
 
+void ReadSeed(const toml::table& root, const char* section, const char* key, std::optional<std::uint64_t>& out,
+              std::string& error) {
+    if (!root[section][key]) return;
+    std::uint64_t seed = 0;
+    Read(root, section, key, seed, error);
+    out = seed;
+}
+
 void ReadPath(const toml::table& root, const char* section, const char* key, std::filesystem::path& out,
               std::string& error) {
     std::string text = out.string();
@@ -229,11 +237,12 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "slots", "sequence", c.slotSeq, error);
     Read(root, "slots", "pure_sequence", c.slotPureSeq, error);
     Read(root, "slots", "trail", c.slotTrail, error);
-    if (root["slots"]["seed"]) {
-        std::uint64_t seed = 0;
-        Read(root, "slots", "seed", seed, error);
-        c.slotsSeed = seed;
-    }
+    ReadSeed(root, "slots", "seed", c.slotsSeed, error);
+    Read(root, "andar_bahar", "min_stake", c.abMinStake, error);
+    Read(root, "andar_bahar", "max_stake", c.abMaxStake, error);
+    Read(root, "andar_bahar", "andar_return_percent", c.abAndarReturnPercent, error);
+    Read(root, "andar_bahar", "bahar_return_percent", c.abBaharReturnPercent, error);
+    ReadSeed(root, "andar_bahar", "seed", c.abSeed, error);
     if (const toml::table* boots = root["tables"]["boot_amounts"].as_table()) {
         for (const auto& [key, value] : *boots) {
             std::string type(key.str());
@@ -274,11 +283,7 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "tables", "bot_style", botStyle, error);
     if (botStyle != "normal" && botStyle != "steady") error = "tables.bot_style must be \"normal\" or \"steady\"";
     c.botsSteady = botStyle == "steady";
-    if (root["tables"]["deck_seed"]) {
-        std::uint64_t seed = 0;
-        Read(root, "tables", "deck_seed", seed, error);
-        c.deckSeed = seed;
-    }
+    ReadSeed(root, "tables", "deck_seed", c.deckSeed, error);
     Read(root, "store", "hmac_key", c.storeKey, error);
     Read(root, "store", "purchase_makes_vip", c.purchaseMakesVip, error);
     if (root["store"]["packages"]) c.packages = ReadOffers(root, "packages", error);
@@ -301,6 +306,12 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
         if (!(seconds >= 0) || seconds > 86400) return {std::nullopt, "tables: times must be from 0 to 86400 seconds"};
     if (c.turnSeconds <= 0 || c.botMaxSeconds < c.botMinSeconds)
         return {std::nullopt, "tables: turn_seconds must be positive and bot_max_seconds at least bot_min_seconds"};
+    // The bounds keep every pay-out far from overflowing.
+    if (c.abMinStake < 1 || c.abMaxStake < c.abMinStake || c.abMaxStake > 1000000000000000)
+        return {std::nullopt, "andar_bahar: min_stake must be positive and max_stake from min_stake to 10^15"};
+    for (std::int64_t percent : {c.abAndarReturnPercent, c.abBaharReturnPercent})
+        if (percent < 100 || percent > 10000)
+            return {std::nullopt, "andar_bahar: the return percents must be from 100 to 10000"};
     if (c.requestsPerSecond <= 0 || c.requestBurst < 1) return {std::nullopt, "limits: request rates must be positive"};
     while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
     if (c.assetUrl.empty()) c.assetUrl = c.publicUrl + ":" + std::to_string(c.apiPort) + "/brisk-images/";

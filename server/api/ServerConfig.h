@@ -81,6 +81,16 @@ struct ServerConfig {
     std::int64_t slotTrail = 10;
     std::optional<std::uint64_t> slotsSeed;  // tests only: a fixed generator seed
 
+    // [andar_bahar]
+    // min_stake: each side's stake is 0 or at least this; max_stake: the two stakes together at most this.
+    // andar_return_percent / bahar_return_percent: what a winning stake returns, in percent of itself (the stake
+    // included), rounded down to whole chips: 190 pays 1.9 times the stake.
+    std::int64_t abMinStake = 100;
+    std::int64_t abMaxStake = 10000000;
+    std::int64_t abAndarReturnPercent = 190;
+    std::int64_t abBaharReturnPercent = 200;
+    std::optional<std::uint64_t> abSeed;  // tests only: a reproducible shuffle instead of the cryptographic one
+
     // [tables]
     std::map<std::string, std::vector<std::int64_t>> bootAmounts;  // by table type, in the listing order
     std::string tableHost = "127.0.0.1";

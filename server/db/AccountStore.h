@@ -47,6 +47,11 @@ public:
         if (!Settle({{playerId, chips, credits}}, reason, now)) return std::nullopt;
         return BalanceOf(playerId);
     }
+    // A round against the house in one transaction: takes `stake` chips, gives `returned` back and reads the new
+    // balance. Nothing changes when the balance is below the stake or the player is unknown.
+    virtual std::optional<AccountBalance> SettleWager(const std::string& playerId, std::int64_t stake,
+                                                      std::int64_t returned, const std::string& reason,
+                                                      std::int64_t now) = 0;
     // A game's balance changes in one transaction. A change that does not close the pot (stakes taken in) is kept
     // as open pot entries; the closing change (the payout) clears the pot's entries.
     virtual bool SettleGame(const std::string& potId, const std::vector<BalanceDelta>& deltas, bool closesPot,

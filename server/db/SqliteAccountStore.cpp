@@ -175,6 +175,24 @@ bool SqliteAccountStore::Settle(const std::vector<BalanceDelta>& deltas, const s
     return transaction.Commit();
 }
 
+std::optional<AccountBalance> SqliteAccountStore::SettleWager(const std::string& playerId, std::int64_t stake,
+                                                             std::int64_t returned, const std::string& reason,
+                                                             std::int64_t now) {
+    if (stake < 0 || returned < 0) return std::nullopt;
+    SqliteTransaction transaction(*db_);
+    auto key = AccountKey(playerId);
+    if (!transaction.Active() || !key) return std::nullopt;
+    // The stake and the return are two ledger lines, so that the stake is checked against the balance alone.
+    if (!ApplyDelta(*key, -stake, 0, reason + " stake", now)) return std::nullopt;
+    if (returned > 0 && !ApplyDelta(*key, returned, 0, reason + " return", now)) return std::nullopt;
+    auto read = db_->Prepare("SELECT chips, credits FROM accounts WHERE id = ?1");
+    read.Bind(1, *key);
+    if (!read.Step()) return std::nullopt;
+    AccountBalance balance{read.Int(0), read.Int(1)};
+    if (!transaction.Commit()) return std::nullopt;
+    return balance;
+}
+
 bool SqliteAccountStore::SettleGame(const std::string& potId, const std::vector<BalanceDelta>& deltas,
                                     bool closesPot, std::int64_t now) {
     SqliteTransaction transaction(*db_);

@@ -28,6 +28,8 @@ public:
     bool TouchSession(const std::string& playerId, std::int64_t now) override;
     bool EndSession(const std::string& playerId) override;
     bool Settle(const std::vector<BalanceDelta>& deltas, const std::string& reason, std::int64_t now) override;
+    std::optional<AccountBalance> SettleWager(const std::string& playerId, std::int64_t stake, std::int64_t returned,
+                                              const std::string& reason, std::int64_t now) override;
     bool SettleGame(const std::string& potId, const std::vector<BalanceDelta>& deltas, bool closesPot,
                     std::int64_t now) override;
     std::vector<OpenPotEntry> OpenPots() override;

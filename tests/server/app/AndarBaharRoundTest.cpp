@@ -1,0 +1,81 @@
+#include "ServerFixture.h"
+
+#include "server/api/SessionToken.h"
+#include "server/db/SqliteAccountStore.h"
+#include "server/rules/Card.h"
+
+namespace tp::server::test {
+namespace {
+
+using nlohmann::json;
+
+class AndarBaharRoundTest : public ServerFixture {
+protected:
+    void Configure(ServerConfig& config) override { config.abSeed = 20261224; }
+
+    json Round(const json& payload) {
+        auto text = CallText("andarBaharRound", payload);
+        return text ? json::parse(*text, nullptr, false) : json();
+    }
+    std::int64_t ChipsInDatabase(const std::string& player) {
+        std::optional<AccountBalance> balance;
+        OnLogic([&] { balance = SqliteAccountStore::Open(config_.database.string())->BalanceOf(player); });
+        return balance ? balance->chips : -1;
+    }
+};
+
+// What the client is told must be a deal the rule allows, paid by the pay table, with the balance of the database.
+TEST_F(AndarBaharRoundTest, RoundsThroughTheServerFollowTheRuleAndSettleInTheDatabase) {
+    std::string player = LoginGuest("andar-bahar");
+    std::int64_t chips = config_.startChips;
+    int andarWins = 0;
+    for (int i = 0; i < 12; ++i) {
+        const std::int64_t andar = 100 + 50 * i, bahar = i % 3 == 0 ? 0 : 300;
+        json answer =
+            Round({{"playerId", player}, {"andar", std::to_string(andar)}, {"bahar", std::to_string(bahar)}});
+        ASSERT_EQ(answer.value("status", ""), "success") << answer.dump();
+        const json& response = answer["response"];
+        auto joker = Card::FromJson(response["joker"]);
+        ASSERT_TRUE(joker) << response.dump();
+        const json& cards = response["cards"];
+        ASSERT_TRUE(cards.is_array() && !cards.empty());
+        for (std::size_t k = 0; k < cards.size(); ++k) {
+            auto card = Card::FromJson(cards[k]);
+            ASSERT_TRUE(card) << cards[k].dump();
+            EXPECT_EQ(cards[k].value("side", ""), k % 2 == 0 ? "andar" : "bahar");
+            EXPECT_EQ(card->rank == joker->rank, k + 1 == cards.size()) << response.dump();
+        }
+        const std::string winner = cards.back().value("side", "");
+        EXPECT_EQ(response.value("winner", ""), winner);
+        const std::int64_t returned = winner == "andar" ? andar * 19 / 10 : bahar * 2;
+        chips += returned - andar - bahar;
+        EXPECT_EQ(response.value("winAmount", ""), std::to_string(returned));
+        EXPECT_EQ(response.value("chips", ""), std::to_string(chips));
+        EXPECT_EQ(ChipsInDatabase(player), chips);
+        andarWins += winner == "andar";
+    }
+    // The seeded shuffle gives both sides wins.
+    EXPECT_GT(andarWins, 0);
+    EXPECT_LT(andarWins, 12);
+    bool logged = false;
+    for (const auto& line : log_.Lines()) logged |= line.rfind("andarBaharRound: ", 0) == 0;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(AndarBaharRoundTest, AWrongSessionTokenIsRefusedAndChangesNothing) {
+    std::string player = LoginGuest("andar-bahar-token");
+    json answer = Round({{"playerId", player}, {"sessionToken", std::string(64, 'a')}, {"andar", "100"}, {"bahar", "0"}});
+    EXPECT_EQ(answer.value("status", ""), "error");
+    EXPECT_EQ(answer.value("popupMessageTitle", ""), SessionToken::REFUSAL_TITLE);
+    EXPECT_FALSE(answer.value("popupMessageBody", "").empty());
+    EXPECT_EQ(ChipsInDatabase(player), config_.startChips);
+
+    json refused = Round({{"playerId", player}, {"andar", "1e3"}, {"bahar", "0"}});
+    EXPECT_EQ(refused.value("status", ""), "error");
+    EXPECT_FALSE(refused.value("popupMessageBody", "").empty());
+    EXPECT_EQ(refused["response"].value("chips", ""), std::to_string(config_.startChips));
+    EXPECT_EQ(ChipsInDatabase(player), config_.startChips);
+}
+
+}  // namespace
+}  // namespace tp::server::test
