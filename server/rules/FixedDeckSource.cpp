@@ -12,9 +12,14 @@ std::vector<Card> FixedDeckSource::NextDeck() {
 }
 
 std::vector<Card> FixedDeckSource::DeckFromHands(const std::vector<Hand>& hands) {
-    std::vector<Card> deck;
+    std::vector<Card> front;
     for (const auto& hand : hands)
-        deck.insert(deck.end(), hand.begin(), hand.end());
+        front.insert(front.end(), hand.begin(), hand.end());
+    return DeckStartingWith(std::move(front));
+}
+
+std::vector<Card> FixedDeckSource::DeckStartingWith(std::vector<Card> front) {
+    std::vector<Card> deck = std::move(front);
     for (const auto& card : FullDeck()) {
         if (std::find(deck.begin(), deck.end(), card) == deck.end()) deck.push_back(card);
     }

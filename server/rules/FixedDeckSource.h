@@ -15,6 +15,8 @@ public:
 
     // A full deck whose front holds the given hands in deal order, then every other card.
     static std::vector<Card> DeckFromHands(const std::vector<Hand>& hands);
+    // A full deck whose front holds the given cards in order, then every other card.
+    static std::vector<Card> DeckStartingWith(std::vector<Card> front);
 
 private:
     std::vector<std::vector<Card>> decks;

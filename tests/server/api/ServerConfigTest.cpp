@@ -25,6 +25,10 @@ TEST(ServerConfigTest, DefaultsFillWhatTheFileLeavesOut) {
     EXPECT_EQ(c.deals.size(), 6u);
     EXPECT_FALSE(c.slotsSeed);
     EXPECT_FALSE(c.deckSeed);
+    EXPECT_FALSE(c.abSeed);
+    EXPECT_EQ(c.abMinStake, 100);
+    EXPECT_EQ(c.abAndarReturnPercent, 190);
+    EXPECT_EQ(c.abBaharReturnPercent, 200);
     EXPECT_FALSE(c.botsSteady);
     EXPECT_EQ(c.tablePublicPort, 0);
 }
@@ -41,6 +45,12 @@ price = "Rs 20"
 [slots]
 seed = 7
 pair = 3
+[andar_bahar]
+min_stake = 500
+max_stake = 90000
+andar_return_percent = 195
+bahar_return_percent = 210
+seed = 13
 [tables]
 deck_seed = 11
 bot_style = "steady"
@@ -57,6 +67,11 @@ public_port = 9100
     EXPECT_EQ(loaded.config->slotsSeed, 7u);
     EXPECT_EQ(loaded.config->slotPair, 3);
     EXPECT_EQ(loaded.config->deckSeed, 11u);
+    EXPECT_EQ(loaded.config->abMinStake, 500);
+    EXPECT_EQ(loaded.config->abMaxStake, 90000);
+    EXPECT_EQ(loaded.config->abAndarReturnPercent, 195);
+    EXPECT_EQ(loaded.config->abBaharReturnPercent, 210);
+    EXPECT_EQ(loaded.config->abSeed, 13u);
     EXPECT_TRUE(loaded.config->botsSteady);
     EXPECT_EQ(loaded.config->tablePublicPort, 9100);
 }
@@ -95,6 +110,11 @@ TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
         {"bind to a host name", SECRETS + "[server]\nbind_address = \"game.example\"\n"},
         {"bind list with a number", SECRETS + "[server]\nbind_address = [\"127.0.0.1\", 8]\n"},
         {"empty bind list", SECRETS + "[server]\nbind_address = []\n"},
+        {"no Andar Bahar minimum", SECRETS + "[andar_bahar]\nmin_stake = 0\n"},
+        {"Andar Bahar maximum below the minimum", SECRETS + "[andar_bahar]\nmin_stake = 500\nmax_stake = 400\n"},
+        {"Andar Bahar maximum near the overflow", SECRETS + "[andar_bahar]\nmax_stake = 9000000000000000000\n"},
+        {"a win that returns less than the stake", SECRETS + "[andar_bahar]\nandar_return_percent = 90\n"},
+        {"Andar Bahar stake as text", SECRETS + "[andar_bahar]\nmin_stake = \"100\"\n"},
     };
     for (const auto& [what, text] : cases) {
         auto loaded = ServerConfig::Parse(text, "/x");

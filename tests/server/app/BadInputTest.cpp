@@ -80,6 +80,8 @@ TEST_F(BadInputTest, RequestsWithoutAnEnvelopeGetPlainHttpErrors) {
 TEST_F(BadInputTest, LogsHoldNoSecretsNoPayloadsAndNoPurchaseData) {
     std::string player = LoginGuest("quiet");
     Call<PlayerData>("getSlots", {{"playerId", player}, {"amount", "1000000"}});
+    ASSERT_EQ(Call<PlayerData>("andarBaharRound", {{"playerId", player}, {"andar", "100"}, {"bahar", "0"}})->status,
+              "success");
     client_->Get("/dailyReward?id=@@@");
     client_->Get("/dailyReward?id=" + Seal("not json"));
     std::string sealed = Seal(json{{"playerId", player}, {"package_name", "com.orvantile.pack1"}, {"amount", "9"}}.dump());
@@ -97,6 +99,7 @@ TEST_F(BadInputTest, LogsHoldNoSecretsNoPayloadsAndNoPurchaseData) {
         EXPECT_EQ(line.find("secret-order"), std::string::npos) << line;
         EXPECT_EQ(line.find("package_name"), std::string::npos) << line;
         EXPECT_EQ(line.find(player), std::string::npos) << line;
+        EXPECT_EQ(line.find(sessions_.Of(player)), std::string::npos) << line;
     }
 }
 

@@ -79,6 +79,7 @@ TEST_F(SessionTokenTest, EveryPlayerBoundRequestWantsTheLatestTokenAndARefusalCh
         {"videoSeenReward", Get("videoSeenReward")},
         {"tableList", Get("tableList")},
         {"getSlots", Get("getSlots", {{"amount", "1000000"}})},
+        {"andarBaharRound", Get("andarBaharRound", {{"andar", "100"}, {"bahar", "100"}})},
         {"nameSelector", Get("nameSelector", {{"profile", "3"}, {"tempname", "Thief"}})},
         {"purchase_chips", Report("purchase_chips", config_.packages.front().productId)},
         {"purchase_deal_chips", Report("purchase_deal_chips", nonVipDeal)},

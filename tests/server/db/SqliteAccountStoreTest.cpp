@@ -225,6 +225,29 @@ TEST_F(OpenPotTest, StakesStayOpenUntilTheGameClosesAndARestartRefundsThem) {
     EXPECT_EQ(store_->BalanceOf(b.playerId)->chips, 1100);
 }
 
+TEST_F(SqliteAccountStoreTest, AWagerTakesTheStakeAndGivesTheReturnTogether) {
+    Account a = MakeAccount("a", 1000, 2);
+    auto won = store_->SettleWager(a.playerId, 300, 570, "house", 1);
+    ASSERT_TRUE(won);
+    EXPECT_EQ(won->chips, 1270);
+    EXPECT_EQ(won->credits, 2);
+    auto lost = store_->SettleWager(a.playerId, 1270, 0, "house", 2);
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->chips, 0);
+    // A stake above the balance is refused even when the return would cover it.
+    EXPECT_FALSE(store_->SettleWager(a.playerId, 1, 2, "house", 3));
+    EXPECT_FALSE(store_->SettleWager(a.playerId, -5, 0, "house", 3));
+    EXPECT_FALSE(store_->SettleWager("nobody", 0, 10, "house", 3));
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 0);
+    store_.reset();
+    auto db = SqliteDatabase::Open(path_);
+    auto lines = db->Prepare("SELECT reason, chips_delta FROM ledger ORDER BY id");
+    std::vector<std::pair<std::string, std::int64_t>> ledger;
+    while (lines.Step()) ledger.emplace_back(lines.Text(0), lines.Int(1));
+    EXPECT_EQ(ledger, (std::vector<std::pair<std::string, std::int64_t>>{
+                          {"house stake", -300}, {"house return", 570}, {"house stake", -1270}}));
+}
+
 }  // namespace
 }  // namespace tp::server
 

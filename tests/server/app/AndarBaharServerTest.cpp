@@ -1,6 +1,5 @@
 #include "ServerFixture.h"
 
-#include "server/api/SessionToken.h"
 #include "server/db/SqliteAccountStore.h"
 #include "server/rules/Card.h"
 
@@ -9,7 +8,7 @@ namespace {
 
 using nlohmann::json;
 
-class AndarBaharRoundTest : public ServerFixture {
+class AndarBaharServerTest : public ServerFixture {
 protected:
     void Configure(ServerConfig& config) override { config.abSeed = 20261224; }
 
@@ -25,7 +24,7 @@ protected:
 };
 
 // What the client is told must be a deal the rule allows, paid by the pay table, with the balance of the database.
-TEST_F(AndarBaharRoundTest, RoundsThroughTheServerFollowTheRuleAndSettleInTheDatabase) {
+TEST_F(AndarBaharServerTest, RoundsThroughTheServerFollowTheRuleAndSettleInTheDatabase) {
     std::string player = LoginGuest("andar-bahar");
     std::int64_t chips = config_.startChips;
     int andarWins = 0;
@@ -62,18 +61,13 @@ TEST_F(AndarBaharRoundTest, RoundsThroughTheServerFollowTheRuleAndSettleInTheDat
     EXPECT_TRUE(logged);
 }
 
-TEST_F(AndarBaharRoundTest, AWrongSessionTokenIsRefusedAndChangesNothing) {
-    std::string player = LoginGuest("andar-bahar-token");
-    json answer = Round({{"playerId", player}, {"sessionToken", std::string(64, 'a')}, {"andar", "100"}, {"bahar", "0"}});
-    EXPECT_EQ(answer.value("status", ""), "error");
-    EXPECT_EQ(answer.value("popupMessageTitle", ""), SessionToken::REFUSAL_TITLE);
-    EXPECT_FALSE(answer.value("popupMessageBody", "").empty());
-    EXPECT_EQ(ChipsInDatabase(player), config_.startChips);
-
+// The session check itself is covered with every other player-bound request in SessionTokenTest.
+TEST_F(AndarBaharServerTest, ARefusalTellsTheUnchangedBalance) {
+    std::string player = LoginGuest("andar-bahar-refused");
     json refused = Round({{"playerId", player}, {"andar", "1e3"}, {"bahar", "0"}});
     EXPECT_EQ(refused.value("status", ""), "error");
     EXPECT_FALSE(refused.value("popupMessageBody", "").empty());
-    EXPECT_EQ(refused["response"].value("chips", ""), std::to_string(config_.startChips));
+    EXPECT_EQ(refused["response"], json({{"chips", std::to_string(config_.startChips)}}));
     EXPECT_EQ(ChipsInDatabase(player), config_.startChips);
 }
 
