@@ -17,7 +17,9 @@ namespace {
 constexpr std::size_t MAX_STAKE_DIGITS = 18;
 constexpr const char* REASON = "andarBaharRound";
 
-std::string Text(std::int64_t value) { return std::to_string(value); }
+std::string Text(std::int64_t value) {
+    return std::to_string(value);
+}
 
 json Record(const std::string& status, const std::string& body, json response) {
     return json{{"status", status},
@@ -66,8 +68,8 @@ json AndarBaharHouse::Play(const Account& account, const std::optional<std::stri
     auto round = AndarBaharRound::Deal(deck_->NextDeck());
     if (!round) return Refusal("Something went wrong. Please try again.", account.chips);
     const std::int64_t returned = round->Returned(stakes, settings_.pay);
-    auto balance = services_.accounts.SettleWager(account.playerId, total, returned, REASON,
-                                                  services_.clock.NowSeconds());
+    auto balance =
+        services_.accounts.SettleWager(account.playerId, total, returned, REASON, services_.clock.NowSeconds());
     if (!balance) {
         // Nothing was taken; the balance may have changed elsewhere since the request began.
         auto now = services_.accounts.BalanceOf(account.playerId);

@@ -21,8 +21,8 @@ struct Account;
 class AndarBaharHouse {
 public:
     struct Settings {
-        std::int64_t minStake = 100;         // a side's stake is 0 or at least this
-        std::int64_t maxStake = 10000000;    // the two stakes together
+        std::int64_t minStake = 100;       // a side's stake is 0 or at least this
+        std::int64_t maxStake = 10000000;  // the two stakes together
         AndarBaharRound::PayTable pay;
     };
     struct Services {

@@ -26,6 +26,8 @@ std::int64_t AndarBaharRound::Payout(std::int64_t stake, std::int64_t percent) {
     return stake / 100 * percent + stake % 100 * percent / 100;
 }
 
-const char* AndarBaharRound::SideWord(Side side) { return side == Side::Andar ? "andar" : "bahar"; }
+const char* AndarBaharRound::SideWord(Side side) {
+    return side == Side::Andar ? "andar" : "bahar";
+}
 
 }  // namespace tp::server

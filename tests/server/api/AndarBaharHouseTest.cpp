@@ -71,8 +71,9 @@ TEST_F(AndarBaharHouseTest, ARoundTakesTheStakesAndPaysTheWinningSide) {
     EXPECT_EQ(Chips(player), 5100);
 
     ASSERT_EQ(log_.lines.size(), 2u);
-    EXPECT_EQ(log_.lines[0], "andarBaharRound: " + player.uid +
-                                 " andar 100 bahar 200, joker club-seven, 2 cards, bahar wins, returned 400, chips 10100");
+    EXPECT_EQ(log_.lines[0],
+              "andarBaharRound: " + player.uid +
+                  " andar 100 bahar 200, joker club-seven, 2 cards, bahar wins, returned 400, chips 10100");
 }
 
 TEST_F(AndarBaharHouseTest, RefusedStakesChangeNothingAndTellTheBalance) {

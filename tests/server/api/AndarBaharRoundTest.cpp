@@ -43,7 +43,8 @@ TEST(AndarBaharRoundTest, TheLastPossibleMatchIsFoundAndAShortDeckWithoutOneIsNo
     std::vector<Card> deck = {C("5H")};
     for (const auto& card : FullDeck())
         if (card.rank != 5) deck.push_back(card);
-    for (const char* last : {"5S", "5C", "5D"}) deck.push_back(C(last));
+    for (const char* last : {"5S", "5C", "5D"})
+        deck.push_back(C(last));
     auto round = AndarBaharRound::Deal(deck);
     ASSERT_TRUE(round);
     EXPECT_EQ(round->cards.size(), 49u);
@@ -65,9 +66,13 @@ TEST(AndarBaharRoundTest, OnlyTheWinningSidesStakeComesBackAtItsPayout) {
         std::int64_t andarStake, baharStake, returned;
     };
     const Case cases[] = {
-        {andar, 100, 0, 190},          {andar, 101, 0, 191},  // 191.9 rounds down
-        {andar, 109, 500, 207},        {andar, 0, 500, 0},    {bahar, 100, 0, 0},
-        {bahar, 0, 333, 666},          {bahar, 250, 100, 200},
+        {andar, 100, 0, 190},
+        {andar, 101, 0, 191},  // 191.9 rounds down
+        {andar, 109, 500, 207},
+        {andar, 0, 500, 0},
+        {bahar, 100, 0, 0},
+        {bahar, 0, 333, 666},
+        {bahar, 250, 100, 200},
         {andar, 999999999999999, 0, 1899999999999998},  // 1899999999999998.1 rounds down, no overflow
     };
     for (const Case& c : cases)

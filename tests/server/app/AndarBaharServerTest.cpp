@@ -30,8 +30,7 @@ TEST_F(AndarBaharServerTest, RoundsThroughTheServerFollowTheRuleAndSettleInTheDa
     int andarWins = 0;
     for (int i = 0; i < 12; ++i) {
         const std::int64_t andar = 100 + 50 * i, bahar = i % 3 == 0 ? 0 : 300;
-        json answer =
-            Round({{"playerId", player}, {"andar", std::to_string(andar)}, {"bahar", std::to_string(bahar)}});
+        json answer = Round({{"playerId", player}, {"andar", std::to_string(andar)}, {"bahar", std::to_string(bahar)}});
         ASSERT_EQ(answer.value("status", ""), "success") << answer.dump();
         const json& response = answer["response"];
         auto joker = Card::FromJson(response["joker"]);
@@ -57,7 +56,8 @@ TEST_F(AndarBaharServerTest, RoundsThroughTheServerFollowTheRuleAndSettleInTheDa
     EXPECT_GT(andarWins, 0);
     EXPECT_LT(andarWins, 12);
     bool logged = false;
-    for (const auto& line : log_.Lines()) logged |= line.rfind("andarBaharRound: ", 0) == 0;
+    for (const auto& line : log_.Lines())
+        logged |= line.rfind("andarBaharRound: ", 0) == 0;
     EXPECT_TRUE(logged);
 }
 
