@@ -40,6 +40,7 @@
 #include "scenes/LoginScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/TableScene.h"
+#include "scenes/AndarBaharScene.h"
 #include "scenes/SlotsScene.h"
 #include "signin/LocalAccountForm.h"
 #include "startup/HttpWebFetcher.h"
@@ -122,17 +123,28 @@ struct AppNetServices {
     DesktopAssetBundleService bundles;
 };
 
+namespace {
+
+// A game reached from the lobby.
+bool IsLobbyGame(const std::string& scene) {
+    return scene == SlotsScene::NAME || scene == AndarBaharScene::NAME;
+}
+
+}  // namespace
+
 App::App(AppOptions options) : options_(std::move(options)) {
     if (options_.assetDir.empty()) options_.assetDir = TP_DEFAULT_ASSET_DIR;
+    if (options_.autoplayAndarBahar > 0) options_.scene = AndarBaharScene::NAME;
     if (options_.fps <= 0) options_.fps = 60.0;
     RegisterScenes();
     CreateServices();
     engine_.Scenes().AddObserver([this](const std::string& name) {
         PrintStatusLine("scene", name);
-        // The slots asked for on the command line open from the lobby that the guest sign-in reaches.
-        if (name == MainMenuScene::NAME && options_.scene == SlotsScene::NAME && !askedSceneOpened_) {
+        // The slots or Andar Bahar asked for on the command line open from the lobby that the guest sign-in
+        // reaches.
+        if (name == MainMenuScene::NAME && IsLobbyGame(options_.scene) && !askedSceneOpened_) {
             askedSceneOpened_ = true;
-            engine_.Scenes().LoadScene(SlotsScene::NAME);
+            engine_.Scenes().LoadScene(options_.scene);
         }
     });
 }
@@ -239,7 +251,7 @@ void App::CreateServices() {
     };
     context_.statusLine = [this](std::string_view key, std::string_view value) {
         PrintStatusLine(key, value);
-        if (!screenshotDue_ && key == "message" && value == options_.screenshotOn) {
+        if (!screenshotDue_ && (key == "message" || key == "andarBahar") && value == options_.screenshotOn) {
             screenshotDue_ = engine_.GetClock().Time() + options_.screenshotAt;
         }
     };
@@ -247,7 +259,8 @@ void App::CreateServices() {
     // The lobby, the table and the slots show a signed-in player: the guest login comes first, and it opens the
     // lobby, where the table is found the lobby's own way and the slots open from it.
     const bool table = options_.scene == TableScene::NAME;
-    context_.signInAsGuest = options_.scene == MainMenuScene::NAME || table || options_.scene == SlotsScene::NAME;
+    context_.signInAsGuest = options_.scene == MainMenuScene::NAME || table || IsLobbyGame(options_.scene);
+    context_.andarBaharRounds = options_.autoplayAndarBahar;
     context_.findTable = table;
 }
 

@@ -15,9 +15,13 @@ int main(int argc, char** argv) {
     cli.add_option("--at", options.screenshotAt, "Seconds of game time at which the screenshot is taken")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--on", options.screenshotOn,
-                   "Count --at from the first table message of this kind (start_game, side_show, user_winner, ...)");
+                   "Count --at from the first table message of this kind (start_game, side_show, user_winner, ...) "
+                   "or Andar Bahar phase (betting, deal, result)");
     cli.add_option("--quit-after", options.quitAfter, "Quit after this many seconds")->check(CLI::NonNegativeNumber);
     cli.add_option("--autoplay", options.autoplayGames, "Play this many games by itself")->check(CLI::NonNegativeNumber);
+    cli.add_option("--autoplay-andar-bahar", options.autoplayAndarBahar,
+                   "Play this many Andar Bahar rounds with random stakes, then exit")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--script", options.script,
                    "Act as a player: run the steps of this file (one a line), following it as it grows")
         ->check(CLI::ExistingFile);

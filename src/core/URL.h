@@ -24,6 +24,7 @@ public:
     static constexpr std::string_view MAIN_MENU_SCENE = "MainMenuScene";
     static constexpr std::string_view TABLE_SCENE = "TableScene";
     static constexpr std::string_view SLOTS_SCENE = "SlotsScene";
+    static constexpr std::string_view ANDAR_BAHAR_SCENE = "AndarBaharScene";
     static constexpr std::string_view LANGUAGE_SCENE = "SelectLanguage";
 
     static constexpr std::string_view VERSION_CHECK = "getVersion";
@@ -42,6 +43,7 @@ public:
     static constexpr std::string_view VIDEO_REWARD = "videoSeenReward";
     static constexpr std::string_view PROMOTIONAL_IMAGE = "getPromotionalImage";
     static constexpr std::string_view SLOTS = "getSlots";
+    static constexpr std::string_view ANDAR_BAHAR = "andarBaharRound";
     static constexpr std::string_view NAME_SELECTOR = "nameSelector";
     static constexpr std::string_view MULTI_LOGIN = "checkUserMultiLogin";
     static constexpr std::string_view UPDATE_VIP_DETAILS = "updatevipdetails";

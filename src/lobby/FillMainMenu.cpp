@@ -149,14 +149,22 @@ void FillMainMenu::OpenSettingsPanel() {
 }
 
 void FillMainMenu::OpenSlotsScene() {
+    OpenGameScene(URL::SLOTS_SCENE);
+}
+
+void FillMainMenu::OpenAndarBaharScene() {
+    OpenGameScene(URL::ANDAR_BAHAR_SCENE);
+}
+
+void FillMainMenu::OpenGameScene(std::string_view scene) {
     LobbyKit::Play("click");
     LobbyKit::Loading(true);
-    if (!GetSceneManager().HasScene(std::string(URL::SLOTS_SCENE))) {
+    if (!GetSceneManager().HasScene(std::string(scene))) {
         LobbyKit::Loading(false);
-        URL::LogError("slots: the slots scene is not available");
+        URL::LogError(std::string(scene) + " is not available");
         return;
     }
-    GetSceneManager().LoadScene(std::string(URL::SLOTS_SCENE));
+    GetSceneManager().LoadScene(std::string(scene));
 }
 
 void FillMainMenu::OpenExitPopup() {

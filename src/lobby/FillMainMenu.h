@@ -89,6 +89,7 @@ public:
     void OpenDealsMenu();
     void OpenSettingsPanel();
     void OpenSlotsScene();
+    void OpenAndarBaharScene();
     void OpenExitPopup();
     void ExitGame();
     void OpenWatchAdsPopup();
@@ -121,6 +122,7 @@ protected:
     void Update() override;
 
 private:
+    void OpenGameScene(std::string_view scene);
     void ShowBalances();
     void PromotionalImage();
     void OnPromotion(const PlayerData& answer);

@@ -57,6 +57,9 @@ struct ClientContext {
     // Games still to play by itself through the UI (--autoplay); negative when off. The table's autoplay counts it
     // down, so the lobby it returns to knows whether the run is over.
     int autoplayGames = -1;
+    // Andar Bahar rounds to play by themselves through the UI, then the app ends (--autoplay-andar-bahar); negative
+    // when off.
+    int andarBaharRounds = -1;
     // The lobby picks an affordable table by itself, as a player would (--scene TableScene, --autoplay).
     bool findTable = false;
     // Ends the app with a failure code (autoplay: a game that does not end in time).

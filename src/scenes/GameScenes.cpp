@@ -1,6 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include "platform/engine/Engine.h"
+#include "scenes/AndarBaharScene.h"
 #include "scenes/ClientContext.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/LoginScene.h"
@@ -19,6 +20,7 @@ void RegisterGameScenes(Engine& engine, ClientContext& context) {
     engine.Scenes().RegisterScene(SelectLanguageScene::NAME, [&context](Engine& e) { SelectLanguageScene::Build(e, context); });
     engine.Scenes().RegisterScene(TableScene::NAME, [&context](Engine& e) { TableScene::Build(e, context); });
     engine.Scenes().RegisterScene(SlotsScene::NAME, [&context](Engine& e) { SlotsScene::Build(e, context); });
+    engine.Scenes().RegisterScene(AndarBaharScene::NAME, [&context](Engine& e) { AndarBaharScene::Build(e, context); });
 }
 
 }  // namespace tp

@@ -409,7 +409,7 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     Button* join = F::MakeButton(privateArea, "JoinPrivateButton", "button-green", "Join", {0.5f, 0}, {340, 24},
                                  {130, 64});
 
-    // --- bottom bar: bonus, free chips, tip, slots, share
+    // --- bottom bar: bonus, free chips, Andar Bahar, slots, share; the tip on a line above it
     menu->bonusTimerButton = F::MakeButton(*canvas, "BonusButton", "button-yellow", "Bonus", {0, 0}, {24, 22},
                                            {250, 76});
     menu->bonusTimerText = CaptionOf(menu->bonusTimerButton);
@@ -424,10 +424,12 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     shine->SetFillAmount(0.0f);
     shine->GetNode().AddComponent<ShakeIt>()->img = shine;
     // The tip types itself out.
-    RichText* tip = F::MakeRichLabel(*canvas, "TipText", "", 20, {0.5f, 0}, {0, 30}, {310, 60},
+    RichText* tip = F::MakeRichLabel(*canvas, "TipText", "", 20, {0.5f, 0}, {0, 100}, {760, 48},
                                      TextAnchor::MiddleCenter, SOFT);
     tip->GetNode().AddComponent<GenerateRandomTips>()->random = services.random;
     tip->GetNode().AddComponent<TextTyper>();
+    Button* andarBahar = F::MakeButton(*canvas, "AndarBaharButton", "button-red", "Andar Bahar", {0.5f, 0},
+                                       {16, 22}, {250, 76});
     Button* slots = F::MakeButton(*canvas, "SlotsButton", "button-red", "Slots", {1, 0}, {-246, 22}, {200, 76});
     Button* share = F::MakeButton(*canvas, "LobbyShareButton", "button-green", "Share", {1, 0}, {-24, 22}, {200, 76});
 
@@ -550,6 +552,7 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
         menu->ShowRewardedVideo();
     });
     slots->onClick.AddListener([menu] { menu->OpenSlotsScene(); });
+    andarBahar->onClick.AddListener([menu] { menu->OpenAndarBaharScene(); });
     share->onClick.AddListener([] {
         if (Sharing::Inst != nullptr) Sharing::Inst->Share();
     });
@@ -574,6 +577,7 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
                                 {"JoinPrivateButtonText", "lobby_join"},
                                 {"WatchVideoButtonText", "lobby_free_chips"},
                                 {"SlotsButtonText", "lobby_slots"},
+                                {"AndarBaharButtonText", "lobby_andar_bahar"},
                                 {"LobbyShareButtonText", "lobby_share"},
                                 {"ExitPopupTitle", "lobby_exit_title"},
                                 {"ExitMessage", "lobby_exit_message"},

@@ -79,9 +79,6 @@ constexpr Color TIMER_RED{0.95f, 0.2f, 0.16f};
 constexpr Color PACKED_TINT{0.42f, 0.42f, 0.45f};
 constexpr Color WAITING_TINT{0.7f, 0.7f, 0.72f};
 constexpr float VARIATION_SECONDS = 10.0f;
-constexpr const char* SUITS[] = {"heart", "spade", "club", "diamond"};
-constexpr const char* RANKS[] = {"ace",   "two",  "three", "four", "five",  "six", "seven",
-                                 "eight", "nine", "ten",   "jack", "queen", "king"};
 
 // Where a seat sits on the felt and where its cards, last bet and chat bubble go, relative to its panel.
 struct SeatLayout {
@@ -886,14 +883,6 @@ void MakeSideShowEffects(Node& layer, NetworkManager& network) {
     network.forcesideshowEffect = force->GetNode().Handle();
 }
 
-std::vector<std::string> DeckFaces() {
-    std::vector<std::string> faces;
-    for (const char* suit : SUITS)
-        for (const char* rank : RANKS)
-            faces.push_back(std::string(suit) + "-" + rank);
-    return faces;
-}
-
 }  // namespace
 
 void TableScene::Build(Engine& engine, ClientContext& context) {
@@ -913,7 +902,7 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
     table->playColor = Color::White();
     table->waitColor = WAITING_TINT;
     table->chipCountDuration = 1.0f;
-    canvas->AddComponent<Cards>()->cardImage = DeckFaces();
+    canvas->AddComponent<Cards>()->cardImage = Cards::DeckFaces();
 
     MakeTableMiddle(middle, *table);
     Node& seatsLayer = *Rect(*canvas, "Seats", {0, 0}, {1280, 720});
