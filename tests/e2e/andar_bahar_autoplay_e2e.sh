@@ -15,6 +15,6 @@ PLAYER=$(sed -n 's/.*onUserLogin: new account //p' "$WORK/server.log")
 [ "$(grep -c '^andarBahar round ' "$WORK/client.log")" = 3 ] || fail "not three rounds"
 [ "$(grep -c "andarBaharRound: $PLAYER " "$WORK/server.log")" = 3 ] || fail "the server did not settle three rounds"
 LAST=$(grep '^andarBahar round 3 chips ' "$WORK/client.log" | cut -d' ' -f5)
-DB=$(sqlite3 "$WORK/server/teenpatti.db" "SELECT chips FROM accounts WHERE player_id = '$PLAYER'")
+DB=$(sqlite3 "$WORK/server/teenpatti.db" "SELECT chips FROM accounts WHERE player_id = '$PLAYER' OR uid = '$PLAYER'")
 [ "$LAST" = "$DB" ] || fail "client $LAST, database $DB"
 echo "PASS"
