@@ -194,12 +194,13 @@ void AndarBaharScene::Build(Engine& engine, ClientContext& context) {
     view->_localPlayer = MakePlayerCell(*canvas, context);
     ABOptions* options = MakeSelectors(*canvas);
 
-    // --- templates: a dealt card and a flying chip token
+    // --- templates: a dealt card (copied under the cards' layer, of the same centre) and a flying chip token
     Node& templates = *F::MakeRect(*canvas, "ABTemplates", CENTER, {0, 0}, {10, 10});
     Image* card = Img(templates, "ABCardTemplate", "card-back", {0, 0}, CARD_SIZE);
     view->_cardTemplate = card->GetNode().AddComponent<ABCardCell>();
     card->GetNode().SetActive(false);
-    Node* token = F::MakeRect(templates, "ABChipToken", CENTER, {0, 0}, {130, 40});
+    // The token's copies go under the player's cell: its template lies there too, so they keep the same frame.
+    Node* token = F::MakeRect(view->_localPlayer->GetNode(), "ABChipToken", CENTER, {0, 0}, {130, 40});
     Img(*token, "ABChipTokenBack", "rounded", {8, 0}, {120, 34}, SHADE, 12);
     Img(*token, "ABChipTokenChip", "chip", {-46, 0}, {34, 34});
     Lbl(*token, "ABChipTokenText", "", 20, {16, 0}, {88, 30}, GOLD)->bestFit = true;

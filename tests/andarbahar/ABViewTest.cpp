@@ -7,6 +7,7 @@
 #include "platform/engine/Node.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/UiTree.h"
 
 namespace tp::test {
 namespace {
@@ -53,6 +54,13 @@ protected:
     bool RingShown() const { return Ring() != nullptr && Ring()->ActiveSelf(); }
     float RingFill() const { return Ring()->GetComponent<Image>()->FillAmount(); }
     std::string Message() const { return Shown("ABMessageBox") ? TextOf("ABWaitingText") : std::string("<hidden>"); }
+    // Frames as the window has them: each one laid out for drawing.
+    void RunDrawn(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += FRAME) {
+            engine.Step(FRAME);
+            UiTree::Walk(engine, {1280, 720}, [](const UiTree::Visit&) {});
+        }
+    }
     std::vector<const ScriptedAudioService::Call*> Ticks() const {
         std::vector<const ScriptedAudioService::Call*> out;
         for (const auto& call : audio.Calls())
@@ -213,14 +221,36 @@ TEST_F(ABViewFixture, DealsEveryCardItIsGivenWhereverTheJokersRankFalls) {
 }
 
 TEST_F(ABViewFixture, ChipTokensFlyAndAreGoneOnArrival) {
-    auto tokens = [this] {
-        int n = 0;
-        for (std::size_t k = 0; k < cell->GetNode().ChildCount(); ++k)
-            if (cell->GetNode().Child(k)->GetComponent<collectChip>() != nullptr &&
-                !cell->GetNode().Child(k)->IsDestroyRequested())
-                ++n;
-        return n;
+    auto flying = [this] {
+        std::vector<Node*> out;
+        for (std::size_t k = 0; k < cell->GetNode().ChildCount(); ++k) {
+            Node* child = cell->GetNode().Child(k);
+            if (child->GetComponent<collectChip>() != nullptr && child->ActiveSelf() && !child->IsDestroyRequested())
+                out.push_back(child);
+        }
+        return out;
     };
+    auto tokens = [&] { return static_cast<int>(flying().size()); };
+    // Where the window draws a node's centre.
+    auto drawnAt = [](const Node& node) { return UiTree::ToScreen(node, {1280, 720}).Apply({0, 0}); };
+    auto near = [&](const Node& a, const Node& b) {
+        const Vec2 p = drawnAt(a), q = drawnAt(b);
+        return std::abs(p.x - q.x) < 3 && std::abs(p.y - q.y) < 3;
+    };
+
+    // A token lands where it was sent, on the cell's frame as on the table's.
+    view->CollectChip(2500, 0.5f, ABPlayUI::BAHAR, false);
+    RunDrawn(0.49);
+    ASSERT_EQ(tokens(), 1);
+    EXPECT_TRUE(near(*flying()[0], *engine.Find("BaharTotal")));
+    RunDrawn(0.1);
+    view->WonChip(1900, ABPlayUI::ANDAR);
+    RunDrawn(1.99);
+    ASSERT_EQ(tokens(), 1);
+    EXPECT_TRUE(near(*flying()[0], *engine.Find("ABPlayerChipsText")));
+    RunDrawn(0.1);
+    ASSERT_EQ(tokens(), 0);
+
     view->updateTableAmount(json{{"andarAmount", "1500000"}, {"baharAmount", 2500}});
     EXPECT_EQ(TextOf("AndarTotalText"), "1.5M");
     EXPECT_EQ(TextOf("BaharTotalText"), "2,500");
