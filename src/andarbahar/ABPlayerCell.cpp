@@ -11,6 +11,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "presentation/AudioManager.h"
 #include "presentation/AudioSource.h"
 
 #include <algorithm>
@@ -98,8 +99,9 @@ Routine ABPlayerCell::TimerCO(double time) {
 void ABPlayerCell::SetTurnSound(float pitch) {
     if (_userTurnsound == nullptr) return;
     _userTurnsound->pitch = pitch;
-    // Only the player's own turn ticks.
-    if (isTurn && isLocalUser()) _userTurnsound->Play();
+    // Only the player's own turn ticks, and only with the player's sound switched on.
+    const AudioManager* sounds = AudioManager::Instance;
+    if (isTurn && isLocalUser() && sounds != nullptr && sounds->IsSoundOn()) _userTurnsound->Play();
 }
 
 void ABPlayerCell::stopTimer() {

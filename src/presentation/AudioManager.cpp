@@ -72,6 +72,10 @@ void AudioManager::PlaySound(const std::string& name) {
     if (s->source != nullptr) s->source->Play();
 }
 
+bool AudioManager::IsSoundOn() const {
+    return Setting(SettingsKeys::SOUND) == ON;
+}
+
 void AudioManager::StopSound(const std::string& name) {
     Sounds* s = FindOrLog(name);
     if (s != nullptr && s->source != nullptr) s->source->Stop();

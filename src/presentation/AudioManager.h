@@ -33,6 +33,8 @@ public:
     void PlaySound(const std::string& name);
     // Stops the named sound whatever the "Sound" setting.
     void StopSound(const std::string& name);
+    // The player's "Sound" switch is on (sounds played outside the list honour it too).
+    bool IsSoundOn() const;
     // One short vibration when "Vibration" is 1.
     void PlayVibration();
 

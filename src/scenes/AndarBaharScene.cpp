@@ -157,7 +157,7 @@ void AndarBaharScene::Build(Engine& engine, ClientContext& context) {
     // --- top bar: back and title
     Image* bar = F::MakeImage(*canvas, "ABTopBar", "panel", {0.5f, 1}, {0, 0}, {1280, 90}, 20);
     Button* back = F::MakeButton(bar->GetNode(), "ABBackButton", "icon-back", "", {0, 0.5f}, {16, 0}, {60, 60});
-    Bold(Lbl(bar->GetNode(), "ABTitle", "Andar Bahar", 40, {0, 0}, {520, 56}, GOLD));
+    Lbl(bar->GetNode(), "ABTitle", "Andar Bahar", 40, {0, 0}, {520, 56}, GOLD);
 
     // --- the dealer (the view's own node) with the deck
     Node* dealer = F::MakeRect(*canvas, "ABDealer", CENTER, {0, 212}, {120, 110});

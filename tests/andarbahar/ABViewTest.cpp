@@ -4,6 +4,8 @@
 #include "andarbahar/CARD.h"
 #include "andarbahar/UserDetail.h"
 #include "andarbahar/collectChip.h"
+#include "core/SettingsKeys.h"
+#include "presentation/AudioManager.h"
 #include "platform/engine/Node.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -181,6 +183,13 @@ TEST_F(ABViewFixture, EveryTurnOfTheLocalPlayerTicksAgainAndQuickensLate) {
     EXPECT_EQ(Ticks().size(), 3u);
     cell->Init(json{{"_id", "P1"}});
     EXPECT_TRUE(cell->isLocalUser());
+
+    // Nor with the player's sound switched off.
+    settings->SetInt(SettingsKeys::SOUND, AudioManager::OFF);
+    cell->startTimer(30);
+    Run(1);
+    cell->stopTimer();
+    EXPECT_EQ(Ticks().size(), 3u);
 }
 
 TEST_F(ABViewFixture, DealsEveryCardItIsGivenWhereverTheJokersRankFalls) {
