@@ -160,13 +160,14 @@ void AndarBaharScene::Build(Engine& engine, ClientContext& context) {
     Lbl(bar->GetNode(), "ABTitle", "Andar Bahar", 40, {0, 0}, {520, 56}, GOLD);
 
     // --- the dealer (the view's own node) with the deck
-    Node* dealer = F::MakeRect(*canvas, "ABDealer", CENTER, {0, 212}, {120, 110});
+    // Centred on the dealer's picture: the lost stakes fly to it.
+    Node* dealer = F::MakeRect(*canvas, "ABDealer", CENTER, {0, 220}, {120, 110});
     auto* view = dealer->AddComponent<ABPlayUI>();
     view->cardFaces = faces;
     view->abBackBtn = back;
-    Img(*dealer, "ABDealerRim", "circle", {0, 8}, {88, 88}, Color{0.83f, 0.64f, 0.25f});
-    Img(*dealer, "ABDealerAvatar", "avatar", {0, 8}, {80, 80});
-    Image* dealerBadge = Img(*dealer, "ABDealerBadge", "rounded", {0, -44}, {110, 28}, SHADE, 10);
+    Img(*dealer, "ABDealerRim", "circle", {0, 0}, {88, 88}, Color{0.83f, 0.64f, 0.25f});
+    Img(*dealer, "ABDealerAvatar", "avatar", {0, 0}, {80, 80});
+    Image* dealerBadge = Img(*dealer, "ABDealerBadge", "rounded", {0, -52}, {110, 28}, SHADE, 10);
     Lbl(dealerBadge->GetNode(), "ABDealerText", "Dealer", 18, {0, 0}, {104, 26});
     Node* deck = F::MakeRect(*canvas, "ABDeck", CENTER, {130, 212}, {60, 84});
     for (int i = 0; i < 3; ++i)
