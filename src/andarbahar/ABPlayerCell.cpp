@@ -113,7 +113,8 @@ void ABPlayerCell::stopTimer() {
 void ABPlayerCell::EndTimer() {
     if (_userTurnsound != nullptr) _userTurnsound->Stop();
     SetShown(FilledParent, false);
-    if (ABOptions::Inst != nullptr && ABOptions::Inst->_options != nullptr) ABOptions::Inst->_options->interactable = false;
+    if (ABOptions::Inst != nullptr && ABOptions::Inst->_options != nullptr)
+        ABOptions::Inst->_options->interactable = false;
 }
 
 void ABPlayerCell::EnableWinnerGlow() {

@@ -36,8 +36,7 @@ int AndarBaharAnswer::SideOf(std::string_view side) {
 bool AndarBaharAnswer::IsPlayable() const {
     if (!IsSuccess() || joker.empty() || cards.empty() || SideOf(winner) < 0 || !chips) return false;
     for (const auto& card : cards)
-        if (!card.is_object() || SideOf(CommanUtility::checkSTRINGParseAndGetValue(card, "side", "")) < 0)
-            return false;
+        if (!card.is_object() || SideOf(CommanUtility::checkSTRINGParseAndGetValue(card, "side", "")) < 0) return false;
     return SideOf(CommanUtility::checkSTRINGParseAndGetValue(cards.back(), "side", "")) == SideOf(winner);
 }
 

@@ -115,8 +115,8 @@ Routine AndarBaharManager::RoundsCO() {
         if (!answer_) {
             GiveStakesBack(std::nullopt, failure_);
         } else if (!answer_->IsSuccess()) {
-            GiveStakesBack(answer_->chips, answer_->popupMessageBody.empty() ? std::string(OH_SNAP)
-                                                                              : answer_->popupMessageBody);
+            GiveStakesBack(answer_->chips,
+                           answer_->popupMessageBody.empty() ? std::string(OH_SNAP) : answer_->popupMessageBody);
         } else if (!answer_->IsPlayable()) {
             URL::LogError("andarBaharRound: the answer's deal cannot be shown");
             LobbyKit::Toast(OH_SNAP, true);
@@ -124,8 +124,8 @@ Routine AndarBaharManager::RoundsCO() {
         } else {
             co_await PlayAnswerCO(*answer_, andar, bahar);
             ++rounds_;
-            if (statusLine) statusLine("andarBahar", "round " + std::to_string(rounds_) + " chips " +
-                                                         std::to_string(Balance()));
+            if (statusLine)
+                statusLine("andarBahar", "round " + std::to_string(rounds_) + " chips " + std::to_string(Balance()));
             co_await WaitForSeconds(RESULT_SECONDS);
             continue;
         }
@@ -147,12 +147,12 @@ void AndarBaharManager::SendRound(std::int64_t andar, std::int64_t bahar) {
     Engine* engine = &GetEngine();
     session->Api().Call<AndarBaharAnswer>(
         URL::ANDAR_BAHAR,
-        RequestEnvelope::Payload({{"playerId", session->localPlayerID},
-                                  {"andar", std::to_string(andar)},
-                                  {"bahar", std::to_string(bahar)}}),
+        RequestEnvelope::Payload(
+            {{"playerId", session->localPlayerID}, {"andar", std::to_string(andar)}, {"bahar", std::to_string(bahar)}}),
         [self, engine](const AndarBaharAnswer& answer) {
             // The balance is the server's whether or not the player is still at the table.
-            if (answer.chips && GameManager::Instance != nullptr) GameManager::Instance->localPlayerChips = *answer.chips;
+            if (answer.chips && GameManager::Instance != nullptr)
+                GameManager::Instance->localPlayerChips = *answer.chips;
             if (AndarBaharManager* me = self.Get()) {
                 me->answer_ = answer;
                 me->answered_ = true;

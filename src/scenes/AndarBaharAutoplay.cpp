@@ -35,8 +35,9 @@ void AndarBaharAutoplay::Update() {
     if (manager_->RoundsFailed() > 0 || now - settledAt_ > options_.roundTimeLimit) {
         finished_ = true;
         if (options_.fail)
-            options_.fail(FAILED_EXIT, manager_->RoundsFailed() > 0 ? "autoplay: an Andar Bahar round was refused"
-                                                                    : "autoplay: an Andar Bahar round did not end in time");
+            options_.fail(FAILED_EXIT, manager_->RoundsFailed() > 0
+                                           ? "autoplay: an Andar Bahar round was refused"
+                                           : "autoplay: an Andar Bahar round did not end in time");
         return;
     }
     if (settled_ != manager_->RoundsPlayed()) {
@@ -66,7 +67,8 @@ void AndarBaharAutoplay::PickStakes() {
         return options->AB_Amount_list[static_cast<std::size_t>(andar)] +
                options->AB_Amount_list[static_cast<std::size_t>(bahar)];
     };
-    while (sum() > balance && (andar > 1 || bahar > 1)) (andar >= bahar ? andar : bahar) -= 1;
+    while (sum() > balance && (andar > 1 || bahar > 1))
+        (andar >= bahar ? andar : bahar) -= 1;
     auto stepTo = [this](const std::string& side, int from, int to) {
         for (; from < to; ++from)
             Press(side + "PlusButton");

@@ -7,6 +7,7 @@
 #include "andarbahar/AndarBaharManager.h"
 #include "andarbahar/collectChip.h"
 #include "core/GameManager.h"
+#include "core/URL.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/BackKeyListener.h"
 #include "platform/ui/Button.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/UiFactory.h"
 #include "presentation/AudioSource.h"
 #include "presentation/LerpColor.h"
-#include "core/URL.h"
 #include "scenes/AndarBaharAutoplay.h"
 #include "scenes/ClientContext.h"
 #include "scenes/KeyedLabels.h"
@@ -66,7 +66,8 @@ Text* Bold(Text* text) {
 void MakeSide(Node& table, ABPlayUI& view, const std::string& side, const char* caption, float x, Color tint) {
     Image* panel = Img(table, side + "Area", "rounded", {x, TABLE_Y}, {380, 260}, tint, 24);
     Bold(Lbl(panel->GetNode(), side + "Title", caption, 30, {0, 100}, {300, 44}, GOLD));
-    Img(panel->GetNode(), side + "CardPlace", "rounded", {0, 0}, {CARD_SIZE.x + 12, CARD_SIZE.y + 12}, Color{0, 0, 0, 0.3f}, 12);
+    Img(panel->GetNode(), side + "CardPlace", "rounded", {0, 0}, {CARD_SIZE.x + 12, CARD_SIZE.y + 12},
+        Color{0, 0, 0, 0.3f}, 12);
     Node* place = F::MakeRect(panel->GetNode(), side + "CardRef", CENTER, {0, 0}, {10, 10});
     view.gameCardRefs.push_back(place->Handle());
     Image* plate = Img(panel->GetNode(), side + "Total", "rounded", {0, -100}, {190, 40}, SHADE, 14);
@@ -119,8 +120,7 @@ ABPlayerCell* MakePlayerCell(Node& canvas, ClientContext& context) {
 Text* Stepper(Node& panel, const std::string& name, const char* caption, float x, std::array<Button*, 2>& buttons) {
     Lbl(panel, name + "StakeCaption", caption, 22, {x, 38}, {300, 30});
     Image* box = F::MakeImage(panel, name + "StakeBox", "panel-light", CENTER, {x, -14}, {160, 60}, 14);
-    Text* value = Bold(Lbl(box->GetNode(), name + "StakeText", "0", 28, {0, 0}, {148, 48},
-                           Color{0.16f, 0.12f, 0.05f}));
+    Text* value = Bold(Lbl(box->GetNode(), name + "StakeText", "0", 28, {0, 0}, {148, 48}, Color{0.16f, 0.12f, 0.05f}));
     value->bestFit = true;
     buttons[0] = F::MakeButton(panel, name + "MinusButton", "button-blue", "-", CENTER, {x - 122, -14}, {64, 60});
     buttons[1] = F::MakeButton(panel, name + "PlusButton", "button-blue", "+", CENTER, {x + 122, -14}, {64, 60});
@@ -177,7 +177,8 @@ void AndarBaharScene::Build(Engine& engine, ClientContext& context) {
 
     // --- the joker's place between the two sides
     Node& table = *F::MakeRect(*canvas, "ABTable", CENTER, {0, 0}, {1280, 720});
-    Image* jokerPlace = Img(table, "JokerPlace", "rounded", {0, TABLE_Y}, {CARD_SIZE.x + 24, CARD_SIZE.y + 60}, SHADE, 16);
+    Image* jokerPlace =
+        Img(table, "JokerPlace", "rounded", {0, TABLE_Y}, {CARD_SIZE.x + 24, CARD_SIZE.y + 60}, SHADE, 16);
     Bold(Lbl(jokerPlace->GetNode(), "JokerTitle", "JOKER", 22, {0, 80}, {120, 28}, GOLD));
     Node* jokerRef = F::MakeRect(jokerPlace->GetNode(), "JokerCardRef", CENTER, {0, -8}, {10, 10});
     view->gameCardRefs.push_back(jokerRef->Handle());

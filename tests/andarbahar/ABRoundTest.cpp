@@ -17,7 +17,10 @@ constexpr const char* OH_SNAP = "Oh Snap! Something went wrong :(";
 json Round(json joker, json cards, const std::string& winner, const std::string& win, const std::string& chips) {
     return {{"status", "success"},
             {"response",
-             {{"joker", std::move(joker)}, {"cards", std::move(cards)}, {"winner", winner}, {"winAmount", win},
+             {{"joker", std::move(joker)},
+              {"cards", std::move(cards)},
+              {"winner", winner},
+              {"winAmount", win},
               {"chips", chips}}}};
 }
 
@@ -76,7 +79,7 @@ TEST_F(ABRoundFixture, ARoundPlaysTheServersDealAndBalance) {
     Run(AndarBaharManager::RESULT_SECONDS);
     EXPECT_EQ(TextOf("ABPlayerChipsText"), LobbyKit::FormatNumberOnTable(balance + 400));
     EXPECT_EQ(status, (std::vector<std::string>{"betting", "deal", "result",
-                                                 "round 1 chips " + std::to_string(balance + 400)}));
+                                                "round 1 chips " + std::to_string(balance + 400)}));
 
     // The next round begins on a clear table with the stakes kept.
     Run(AndarBaharManager::RESULT_SECONDS);
@@ -111,10 +114,13 @@ TEST_F(ABRoundFixture, RefusedOrLostRoundsGiveTheStakesBackAndSayWhy) {
         std::string chips;
     };
     const std::vector<Case> cases{
-        {"refusal", {{"status", "error"}, {"popupMessageTitle", "Andar Bahar"},
-                     {"popupMessageBody", "You do not have enough chips for these stakes."},
-                     {"response", {{"chips", "4000000"}}}},
-         "You do not have enough chips for these stakes.", "40,00,000"},
+        {"refusal",
+         {{"status", "error"},
+          {"popupMessageTitle", "Andar Bahar"},
+          {"popupMessageBody", "You do not have enough chips for these stakes."},
+          {"response", {{"chips", "4000000"}}}},
+         "You do not have enough chips for these stakes.",
+         "40,00,000"},
         {"transport failure", nullptr, OH_SNAP, "50,00,000"},
         {"deal that cannot be shown", Round(Card("heart", "king"), json::array(), "bahar", "0", "5000000"), OH_SNAP,
          "50,00,000"},

@@ -5,11 +5,11 @@
 #include "andarbahar/UserDetail.h"
 #include "andarbahar/collectChip.h"
 #include "core/SettingsKeys.h"
-#include "presentation/AudioManager.h"
 #include "platform/engine/Node.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiTree.h"
+#include "presentation/AudioManager.h"
 
 namespace tp::test {
 namespace {
@@ -111,8 +111,8 @@ TEST_F(ABViewFixture, TurnTimerRunsTheTimeLeftHeldToAFullTurn) {
         double runs;    // seconds it still runs after
         double endsBy;  // seconds by which it has timed out
     };
-    for (const Case& c : std::vector<Case>{{30, 29.8, 30.2}, {10, 9.8, 10.2}, {45, 29.8, 30.2}, {0, -1, 0.1},
-                                           {-5, -1, 0.1}}) {
+    for (const Case& c :
+         std::vector<Case>{{30, 29.8, 30.2}, {10, 9.8, 10.2}, {45, 29.8, 30.2}, {0, -1, 0.1}, {-5, -1, 0.1}}) {
         cell->isTurn = true;
         cell->startTimer(c.time);
         Frames(1);
