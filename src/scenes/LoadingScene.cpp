@@ -28,6 +28,9 @@
 #include "startup/LocalizationManager.h"
 #include "startup/StartupServices.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace tp {
 
 namespace {
@@ -59,6 +62,12 @@ Node* MakeLoadingOverlay(Engine& engine) {
 }
 
 
+void OwnHindi(Text& label, const char* hindi) {
+    auto* own = label.GetNode().AddComponent<Localisation>();
+    own->useDefaultText = !label.SupportsRichText();
+    own->aText = hindi;
+}
+
 void Decorate(Node& canvas) {
     LoadingScene::MakeBackground(canvas);
     Image* glow = F::MakeImage(canvas, "Glow", "glow", CENTER, {0, 40}, {620, 460});
@@ -79,7 +88,8 @@ void Decorate(Node& canvas) {
     title->font = "english-bold";
     RichText* subtitle = F::MakeRichLabel(canvas, "Subtitle", "Three cards. One winner.", 26, CENTER, {0, 150},
                                           {700, 40}, TextAnchor::MiddleCenter, SOFT);
-    // Shown before the texts are loaded, so the label carries its own Hindi text.
+    // Shown before the texts are loaded, so the labels carry their own Hindi texts.
+    OwnHindi(*title, "तीन पत्ती");
     subtitle->GetNode().AddComponent<Localisation>()->aText = "तीन पत्ते। एक विजेता।";
 }
 
@@ -185,6 +195,14 @@ void LoadingScene::Build(Engine& engine, ClientContext& context) {
     RichText* countdown = F::MakeRichLabel(maintenancePanel, "MaintenanceText", "", 28, CENTER, {0, -70},
                                            {1440, 440}, TextAnchor::MiddleCenter, SOFT);
     countdown->GetNode().SetLocalScale({0.5f, 0.5f, 1});
+
+    for (const auto& [name, hindi] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"UpgradePopupTitle", "नया संस्करण उपलब्ध"},
+             {"UpgradeMessage", "तीन पत्ती का नया संस्करण तैयार है। खेलते रहने के लिए कृपया गेम अपडेट करें।"},
+             {"UpdateButtonText", "अपडेट करें"},
+             {"MaintenancePopupTitle", "रखरखाव"}}) {
+        if (Node* node = canvas->Find(name)) OwnHindi(*node->GetComponent<Text>(), hindi);
+    }
 
     auto* level = canvas->AddComponent<LoadLevel>(StartupServicesOf(context));
     level->timer = 5.0f;

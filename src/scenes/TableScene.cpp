@@ -35,6 +35,7 @@
 #include "presentation/ToolTipMsg.h"
 #include "presentation/ZoomInOut.h"
 #include "scenes/ClientContext.h"
+#include "scenes/KeyedLabels.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/TableAutoplay.h"
@@ -62,7 +63,9 @@
 #include "table/TableElements.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tp {
@@ -894,6 +897,67 @@ std::vector<std::string> DeckFaces() {
     return faces;
 }
 
+
+// The table's fixed captions take the texts of the chosen language. The preset chat lines stay as they read: they
+// are sent to the whole table as written.
+void KeyTableLabels(Node& canvas) {
+    using K = KeyedLabels;
+    for (const auto& [prefix, suffix, key] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"InviteText", "", "table_empty_seat"},
+             {"SeenText", "", "table_seen"},
+             {"PackedText", "", "table_packed"},
+             {"SideShowAcceptedText", "", "table_accepted"},
+             {"SideShowDeclinedText", "", "table_declined"},
+             {"WinnerRibbonText", "", "table_winner"}}) {
+        K::AttachNumbered(canvas, prefix, 5, suffix, key);
+    }
+    K::AttachNumbered(canvas, "EmojiDownload", static_cast<int>(TableScene::EMOTICON_BUNDLES.size()), "Text",
+                      "table_get");
+    K::Attach(canvas, {{"PotCaption", "table_pot"},
+                       {"ViewCardButtonText", "table_see"},
+                       {"UserShowMarkText", "table_mark_show"},
+                       {"UserSideShowMarkText", "table_mark_side_show"},
+                       {"UserForceSideShowMarkText", "table_mark_force_side_show"},
+                       {"ForceSideShowEffectText", "table_force"},
+                       {"PrivateCodeCaption", "table_code"},
+                       {"InfoCaption0", "table_boot"},
+                       {"InfoCaption1", "table_chaal_limit"},
+                       {"InfoCaption2", "table_pot_limit"},
+                       {"PackButtonText", "table_pack"},
+                       {"ShowButtonText", "show"},
+                       {"ForceSideShowButtonText", "table_force_side_show"},
+                       {"StakeCaption", "table_raise"},
+                       {"ChaalButtonText", "blind"},
+                       {"PackToggleLabel", "table_pack"},
+                       {"ShowToggleLabel", "show"},
+                       {"ChaalToggleLabel", "blind"},
+                       {"SideShowDeclineButtonText", "table_decline"},
+                       {"SideShowAcceptButtonText", "table_accept"},
+                       {"LeavePopupTitle", "table_leave_title"},
+                       {"LeaveMessage", "table_leave_message"},
+                       {"LeaveSwitchButtonText", "table_switch"},
+                       {"LeaveConfirmButtonText", "table_leave"},
+                       {"ChatPopupTitle", "table_chat"},
+                       {"ChatInputPlaceholder", "table_hint_message"},
+                       {"ChatSendButtonText", "table_send"},
+                       {"EmojiPopupTitle", "table_emoticons"},
+                       {"EmojiHint", "table_emoji_hint"},
+                       {"GiftPopupTitle", "table_send_gift"},
+                       {"GiftHint", "table_gift_hint"},
+                       {"TableInfoPopupTitle", "table_information"},
+                       {"TableInfoCaption0", "table_boot_amount"},
+                       {"TableInfoCaption1", "table_chaal_limit"},
+                       {"TableInfoCaption2", "table_pot_limit"},
+                       {"TableInfoCaption3", "table_max_blinds"},
+                       {"TableInfoPageText0", "table_info_variation"},
+                       {"TableInfoPageText1", "table_info_rules"},
+                       {"TableInfoPageText2", "table_info_tournament"},
+                       {"SelectVariationPopupTitle", "table_choose_variation"},
+                       {"VariationmuflisText", "var_muflis"},
+                       {"VariationLowJokerText", "var_low_joker"},
+                       {"VariationHighJokerText", "var_high_joker"}});
+}
+
 }  // namespace
 
 void TableScene::Build(Engine& engine, ClientContext& context) {
@@ -1003,6 +1067,7 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
     for (std::string_view bundle : EMOTICON_BUNDLES)
         network->localGiftBundles.emplace_back(bundle);
     MakeSideShowEffects(tokens, *network);
+    KeyTableLabels(*canvas);
     for (SeatNodes& nodes : seats) {
         nodes.view->networkManager = network;
         AddSeatStates(*nodes.root, *nodes.view->GetNode().GetComponent<PlayerController>());
