@@ -37,6 +37,7 @@
 #include "scenes/ClientContext.h"
 #include "scenes/KeyedLabels.h"
 #include "scenes/LoadingScene.h"
+#include "startup/ConnectivityWatch.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/TableAutoplay.h"
 #include "startup/SocketConnectionChecker.h"
@@ -1107,6 +1108,12 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
         const auto number = static_cast<std::int32_t>(i);
         gifts[i]->onClick.AddListener([net, number] { net->SendNonLocalGiftItems(number); });
     }
+
+    // The connection watch as in the lobby: the signal beside the table's own buttons, and last, so that its notice
+    // covers the whole table.
+    ConnectivityWatch::AddSignalIcon(*canvas, {0, 1}, {246, -42}, 44);
+    ConnectivityWatch::AddTo(*canvas, LoadingScene::StartupServicesOf(context));
+    KeyedLabels::Attach(*canvas, {{"ReconnectButtonText", "lobby_reconnect"}});
 }
 
 }  // namespace tp

@@ -8,16 +8,6 @@ set -u
 . "$(dirname "$0")/client.sh"
 setup_work "$@"
 start_server
-stop_server() { kill "$SERVER_PID" && wait "$SERVER_PID" 2> /dev/null; }
-restart_server() {
-  "$SERVER" --config "$WORK/server/server.conf" >> "$WORK/server.log" 2>&1 &
-  SERVER_PID=$!
-  for _ in $(seq 1 100); do
-    python3 -c "import socket; socket.create_connection(('127.0.0.1', $PORT), 1)" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "the server does not listen again on $PORT"
-}
 
 WATCH=("watch ReconnectMessage" "watch NetworkSignal" "watch ProfileChipsText")
 start_client lobby "$WORK/lobby" "${GUEST_SIGN_IN[@]}" "${WATCH[@]}"
