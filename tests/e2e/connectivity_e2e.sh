@@ -37,11 +37,7 @@ wait_line lobby "done wait 2" 5
 finish_client lobby
 
 # The lobby's picture while the server is down (stopped a few seconds into the run).
-( sleep 6; kill "$SERVER_PID" ) &
-"$CLIENT" --config "$WORK/server/client.conf" --data-dir "$WORK/lobby" --scene MainMenuScene \
-  --screenshot "$WORK/lobby-offline.png" --at 14 > "$WORK/shot.log" 2> "$WORK/shot.err.log" || fail "screenshot run"
-wait
-[ "$(head -c 8 "$WORK/lobby-offline.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG written"
+shot_while_offline MainMenuScene "$WORK/lobby" "$WORK/lobby-offline.png" 6 14
 
 unset WAIT_FROM
 # Started with the server down: the loading screen says the connection is missing, then goes on by itself.

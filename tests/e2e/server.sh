@@ -37,3 +37,13 @@ restart_server() {
   done
   fail "the server does not listen again on $PORT"
 }
+
+# A picture of SCENE taken AT seconds into a run of client data folder DATA while the server is stopped STOP
+# seconds into it.
+shot_while_offline() {  # scene data file stop at
+  ( sleep "$4"; kill "$SERVER_PID" ) &
+  "$CLIENT" --config "$WORK/server/client.conf" --data-dir "$2" --scene "$1" --screenshot "$3" --at "$5" \
+    > "$WORK/shot.log" 2> "$WORK/shot.err.log" || fail "screenshot run"
+  wait
+  [ "$(head -c 8 "$3" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG written"
+}

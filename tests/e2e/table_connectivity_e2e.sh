@@ -42,9 +42,5 @@ wait_line player "done wait 3" 6
 finish_client player
 
 # The table's picture while the server is down (stopped a few seconds into the run).
-( sleep 9; kill "$SERVER_PID" ) &
-"$CLIENT" --config "$WORK/server/client.conf" --data-dir "$WORK/player" --scene TableScene \
-  --screenshot "$WORK/table-offline.png" --at 16 > "$WORK/shot.log" 2> "$WORK/shot.err.log" || fail "screenshot run"
-wait
-[ "$(head -c 8 "$WORK/table-offline.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG written"
+shot_while_offline TableScene "$WORK/player" "$WORK/table-offline.png" 9 16
 echo "PASS"
