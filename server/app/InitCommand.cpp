@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "server/api/ServerConfig.h"
@@ -83,6 +84,7 @@ std::string ServerConf(std::uint16_t port, const std::string& assetDir, bool sto
         {"bonus", toml::table{{"daily_interval_seconds", 14400}}},
         {"tables", toml::table{{"host", "127.0.0.1"}, {"first_port", port + 1}, {"ports", 1}}},
         {"store", toml::table{{"hmac_key", InitCommand::RandomSecret(48)}}},
+        {"support", toml::table{{"mail", "support@localhost"}}},
     };
     std::ostringstream out;
     out << "# teenpatti-server configuration; holds secrets, keep it private.\n"
@@ -90,6 +92,24 @@ std::string ServerConf(std::uint16_t port, const std::string& assetDir, bool sto
            "# and the tables listen on each. public_url and tables.host are what clients are told to connect to.\n"
         << conf << "\n";
     return out.str();
+}
+
+// The page About and Terms open, in the asset folder the server serves; a page of the operator's own stays.
+bool WriteSupportPage(const ServerConfig& config, std::ostream& out, std::string* error) {
+    const std::filesystem::path page = config.assetDir / "support.txt";
+    if (std::filesystem::exists(page)) return true;
+    std::ofstream file(page, std::ios::binary);
+    file << "Teen Patti\n\n"
+            "Terms and privacy: the game keeps your player id, name, chips and the device id it was played on, only to\n"
+            "run your account. Chips have no money value and cannot be paid out.\n\n"
+            "Support: write to "
+         << config.supportMail << " and give your player id (Settings, ID).\n";
+    if (!file) {
+        if (error) *error = "cannot write " + page.string();
+        return false;
+    }
+    out << "wrote " << page.string() << "\n";
+    return true;
 }
 
 std::string ClientConf(const ServerConfig& config, const std::filesystem::path& caFile) {
@@ -107,6 +127,9 @@ std::string ClientConf(const ServerConfig& config, const std::filesystem::path& 
         {"payment_url", base + ":" + port + "/pay/"},
         // The desktop push stand-in runs only with an app id; a local one needs nothing more.
         {"push_app_id", "local-push"},
+        // The settings' support mail and the page of About and Terms.
+        {"support_mail", config.supportMail},
+        {"privacy_url", config.supportPageUrl},
     };
     std::ostringstream out;
     out << "# teenpatti client configuration for the local server; holds secrets, keep it private.\n"
@@ -192,6 +215,7 @@ bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uin
         if (error) *error = "cannot make " + loaded.config->assetDir.string();
         return false;
     }
+    if (!WriteSupportPage(*loaded.config, out, error)) return false;
     return !stocked || CopyStockPictures(stock, loaded.config->assetDir, out, error);
 }
 

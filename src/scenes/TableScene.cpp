@@ -1111,7 +1111,7 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
 
     // The connection watch as in the lobby: the signal beside the table's own buttons, and last, so that its notice
     // covers the whole table.
-    ConnectivityWatch::AddSignalIcon(*canvas, {0, 1}, {246, -42}, 44);
+    ConnectivityWatch::AddSignalIcon(*canvas, {0, 1}, {232, -20}, 44);
     ConnectivityWatch::AddTo(*canvas, LoadingScene::StartupServicesOf(context));
     KeyedLabels::Attach(*canvas, {{"ReconnectButtonText", "lobby_reconnect"}});
 }
