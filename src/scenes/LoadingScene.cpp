@@ -16,9 +16,11 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/TextureMaterial.h"
 #include "platform/ui/UiFactory.h"
 #include "presentation/AudioManager.h"
 #include "presentation/Rotate.h"
+#include "presentation/wave.h"
 #include "scenes/ClientContext.h"
 #include "scenes/SessionObject.h"
 #include "startup/LoadLevel.h"
@@ -164,6 +166,11 @@ void LoadingScene::Build(Engine& engine, ClientContext& context) {
     Slider* bar = F::MakeSlider(*canvas, "LoadingSlider", CENTER, {0, -168}, {720, 24});
     bar->SetInteractable(false);
     if (Node* handle = bar->GetNode().FindChild("LoadingSliderHandle")) handle->SetActive(false);
+    // A light runs along the bar while the game loads.
+    Image* sheen = F::MakeImage(bar->GetNode(), "LoadingSheen", "glow", CENTER, {0, 0}, {720, 24});
+    sheen->color = Color{1, 0.95f, 0.8f, 0.35f};
+    sheen->raycastTarget = false;
+    sheen->GetNode().AddComponent<wave>()->mat = sheen->GetNode().AddComponent<TextureMaterial>();
     Text* percent = F::MakeLabel(*canvas, "LoadingPercent", "0%", 26, CENTER, {412, -168}, {90, 36},
                                  TextAnchor::MiddleLeft, GOLD);
     auto* percentage = canvas->AddComponent<LoadingSliderValueChange>();
