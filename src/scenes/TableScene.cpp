@@ -37,6 +37,7 @@
 #include "scenes/ClientContext.h"
 #include "scenes/KeyedLabels.h"
 #include "scenes/LoadingScene.h"
+#include "startup/ChangeInviteImage.h"
 #include "startup/ConnectivityWatch.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/TableAutoplay.h"
@@ -208,6 +209,24 @@ protected:
         if (canvas == nullptr || screen.x <= 0 || screen.y <= 0) return;
         const Vec2 reference = canvas->referenceResolution;
         canvas->matchWidthOrHeight = screen.x * reference.y >= screen.y * reference.x ? 1.0f : 0.0f;
+    }
+};
+
+// The scene shows a seat's invitation while nobody sits there (no player panel), including after the table's code
+// has emptied the seat.
+class InvitationOnEmptySeat : public Component {
+public:
+    NodeHandle panel;
+    NodeHandle invitation;
+
+    std::string_view TypeName() const override { return "InvitationOnEmptySeat"; }
+
+protected:
+    void LateUpdate() override {
+        Node* seated = panel.Get();
+        Node* invite = invitation.Get();
+        if (seated == nullptr || invite == nullptr) return;
+        if (invite->ActiveSelf() == seated->ActiveSelf()) invite->SetActive(!seated->ActiveSelf());
     }
 };
 
@@ -383,13 +402,19 @@ SeatNodes MakeSeat(Node& layer, Node& tokens, int seat, TableElements& table) {
     view->maxTimer = 20.0f;
 
     Node* invite = Rect(*root, Seat("PlayerInvite", seat), {0, 0}, {120, 120});
-    Img(*invite, Seat("InviteRing", seat), "circle", {0, 16}, {92, 92}, Color{0, 0, 0, 0.35f});
-    Img(*invite, Seat("InviteIcon", seat), "icon-user", {0, 16}, {52, 52}, Color{1, 1, 1, 0.35f});
-    Lbl(*invite, Seat("InviteText", seat), "Empty seat", 18, {0, -46}, {140, 26}, Color{1, 1, 1, 0.5f});
+    // The invitation's caption is part of its picture: a Hindi player sees the Hindi one.
+    Image* invitation = Img(*invite, Seat("InvitePicture", seat), "invite", {0, 14}, {96, 96}, Color{1, 1, 1, 0.8f});
+    auto* hindiInvitation = invite->AddComponent<ChangeInviteImage>();
+    hindiInvitation->sp = "invite-hi";
+    hindiInvitation->img = invitation->GetNode().Handle();
+    Lbl(*invite, Seat("InviteText", seat), "Empty seat", 18, {0, -50}, {140, 26}, Color{1, 1, 1, 0.5f});
     view->playerInviteGO = invite->Handle();
 
     Node* panel = Rect(*root, Seat("PlayerPanel", seat), {0, 0}, {160, 170});
     view->playerPanelGO = panel->Handle();
+    auto* emptySeat = root->AddComponent<InvitationOnEmptySeat>();
+    emptySeat->panel = panel->Handle();
+    emptySeat->invitation = invite->Handle();
     MakeSeatCards(*panel, seat, layout, *view);
     MakeSeatPanel(*panel, seat, *view);
 

@@ -38,8 +38,8 @@ finish_client english
 grep -qx "scene MainMenuScene" "$WORK/shot.log" || fail "no lobby in the screenshot run"
 
 # At a table the captions are Hindi too; the table is kept as a picture once the player's cards are dealt.
-printf "%s\n" "watch PotCaption" "watch TableInfoCaption0" \
-  > "$WORK/table-steps"
+printf "%s\n" "watch PotCaption" "watch TableInfoCaption0" "watch InvitePicture0" "watch InvitePicture1" \
+  "watch InvitePicture3" "watch InvitePicture4" > "$WORK/table-steps"
 "$CLIENT" --config "$WORK/server/client.conf" --data-dir "$WORK/hindi" --scene TableScene --script "$WORK/table-steps" \
   --screenshot "$WORK/table-hindi.png" --on start_game --at 3 > "$WORK/table.log" 2> "$WORK/table.err.log" \
   || fail "table screenshot run"
@@ -47,4 +47,10 @@ for line in "text PotCaption पॉट" "text TableInfoCaption0 बूट रा
   grep -qx "$line" "$WORK/table.log" || fail "no '$line' at the table"
 done
 grep -q 'Key not found' "$WORK/table.log" "$WORK/table.err.log" && fail "a table label without its text"
+# The empty seats' invitation is the Hindi picture (swapped in from the seat's first frame on).
+grep -q '^image InvitePicture[0-9] invite-hi$' "$WORK/table.log" || fail "no Hindi invitation on an empty seat"
+for seat in 0 1 3 4; do
+  last=$(grep "^image InvitePicture$seat " "$WORK/table.log" | tail -n 1)
+  [ -z "$last" ] || [ "$last" = "image InvitePicture$seat invite-hi" ] || fail "seat $seat ends with '$last'"
+done
 echo "PASS"
