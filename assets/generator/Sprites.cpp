@@ -435,6 +435,8 @@ Raster GiftPicture(int kind) {
 
 }  // namespace
 
+Raster CardFacePicture(const Glyphs& g, const char* suit, int rankIndex) { return CardFace(g, suit, rankIndex); }
+
 std::vector<SpriteRecipe> AllSprites() {
     std::vector<SpriteRecipe> out;
     for (const char* suit : SUITS) {

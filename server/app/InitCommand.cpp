@@ -25,8 +25,8 @@ bool WriteSecretFile(const std::filesystem::path& path, const std::string& text,
     return ok;
 }
 
-// The pictures of the game that the asset tool makes (stock profile pictures, the promotional and the login
-// picture), for a server whose asset folder starts empty.
+// The pictures of the game that the asset tool makes (stock profile pictures, the winning hands, the promotional
+// and the login picture), for a server whose asset folder starts empty.
 #ifndef TP_STOCK_PICTURES
 #define TP_STOCK_PICTURES ""
 #endif
@@ -112,7 +112,7 @@ bool WriteSupportPage(const ServerConfig& config, std::ostream& out, std::string
     return true;
 }
 
-std::string ClientConf(const ServerConfig& config, const std::filesystem::path& caFile) {
+std::string ClientConf(const ServerConfig& config, const std::filesystem::path& caFile, bool stockPictures) {
     std::string base = config.publicUrl;
     std::string port = std::to_string(config.apiPort);
     toml::table conf{
@@ -131,6 +131,12 @@ std::string ClientConf(const ServerConfig& config, const std::filesystem::path& 
         {"support_mail", config.supportMail},
         {"privacy_url", config.supportPageUrl},
     };
+    if (stockPictures) {
+        // The winning hands the loading screen shows, from the stock pictures of the asset folder.
+        for (int n = 1; n <= 5; ++n) {
+            conf.insert("picture_url" + std::to_string(n), config.assetUrl + "hand_" + std::to_string(n) + ".png");
+        }
+    }
     std::ostringstream out;
     out << "# teenpatti client configuration for the local server; holds secrets, keep it private.\n"
         << conf << "\n";
@@ -207,7 +213,7 @@ bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uin
         return false;
     }
     if (!present("client.conf")) {
-        if (!WriteSecretFile(dir / "client.conf", ClientConf(*loaded.config, dir / "ca.crt"), error)) return false;
+        if (!WriteSecretFile(dir / "client.conf", ClientConf(*loaded.config, dir / "ca.crt", stocked), error)) return false;
         wrote("client.conf");
     }
     std::filesystem::create_directories(loaded.config->assetDir, ec);

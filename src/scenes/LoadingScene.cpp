@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/NumberFormat.h"
 #include "core/URL.h"
+#include "media/DownloadManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/UrlOpenerService.h"
 #include "platform/ui/Button.h"
@@ -93,6 +94,40 @@ void Decorate(Node& canvas) {
     // Shown before the texts are loaded, so the labels carry their own Hindi texts.
     OwnHindi(*title, "तीन पत्ती");
     subtitle->GetNode().AddComponent<Localisation>()->aText = "तीन पत्ते। एक विजेता।";
+}
+
+// Beside the three aces, the winning hands: the five pictures the configuration names, fetched one after another
+// (or read from the cache) and shown as they come, with what is being fetched below.
+void MakeWinningHands(Node& canvas, const ClientContext& context) {
+    const AppConfig* config = context.config;
+    if (config == nullptr || config->pictureUrl1.empty()) return;
+    Image* panel = F::MakeImage(canvas, "WinningHands", "panel", CENTER, {440, 24}, {320, 262}, 24);
+    Text* caption = F::MakeLabel(panel->GetNode(), "WinningHandsTitle", "Winning hands", 24, {0.5f, 1}, {0, -22},
+                                 {300, 34}, TextAnchor::MiddleCenter, GOLD);
+    OwnHindi(*caption, "जीतने वाले हाथ");
+    Image* picture = F::MakeImage(panel->GetNode(), "WinningHandsPicture", "panel", CENTER, {0, 4}, {276, 144}, 12);
+    picture->raycastTarget = false;
+    Text* state = F::MakeLabel(panel->GetNode(), "WinningHandsText", "", 16, {0.5f, 0}, {0, 30}, {300, 24},
+                               TextAnchor::MiddleCenter, SOFT);
+    Slider* progress = F::MakeSlider(panel->GetNode(), "WinningHandsProgress", {0.5f, 0}, {0, 14}, {260, 8});
+    progress->SetInteractable(false);
+    if (Node* handle = progress->GetNode().FindChild("WinningHandsProgressHandle")) handle->SetActive(false);
+
+    MediaServices media;
+    media.http = context.http;
+    media.dataFolder = context.core.dataFolder;
+    media.settings = context.core.settings;
+    media.log = context.core.log;
+    auto* downloads = panel->GetNode().AddComponent<DownloadManager>(media);
+    downloads->downloadingText = state;
+    downloads->downloadSlider = progress;
+    downloads->img = picture;
+    downloads->url1 = config->pictureUrl1;
+    downloads->url2 = config->pictureUrl2;
+    downloads->url3 = config->pictureUrl3;
+    downloads->url4 = config->pictureUrl4;
+    downloads->url5 = config->pictureUrl5;
+    downloads->dClass.push_back({"hands", "Winning hands", 0, {}});
 }
 
 }  // namespace
@@ -210,6 +245,8 @@ void LoadingScene::Build(Engine& engine, ClientContext& context) {
              {"MaintenancePopupTitle", "रखरखाव"}}) {
         if (Node* node = canvas->Find(name)) OwnHindi(*node->GetComponent<Text>(), hindi);
     }
+
+    MakeWinningHands(*canvas, context);
 
     auto* level = canvas->AddComponent<LoadLevel>(StartupServicesOf(context));
     level->timer = 5.0f;
