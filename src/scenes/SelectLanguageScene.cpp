@@ -56,13 +56,13 @@ void LanguageCard(Node& canvas, const std::string& name, const std::string& capt
 void SelectLanguageScene::Build(Engine& engine, ClientContext& context) {
     Node* canvas = F::MakeCanvas(engine, "SelectLanguageCanvas");
     LoadingScene::MakeBackground(*canvas);
-    Text* title = F::MakeLabel(*canvas, "Title", "Choose your language", 56, CENTER, {0, 200}, {1000, 80},
+    Text* title = F::MakeLabel(*canvas, "Title", "Choose your language", 56, CENTER, {0, 232}, {1000, 80},
                                TextAnchor::MiddleCenter, GOLD);
     title->font = "english-bold";
-    Text* hindiTitle = F::MakeLabel(*canvas, "HindiTitle", "अपनी भाषा चुनें", 40, CENTER, {0, 138}, {1000, 56},
+    Text* hindiTitle = F::MakeLabel(*canvas, "HindiTitle", "अपनी भाषा चुनें", 40, CENTER, {0, 170}, {1000, 56},
                                     TextAnchor::MiddleCenter, GOLD);
     hindiTitle->font = "hindi-bold";
-    F::MakeLabel(*canvas, "Subtitle", "You can switch later in the settings.", 24, CENTER, {0, 92}, {900, 36},
+    F::MakeLabel(*canvas, "Subtitle", "You can switch later in the settings.", 24, CENTER, {0, 124}, {900, 36},
                  TextAnchor::MiddleCenter, SOFT);
     LanguageCard(*canvas, "English", "English", "Play in English", "button-green", -220, "english");
     LanguageCard(*canvas, "Hindi", "हिंदी", "हिंदी में खेलें", "button-blue", 220, "hindi");
