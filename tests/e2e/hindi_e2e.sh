@@ -18,6 +18,10 @@ wait_line hindi "text WatchVideoButtonText मुफ़्त चिप्स" 5
 wait_line hindi "text SlotsButtonText स्लॉट्स" 5
 wait_line hindi "text PrivateCodeInputPlaceholder कोड डालें" 10
 wait_line hindi "text SoundButtonText आवाज़" 10
+# The slots' spin button keeps its language through an automatic series.
+step hindi "tap SettingsPanelClose" "tap SlotsButton" "scene SlotsScene" "watch SpinButtonText" "tap AutoSpinButton"
+wait_line hindi "text SpinButtonText स्पिन" 20
+wait_line hindi "text SpinButtonText रोकें" 10
 finish_client hindi
 
 # Started again, the loading screen already speaks Hindi.
