@@ -5,7 +5,10 @@
 
 namespace tp::art {
 
-Glyphs::Glyphs(std::string fontPath) : fontPath_(std::move(fontPath)) { ok_ = TTF_Init() == 0; }
+Glyphs::Glyphs(std::string fontPath, std::string devanagariFontPath)
+    : fontPath_(std::move(fontPath)), devanagariFontPath_(std::move(devanagariFontPath)) {
+    ok_ = TTF_Init() == 0;
+}
 
 Glyphs::~Glyphs() {
     if (ok_) TTF_Quit();
@@ -13,8 +16,15 @@ Glyphs::~Glyphs() {
 
 std::optional<Raster> Glyphs::Render(const std::string& text, int pixelSize, Rgba colour) const {
     if (!ok_) return std::nullopt;
-    TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), pixelSize);
+    // U+0900…U+097F start with these two bytes in UTF-8.
+    const bool devanagari = !devanagariFontPath_.empty() &&
+                            (text.find("\xE0\xA4") != std::string::npos || text.find("\xE0\xA5") != std::string::npos);
+    TTF_Font* font = TTF_OpenFont((devanagari ? devanagariFontPath_ : fontPath_).c_str(), pixelSize);
     if (!font) return std::nullopt;
+    if (devanagari) {
+        TTF_SetFontScriptName(font, "Deva");
+        TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
+    }
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     TTF_CloseFont(font);
     if (!rendered) return std::nullopt;

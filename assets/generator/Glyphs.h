@@ -7,10 +7,11 @@
 
 namespace tp::art {
 
-// Renders short captions (card ranks, button labels) with a Debian font through SDL_ttf.
+// Renders short captions (card ranks, button labels) with a Debian font through SDL_ttf; a caption in Devanagari
+// with the Devanagari font, shaped as Devanagari (conjuncts, vowel signs), when one is given.
 class Glyphs {
 public:
-    explicit Glyphs(std::string fontPath);
+    explicit Glyphs(std::string fontPath, std::string devanagariFontPath = {});
     ~Glyphs();
     Glyphs(const Glyphs&) = delete;
     Glyphs& operator=(const Glyphs&) = delete;
@@ -20,6 +21,7 @@ public:
 
 private:
     std::string fontPath_;
+    std::string devanagariFontPath_;
     bool ok_ = false;
 };
 

@@ -295,6 +295,22 @@ Raster Badge(const Glyphs& g, unsigned fill, const char* letter) {
     return r;
 }
 
+// An empty seat's invitation: a friend's silhouette with a plus over a ribbon that carries the caption, one picture
+// per language since the caption is part of the picture.
+Raster Invite(const Glyphs& g, const std::string& caption) {
+    Raster r(160, 160);
+    r.Fill(Circle(80, 64, 58), Hex(0x000000, 0.35f));
+    r.Fill(Ring(80, 64, 58, 4), Hex(0xF2C14E));
+    Distance head = Circle(72, 46, 17);
+    Distance body = Intersect(Circle(72, 112, 40), [](float, float y) { return y - 96; });
+    r.Fill(Union(head, body), Hex(0xFFFFFF, 0.85f));
+    r.Fill(Circle(112, 34, 16), Hex(0x2E9E4F));
+    r.Fill(Union(RoundRect(104, 31, 16, 6, 2), RoundRect(109, 26, 6, 16, 2)), Hex(0xFFFFFF));
+    r.Fill(RoundRect(6, 112, 148, 42, 14), Hex(0xD4A440));
+    CenteredText(r, g, caption, 24, Hex(0x2A1A05), 80, 133);
+    return r;
+}
+
 // The table's own pieces.
 
 // A full ring, drawn white so the seat timer tints it and fills it radially.
@@ -419,6 +435,8 @@ Raster GiftPicture(int kind) {
 
 }  // namespace
 
+Raster CardFacePicture(const Glyphs& g, const char* suit, int rankIndex) { return CardFace(g, suit, rankIndex); }
+
 std::vector<SpriteRecipe> AllSprites() {
     std::vector<SpriteRecipe> out;
     for (const char* suit : SUITS) {
@@ -514,6 +532,8 @@ std::vector<SpriteRecipe> AllSprites() {
     }
     out.push_back({"badge", [](const Glyphs& g) { return Badge(g, 0xE53935, nullptr); }});
     out.push_back({"dealer", [](const Glyphs& g) { return Badge(g, 0xF2C14E, "D"); }});
+    out.push_back({"invite", [](const Glyphs& g) { return Invite(g, "INVITE"); }});
+    out.push_back({"invite-hi", [](const Glyphs& g) { return Invite(g, "बुलाएँ"); }});
     return out;
 }
 

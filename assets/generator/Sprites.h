@@ -18,4 +18,7 @@ struct SpriteRecipe {
 // felt, buttons, panels, widget parts and icons.
 std::vector<SpriteRecipe> AllSprites();
 
+// One card face, as the sprite suit + "-" + RANKS[rankIndex] (0 ace, 1 two, … 12 king).
+Raster CardFacePicture(const Glyphs& g, const char* suit, int rankIndex);
+
 }  // namespace tp::art

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Shapes.h"
 
@@ -71,6 +72,24 @@ Raster LoginPicture(const Glyphs& g) {
     return r;
 }
 
+struct Card {
+    const char* suit;
+    int rank;  // 0 ace … 12 king
+};
+
+// A winning hand: its three cards side by side on a dark green plate.
+Raster Hand(const Glyphs& g, const std::vector<Card>& cards) {
+    const int w = 460, h = 240;
+    Raster r(w, h);
+    r.Fill(RoundRect(0, 0, w, h, 22), [=](float, float y) { return Mix(Hex(0x1B5E20), Hex(0x0B2E12), y / h); });
+    int x = 30;
+    for (const Card& c : cards) {
+        r.Blit(CardFacePicture(g, c.suit, c.rank), x, 8);
+        x += 120;
+    }
+    return r;
+}
+
 }  // namespace
 
 std::vector<SpriteRecipe> AllStockPictures() {
@@ -80,6 +99,15 @@ std::vector<SpriteRecipe> AllStockPictures() {
     }
     out.push_back({"promotion", Promotion});
     out.push_back({"login_picture", LoginPicture});
+    // The winning hands, best first: trail, pure sequence, sequence, colour, pair.
+    const std::vector<std::vector<Card>> hands{{{"heart", 0}, {"spade", 0}, {"diamond", 0}},
+                                               {{"heart", 11}, {"heart", 12}, {"heart", 0}},
+                                               {{"club", 3}, {"diamond", 4}, {"spade", 5}},
+                                               {{"spade", 1}, {"spade", 6}, {"spade", 10}},
+                                               {{"diamond", 12}, {"club", 12}, {"heart", 4}}};
+    for (std::size_t i = 0; i < hands.size(); ++i) {
+        out.push_back({"hand_" + std::to_string(i + 1), [hand = hands[i]](const Glyphs& g) { return Hand(g, hand); }});
+    }
     return out;
 }
 

@@ -1,6 +1,6 @@
 // Draws every sprite and synthesises every sound of the game into OUT_DIR/sprites/*.png and OUT_DIR/sounds/*.wav,
 // and the pictures that the game server hands out into OUT_DIR/stock/*.png.
-// Usage: tp-artgen OUT_DIR FONT_FILE
+// Usage: tp-artgen OUT_DIR FONT_FILE [DEVANAGARI_FONT_FILE]
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -13,8 +13,8 @@
 #include "StockPictures.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s OUT_DIR FONT_FILE\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s OUT_DIR FONT_FILE [DEVANAGARI_FONT_FILE]\n", argv[0]);
         return 2;
     }
     namespace fs = std::filesystem;
@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s: %s\n", out.c_str(), ec.message().c_str());
         return 1;
     }
-    tp::art::Glyphs glyphs(argv[2]);
+    // Without a Devanagari font the Hindi captions are drawn with the main font's missing-glyph boxes.
+    if (argc != 4) std::fprintf(stderr, "no Devanagari font: the Hindi pictures will not read\n");
+    tp::art::Glyphs glyphs(argv[2], argc == 4 ? argv[3] : "");
     if (!glyphs.Ok()) {
         std::fprintf(stderr, "font engine failed: %s\n", SDL_GetError());
         return 1;

@@ -214,6 +214,8 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "limits", "idle_timeout_seconds", c.idleTimeoutSeconds, error);
     Read(root, "limits", "max_query_bytes", c.maxQueryBytes, error);
     Read(root, "limits", "max_body_bytes", c.maxBodyBytes, error);
+    Read(root, "support", "mail", c.supportMail, error);
+    Read(root, "support", "page_url", c.supportPageUrl, error);
     Read(root, "game", "version", c.version, error);
     Read(root, "game", "fb_chips", c.fbChips, error);
     Read(root, "game", "pinky_url", c.pinkyUrl, error);
@@ -315,6 +317,7 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     if (c.requestsPerSecond <= 0 || c.requestBurst < 1) return {std::nullopt, "limits: request rates must be positive"};
     while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
     if (c.assetUrl.empty()) c.assetUrl = c.publicUrl + ":" + std::to_string(c.apiPort) + "/brisk-images/";
+    if (c.supportPageUrl.empty()) c.supportPageUrl = c.assetUrl + "support.txt";
     c.database = Resolve(folder, c.database);
     c.certificate = Resolve(folder, c.certificate);
     c.privateKey = Resolve(folder, c.privateKey);

@@ -36,6 +36,10 @@ struct ServerConfig {
     std::string publicUrl = "https://127.0.0.1";  // scheme and host the clients use
     std::string assetUrl;                         // default publicUrl + ":" + apiPort + "/brisk-images/"
 
+    // [support] where the game's support links lead: the support mail's mailbox and the page About and Terms open.
+    std::string supportMail = "support@localhost";  // a mailbox of this machine
+    std::string supportPageUrl;                     // default assetUrl + "support.txt", the page init writes
+
     // [security]
     std::string aesKey;
     std::string aesIv;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "server/api/ServerConfig.h"
@@ -24,8 +25,8 @@ bool WriteSecretFile(const std::filesystem::path& path, const std::string& text,
     return ok;
 }
 
-// The pictures of the game that the asset tool makes (stock profile pictures, the promotional and the login
-// picture), for a server whose asset folder starts empty.
+// The pictures of the game that the asset tool makes (stock profile pictures, the winning hands, the promotional
+// and the login picture), for a server whose asset folder starts empty.
 #ifndef TP_STOCK_PICTURES
 #define TP_STOCK_PICTURES ""
 #endif
@@ -83,6 +84,7 @@ std::string ServerConf(std::uint16_t port, const std::string& assetDir, bool sto
         {"bonus", toml::table{{"daily_interval_seconds", 14400}}},
         {"tables", toml::table{{"host", "127.0.0.1"}, {"first_port", port + 1}, {"ports", 1}}},
         {"store", toml::table{{"hmac_key", InitCommand::RandomSecret(48)}}},
+        {"support", toml::table{{"mail", "support@localhost"}}},
     };
     std::ostringstream out;
     out << "# teenpatti-server configuration; holds secrets, keep it private.\n"
@@ -92,7 +94,25 @@ std::string ServerConf(std::uint16_t port, const std::string& assetDir, bool sto
     return out.str();
 }
 
-std::string ClientConf(const ServerConfig& config, const std::filesystem::path& caFile) {
+// The page About and Terms open, in the asset folder the server serves; a page of the operator's own stays.
+bool WriteSupportPage(const ServerConfig& config, std::ostream& out, std::string* error) {
+    const std::filesystem::path page = config.assetDir / "support.txt";
+    if (std::filesystem::exists(page)) return true;
+    std::ofstream file(page, std::ios::binary);
+    file << "Teen Patti\n\n"
+            "Terms and privacy: the game keeps your player id, name, chips and the device id it was played on, only to\n"
+            "run your account. Chips have no money value and cannot be paid out.\n\n"
+            "Support: write to "
+         << config.supportMail << " and give your player id (Settings, ID).\n";
+    if (!file) {
+        if (error) *error = "cannot write " + page.string();
+        return false;
+    }
+    out << "wrote " << page.string() << "\n";
+    return true;
+}
+
+std::string ClientConf(const ServerConfig& config, const std::filesystem::path& caFile, bool stockPictures) {
     std::string base = config.publicUrl;
     std::string port = std::to_string(config.apiPort);
     toml::table conf{
@@ -107,7 +127,16 @@ std::string ClientConf(const ServerConfig& config, const std::filesystem::path& 
         {"payment_url", base + ":" + port + "/pay/"},
         // The desktop push stand-in runs only with an app id; a local one needs nothing more.
         {"push_app_id", "local-push"},
+        // The settings' support mail and the page of About and Terms.
+        {"support_mail", config.supportMail},
+        {"privacy_url", config.supportPageUrl},
     };
+    if (stockPictures) {
+        // The winning hands the loading screen shows, from the stock pictures of the asset folder.
+        for (int n = 1; n <= 5; ++n) {
+            conf.insert("picture_url" + std::to_string(n), config.assetUrl + "hand_" + std::to_string(n) + ".png");
+        }
+    }
     std::ostringstream out;
     out << "# teenpatti client configuration for the local server; holds secrets, keep it private.\n"
         << conf << "\n";
@@ -184,7 +213,7 @@ bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uin
         return false;
     }
     if (!present("client.conf")) {
-        if (!WriteSecretFile(dir / "client.conf", ClientConf(*loaded.config, dir / "ca.crt"), error)) return false;
+        if (!WriteSecretFile(dir / "client.conf", ClientConf(*loaded.config, dir / "ca.crt", stocked), error)) return false;
         wrote("client.conf");
     }
     std::filesystem::create_directories(loaded.config->assetDir, ec);
@@ -192,6 +221,7 @@ bool InitCommand::Run(const std::filesystem::path& dirIn, std::optional<std::uin
         if (error) *error = "cannot make " + loaded.config->assetDir.string();
         return false;
     }
+    if (!WriteSupportPage(*loaded.config, out, error)) return false;
     return !stocked || CopyStockPictures(stock, loaded.config->assetDir, out, error);
 }
 

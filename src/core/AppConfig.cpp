@@ -41,6 +41,11 @@ const Key KEYS[] = {
     {"ad_rewarded_unit", Kind::TEXT, &AppConfig::adRewardedUnit, nullptr, false},
     {"ad_interstitial_unit", Kind::TEXT, &AppConfig::adInterstitialUnit, nullptr, false},
     {"payment_url", Kind::TEXT, &AppConfig::paymentUrl, nullptr, false},
+    {"picture_url1", Kind::TEXT, &AppConfig::pictureUrl1, nullptr, false},
+    {"picture_url2", Kind::TEXT, &AppConfig::pictureUrl2, nullptr, false},
+    {"picture_url3", Kind::TEXT, &AppConfig::pictureUrl3, nullptr, false},
+    {"picture_url4", Kind::TEXT, &AppConfig::pictureUrl4, nullptr, false},
+    {"picture_url5", Kind::TEXT, &AppConfig::pictureUrl5, nullptr, false},
 };
 
 constexpr std::size_t AES_KEY_LENGTH = 32;

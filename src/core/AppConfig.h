@@ -34,6 +34,8 @@ public:
     std::string adRewardedUnit;       // rewarded video ad unit id
     std::string adInterstitialUnit;   // interstitial ad unit id
     std::string paymentUrl;           // the payment provider stand-in of the desktop store; empty: no store
+    // The loading screen's five pictures (DownloadManager), fetched one after another; empty: no pictures.
+    std::string pictureUrl1, pictureUrl2, pictureUrl3, pictureUrl4, pictureUrl5;
 
     // Reads the file, then applies the overrides in order, then checks the result.
     static LoadResult Load(const std::filesystem::path& file, const std::vector<std::string>& overrides = {});

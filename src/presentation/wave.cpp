@@ -1,7 +1,7 @@
 #include "presentation/wave.h"
 
 #include "platform/engine/Clock.h"
-#include "presentation/TextureMaterial.h"
+#include "platform/ui/TextureMaterial.h"
 
 namespace tp {
 

@@ -5,7 +5,6 @@
 #include "platform/ui/Text.h"
 #include "startup/LocalizedText.h"
 
-#include <string>
 
 namespace tp {
 
@@ -20,6 +19,14 @@ void KeyedLabels::Attach(Node& root, std::initializer_list<Entry> labels) {
         auto* keyed = node->AddComponent<LocalizedText>();
         keyed->key = key;
         keyed->bold = text->font.size() > 5 && text->font.compare(text->font.size() - 5, 5, "-bold") == 0;
+    }
+}
+
+void KeyedLabels::AttachNumbered(Node& root, const std::string& prefix, int count, const std::string& suffix,
+                                 const char* key) {
+    for (int i = 0; i < count; ++i) {
+        const std::string name = prefix + std::to_string(i) + suffix;
+        Attach(root, {{name.c_str(), key}});
     }
 }
 

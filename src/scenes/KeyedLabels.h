@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace tp {
@@ -14,6 +15,9 @@ public:
     using Entry = std::pair<const char*, const char*>;  // label node name, key
 
     static void Attach(Node& root, std::initializer_list<Entry> labels);
+    // The same key for the labels named `prefix` + 0 … `prefix` + (count - 1) + `suffix` (one per seat or row).
+    static void AttachNumbered(Node& root, const std::string& prefix, int count, const std::string& suffix,
+                               const char* key);
 };
 
 }  // namespace tp

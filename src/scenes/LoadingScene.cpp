@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/NumberFormat.h"
 #include "core/URL.h"
+#include "media/DownloadManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/UrlOpenerService.h"
 #include "platform/ui/Button.h"
@@ -16,9 +17,11 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/TextureMaterial.h"
 #include "platform/ui/UiFactory.h"
 #include "presentation/AudioManager.h"
 #include "presentation/Rotate.h"
+#include "presentation/wave.h"
 #include "scenes/ClientContext.h"
 #include "scenes/SessionObject.h"
 #include "startup/LoadLevel.h"
@@ -27,6 +30,9 @@
 #include "startup/LoadingText.h"
 #include "startup/LocalizationManager.h"
 #include "startup/StartupServices.h"
+
+#include <initializer_list>
+#include <utility>
 
 namespace tp {
 
@@ -59,6 +65,12 @@ Node* MakeLoadingOverlay(Engine& engine) {
 }
 
 
+void OwnHindi(Text& label, const char* hindi) {
+    auto* own = label.GetNode().AddComponent<Localisation>();
+    own->useDefaultText = !label.SupportsRichText();
+    own->aText = hindi;
+}
+
 void Decorate(Node& canvas) {
     LoadingScene::MakeBackground(canvas);
     Image* glow = F::MakeImage(canvas, "Glow", "glow", CENTER, {0, 40}, {620, 460});
@@ -79,8 +91,43 @@ void Decorate(Node& canvas) {
     title->font = "english-bold";
     RichText* subtitle = F::MakeRichLabel(canvas, "Subtitle", "Three cards. One winner.", 26, CENTER, {0, 150},
                                           {700, 40}, TextAnchor::MiddleCenter, SOFT);
-    // Shown before the texts are loaded, so the label carries its own Hindi text.
+    // Shown before the texts are loaded, so the labels carry their own Hindi texts.
+    OwnHindi(*title, "तीन पत्ती");
     subtitle->GetNode().AddComponent<Localisation>()->aText = "तीन पत्ते। एक विजेता।";
+}
+
+// Beside the three aces, the winning hands: the five pictures the configuration names, fetched one after another
+// (or read from the cache) and shown as they come, with what is being fetched below.
+void MakeWinningHands(Node& canvas, const ClientContext& context) {
+    const AppConfig* config = context.config;
+    if (config == nullptr || config->pictureUrl1.empty()) return;
+    Image* panel = F::MakeImage(canvas, "WinningHands", "panel", CENTER, {440, 24}, {320, 262}, 24);
+    Text* caption = F::MakeLabel(panel->GetNode(), "WinningHandsTitle", "Winning hands", 24, {0.5f, 1}, {0, -22},
+                                 {300, 34}, TextAnchor::MiddleCenter, GOLD);
+    OwnHindi(*caption, "जीतने वाले हाथ");
+    Image* picture = F::MakeImage(panel->GetNode(), "WinningHandsPicture", "panel", CENTER, {0, 4}, {276, 144}, 12);
+    picture->raycastTarget = false;
+    Text* state = F::MakeLabel(panel->GetNode(), "WinningHandsText", "", 16, {0.5f, 0}, {0, 30}, {300, 24},
+                               TextAnchor::MiddleCenter, SOFT);
+    Slider* progress = F::MakeSlider(panel->GetNode(), "WinningHandsProgress", {0.5f, 0}, {0, 14}, {260, 8});
+    progress->SetInteractable(false);
+    if (Node* handle = progress->GetNode().FindChild("WinningHandsProgressHandle")) handle->SetActive(false);
+
+    MediaServices media;
+    media.http = context.http;
+    media.dataFolder = context.core.dataFolder;
+    media.settings = context.core.settings;
+    media.log = context.core.log;
+    auto* downloads = panel->GetNode().AddComponent<DownloadManager>(media);
+    downloads->downloadingText = state;
+    downloads->downloadSlider = progress;
+    downloads->img = picture;
+    downloads->url1 = config->pictureUrl1;
+    downloads->url2 = config->pictureUrl2;
+    downloads->url3 = config->pictureUrl3;
+    downloads->url4 = config->pictureUrl4;
+    downloads->url5 = config->pictureUrl5;
+    downloads->dClass.push_back({"hands", "Winning hands", 0, {}});
 }
 
 }  // namespace
@@ -154,6 +201,11 @@ void LoadingScene::Build(Engine& engine, ClientContext& context) {
     Slider* bar = F::MakeSlider(*canvas, "LoadingSlider", CENTER, {0, -168}, {720, 24});
     bar->SetInteractable(false);
     if (Node* handle = bar->GetNode().FindChild("LoadingSliderHandle")) handle->SetActive(false);
+    // A light runs along the bar while the game loads.
+    Image* sheen = F::MakeImage(bar->GetNode(), "LoadingSheen", "glow", CENTER, {0, 0}, {720, 24});
+    sheen->color = Color{1, 0.95f, 0.8f, 0.35f};
+    sheen->raycastTarget = false;
+    sheen->GetNode().AddComponent<wave>()->mat = sheen->GetNode().AddComponent<TextureMaterial>();
     Text* percent = F::MakeLabel(*canvas, "LoadingPercent", "0%", 26, CENTER, {412, -168}, {90, 36},
                                  TextAnchor::MiddleLeft, GOLD);
     auto* percentage = canvas->AddComponent<LoadingSliderValueChange>();
@@ -185,6 +237,16 @@ void LoadingScene::Build(Engine& engine, ClientContext& context) {
     RichText* countdown = F::MakeRichLabel(maintenancePanel, "MaintenanceText", "", 28, CENTER, {0, -70},
                                            {1440, 440}, TextAnchor::MiddleCenter, SOFT);
     countdown->GetNode().SetLocalScale({0.5f, 0.5f, 1});
+
+    for (const auto& [name, hindi] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"UpgradePopupTitle", "नया संस्करण उपलब्ध"},
+             {"UpgradeMessage", "तीन पत्ती का नया संस्करण तैयार है। खेलते रहने के लिए कृपया गेम अपडेट करें।"},
+             {"UpdateButtonText", "अपडेट करें"},
+             {"MaintenancePopupTitle", "रखरखाव"}}) {
+        if (Node* node = canvas->Find(name)) OwnHindi(*node->GetComponent<Text>(), hindi);
+    }
+
+    MakeWinningHands(*canvas, context);
 
     auto* level = canvas->AddComponent<LoadLevel>(StartupServicesOf(context));
     level->timer = 5.0f;

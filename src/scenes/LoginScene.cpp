@@ -328,7 +328,8 @@ void LoginScene::Build(Engine& engine, ClientContext& context) {
                                 {"BlockMessage", "login_block_message"},
                                 {"UnblockMailButtonText", "login_send_mail"},
                                 {"BlockCloseButtonText", "login_close"},
-                                  {"BlockPopupTitle", "login_blocked"}});
+                                  {"BlockPopupTitle", "login_blocked"},
+                                  {"Title", "app_title"}});
     if (GameManager* session = GameManager::Instance; session && session->loginManager)
         session->loginManager->openBlockIDGO = notice.Handle();
 

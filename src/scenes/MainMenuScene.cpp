@@ -230,7 +230,8 @@ void MakeSettings(Engine& engine, GameManager& session, const LobbyServices& ser
                                 {"FBShareButtonText", "settings_invite"},
                                 {"LanguageCaption", "settings_language"},
                                 {"EnglishToggleLabel", "settings_english"},
-                                {"HindiToggleLabel", "settings_hindi"}});
+                                {"HindiToggleLabel", "settings_hindi"},
+                                {"SettingsLoginButtonText", "sign_in_google"}});
     session.sCanvas = view;
     session.settingCanvas = popup.root->Handle();
 }
@@ -563,7 +564,8 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     canvas->AddComponent<BackKeyListener>()->onBack.AddListener([menu] { menu->OpenExitPopup(); });
     // Last, so the reconnect notice covers the whole lobby.
     ConnectivityWatch::AddTo(*canvas, LoadingScene::StartupServicesOf(context));
-    KeyedLabels::Attach(*canvas, {{"TabLimitListText", "lobby_tab_limit"},
+    KeyedLabels::Attach(*canvas, {{"BonusButtonText", "bonus"},
+                                {"TabLimitListText", "lobby_tab_limit"},
                                 {"TabNoLimitListText", "lobby_tab_no_limit"},
                                 {"TabPrivateListText", "lobby_tab_private"},
                                 {"TabTournamentListText", "lobby_tab_tournament"},

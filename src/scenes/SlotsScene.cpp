@@ -11,6 +11,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
 #include "scenes/ClientContext.h"
+#include "scenes/KeyedLabels.h"
 #include "scenes/LoadingScene.h"
 #include "slots/ReelStrip.h"
 #include "slots/SlotsManager.h"
@@ -201,6 +202,18 @@ void SlotsScene::Build(Engine& engine, ClientContext& context) {
     info->onClick.AddListener([slots] { slots->SlideInfo(); });
     back->onClick.AddListener([slots] { slots->OpenMainMenu(); });
     canvas->AddComponent<BackKeyListener>()->onBack.AddListener([slots] { slots->OpenMainMenu(); });
+    KeyedLabels::Attach(*canvas, {{"SlotsTitle", "slots_title"},
+                                {"SpinCaption", "slots_auto_spins"},
+                                {"AutoSpinButtonText", "slots_auto"},
+                                {"SpinButtonText", "slots_spin"},
+                                {"BetCaption", "slots_stake"},
+                                {"MaxButtonText", "slots_max"},
+                                {"PayTableTitle", "slots_pay_table"},
+                                {"PayName0", "slots_trail"},
+                                {"PayName1", "slots_pure_sequence"},
+                                {"PayName2", "slots_sequence"},
+                                {"PayName3", "slots_colour"},
+                                {"PayName4", "slots_pair"}});
 }
 
 }  // namespace tp

@@ -126,7 +126,17 @@ void StoreCanvas::Build(Engine& engine, GameManager& session, InAppPurchaseServi
                                 {"DealsPopupTitle", "store_special_deal"},
                                 {"PurchasePopupTitle", "store_chips_added"},
                                 {"DealPurchasePopupTitle", "store_deal_bought"},
-                                {"VipPopupTitle", "store_you_are_vip"}});
+                                {"VipPopupTitle", "store_you_are_vip"},
+                                {"DealsChipsCaption", "store_chips"},
+                                {"DealsForceCaption", "store_force_side_shows"},
+                                {"DealsBuyButtonText", "store_buy"},
+                                {"PurchaseCaption", "store_chips_added_caption"},
+                                {"PurchaseOkButtonText", "common_ok"},
+                                {"DealChipsCaption", "store_chips"},
+                                {"DealForceCaption", "store_force_side_shows"},
+                                {"DealOkButtonText", "common_ok"},
+                                {"VipCaption", "store_vip_caption"},
+                                {"VipOkButtonText", "common_ok"}});
     session.inAppValuesCanvas = store;
 }
 

@@ -35,7 +35,10 @@
 #include "presentation/ToolTipMsg.h"
 #include "presentation/ZoomInOut.h"
 #include "scenes/ClientContext.h"
+#include "scenes/KeyedLabels.h"
 #include "scenes/LoadingScene.h"
+#include "startup/ChangeInviteImage.h"
+#include "startup/ConnectivityWatch.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/TableAutoplay.h"
 #include "startup/SocketConnectionChecker.h"
@@ -62,7 +65,9 @@
 #include "table/TableElements.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tp {
@@ -201,6 +206,24 @@ protected:
         if (canvas == nullptr || screen.x <= 0 || screen.y <= 0) return;
         const Vec2 reference = canvas->referenceResolution;
         canvas->matchWidthOrHeight = screen.x * reference.y >= screen.y * reference.x ? 1.0f : 0.0f;
+    }
+};
+
+// The scene shows a seat's invitation while nobody sits there (no player panel), including after the table's code
+// has emptied the seat.
+class InvitationOnEmptySeat : public Component {
+public:
+    NodeHandle panel;
+    NodeHandle invitation;
+
+    std::string_view TypeName() const override { return "InvitationOnEmptySeat"; }
+
+protected:
+    void LateUpdate() override {
+        Node* seated = panel.Get();
+        Node* invite = invitation.Get();
+        if (seated == nullptr || invite == nullptr) return;
+        if (invite->ActiveSelf() == seated->ActiveSelf()) invite->SetActive(!seated->ActiveSelf());
     }
 };
 
@@ -376,13 +399,19 @@ SeatNodes MakeSeat(Node& layer, Node& tokens, int seat, TableElements& table) {
     view->maxTimer = 20.0f;
 
     Node* invite = Rect(*root, Seat("PlayerInvite", seat), {0, 0}, {120, 120});
-    Img(*invite, Seat("InviteRing", seat), "circle", {0, 16}, {92, 92}, Color{0, 0, 0, 0.35f});
-    Img(*invite, Seat("InviteIcon", seat), "icon-user", {0, 16}, {52, 52}, Color{1, 1, 1, 0.35f});
-    Lbl(*invite, Seat("InviteText", seat), "Empty seat", 18, {0, -46}, {140, 26}, Color{1, 1, 1, 0.5f});
+    // The invitation's caption is part of its picture: a Hindi player sees the Hindi one.
+    Image* invitation = Img(*invite, Seat("InvitePicture", seat), "invite", {0, 14}, {96, 96}, Color{1, 1, 1, 0.8f});
+    auto* hindiInvitation = invite->AddComponent<ChangeInviteImage>();
+    hindiInvitation->sp = "invite-hi";
+    hindiInvitation->img = invitation->GetNode().Handle();
+    Lbl(*invite, Seat("InviteText", seat), "Empty seat", 18, {0, -50}, {140, 26}, Color{1, 1, 1, 0.5f});
     view->playerInviteGO = invite->Handle();
 
     Node* panel = Rect(*root, Seat("PlayerPanel", seat), {0, 0}, {160, 170});
     view->playerPanelGO = panel->Handle();
+    auto* emptySeat = root->AddComponent<InvitationOnEmptySeat>();
+    emptySeat->panel = panel->Handle();
+    emptySeat->invitation = invite->Handle();
     MakeSeatCards(*panel, seat, layout, *view);
     MakeSeatPanel(*panel, seat, *view);
 
@@ -883,6 +912,66 @@ void MakeSideShowEffects(Node& layer, NetworkManager& network) {
     network.forcesideshowEffect = force->GetNode().Handle();
 }
 
+// The table's fixed captions take the texts of the chosen language. The preset chat lines stay as they read: they
+// are sent to the whole table as written.
+void KeyTableLabels(Node& canvas) {
+    using K = KeyedLabels;
+    for (const auto& [prefix, suffix, key] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"InviteText", "", "table_empty_seat"},
+             {"SeenText", "", "table_seen"},
+             {"PackedText", "", "table_packed"},
+             {"SideShowAcceptedText", "", "table_accepted"},
+             {"SideShowDeclinedText", "", "table_declined"},
+             {"WinnerRibbonText", "", "table_winner"}}) {
+        K::AttachNumbered(canvas, prefix, 5, suffix, key);
+    }
+    K::AttachNumbered(canvas, "EmojiDownload", static_cast<int>(TableScene::EMOTICON_BUNDLES.size()), "Text",
+                      "table_get");
+    K::Attach(canvas, {{"PotCaption", "table_pot"},
+                       {"ViewCardButtonText", "table_see"},
+                       {"UserShowMarkText", "table_mark_show"},
+                       {"UserSideShowMarkText", "table_mark_side_show"},
+                       {"UserForceSideShowMarkText", "table_mark_force_side_show"},
+                       {"ForceSideShowEffectText", "table_force"},
+                       {"PrivateCodeCaption", "table_code"},
+                       {"InfoCaption0", "table_boot"},
+                       {"InfoCaption1", "table_chaal_limit"},
+                       {"InfoCaption2", "table_pot_limit"},
+                       {"PackButtonText", "table_pack"},
+                       {"ShowButtonText", "show"},
+                       {"ForceSideShowButtonText", "table_force_side_show"},
+                       {"StakeCaption", "table_raise"},
+                       {"ChaalButtonText", "blind"},
+                       {"PackToggleLabel", "table_pack"},
+                       {"ShowToggleLabel", "show"},
+                       {"ChaalToggleLabel", "blind"},
+                       {"SideShowDeclineButtonText", "table_decline"},
+                       {"SideShowAcceptButtonText", "table_accept"},
+                       {"LeavePopupTitle", "table_leave_title"},
+                       {"LeaveMessage", "table_leave_message"},
+                       {"LeaveSwitchButtonText", "table_switch"},
+                       {"LeaveConfirmButtonText", "table_leave"},
+                       {"ChatPopupTitle", "table_chat"},
+                       {"ChatInputPlaceholder", "table_hint_message"},
+                       {"ChatSendButtonText", "table_send"},
+                       {"EmojiPopupTitle", "table_emoticons"},
+                       {"EmojiHint", "table_emoji_hint"},
+                       {"GiftPopupTitle", "table_send_gift"},
+                       {"GiftHint", "table_gift_hint"},
+                       {"TableInfoPopupTitle", "table_information"},
+                       {"TableInfoCaption0", "table_boot_amount"},
+                       {"TableInfoCaption1", "table_chaal_limit"},
+                       {"TableInfoCaption2", "table_pot_limit"},
+                       {"TableInfoCaption3", "table_max_blinds"},
+                       {"TableInfoPageText0", "table_info_variation"},
+                       {"TableInfoPageText1", "table_info_rules"},
+                       {"TableInfoPageText2", "table_info_tournament"},
+                       {"SelectVariationPopupTitle", "table_choose_variation"},
+                       {"VariationmuflisText", "var_muflis"},
+                       {"VariationLowJokerText", "var_low_joker"},
+                       {"VariationHighJokerText", "var_high_joker"}});
+}
+
 }  // namespace
 
 void TableScene::Build(Engine& engine, ClientContext& context) {
@@ -992,6 +1081,7 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
     for (std::string_view bundle : EMOTICON_BUNDLES)
         network->localGiftBundles.emplace_back(bundle);
     MakeSideShowEffects(tokens, *network);
+    KeyTableLabels(*canvas);
     for (SeatNodes& nodes : seats) {
         nodes.view->networkManager = network;
         AddSeatStates(*nodes.root, *nodes.view->GetNode().GetComponent<PlayerController>());
@@ -1031,6 +1121,12 @@ void TableScene::Build(Engine& engine, ClientContext& context) {
         const auto number = static_cast<std::int32_t>(i);
         gifts[i]->onClick.AddListener([net, number] { net->SendNonLocalGiftItems(number); });
     }
+
+    // The connection watch as in the lobby: the signal beside the table's own buttons, and last, so that its notice
+    // covers the whole table.
+    ConnectivityWatch::AddSignalIcon(*canvas, {0, 1}, {232, -20}, 44);
+    ConnectivityWatch::AddTo(*canvas, LoadingScene::StartupServicesOf(context));
+    KeyedLabels::Attach(*canvas, {{"ReconnectButtonText", "lobby_reconnect"}});
 }
 
 }  // namespace tp

@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "slots/ReelStrip.h"
+#include "startup/LocalizationManager.h"
 
 #include <algorithm>
 
@@ -26,6 +27,15 @@ constexpr float REEL_OVERSHOOT = 0.2f;
 
 void SetText(Text* label, const std::string& text) {
     if (label != nullptr) label->SetText(text);
+}
+
+// A caption of the loaded language file; the English one without it. The spin button's label carries the
+// language's font from its key, so the caption written later must be of the same language.
+std::string Caption(const char* key, const char* english) {
+    const LocalizationManager* texts = LocalizationManager::instance;
+    if (texts == nullptr || !texts->GetIsReady()) return english;
+    const std::string& value = texts->GetLocalizedValue(key);
+    return value == texts->missingLocalizedTextString ? std::string(english) : value;
 }
 
 void SetUsable(Button* button, bool usable) {
@@ -195,7 +205,7 @@ void SlotsManager::DisableAllButtons() {
     if (isPlayingAutoBet) {
         // The spin button stops the automatic series.
         if (spinButtonImage != nullptr) spinButtonImage->sprite = stopImage;
-        SetText(spinButtonText, "STOP");
+        SetText(spinButtonText, Caption("slots_stop", "STOP"));
         SetUsable(spinButton, true);
     } else {
         SetUsable(spinButton, false);
@@ -207,7 +217,7 @@ void SlotsManager::EnableAllButtons() {
                       maxButton, spinButton, autoSpinButton})
         SetUsable(b, true);
     if (spinButtonImage != nullptr) spinButtonImage->sprite = spinImage;
-    SetText(spinButtonText, "SPIN");
+    SetText(spinButtonText, Caption("slots_spin", "SPIN"));
     // What the balance and the limits allow: no spin the balance cannot pay, no step past a limit.
     const bool canPay = Balance() >= betAmount;
     SetUsable(spinButton, canPay);

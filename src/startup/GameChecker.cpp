@@ -65,6 +65,13 @@ void GameChecker::ReconnectPopupState(bool state, const std::string& message) {
     if (Node* popup = reconnectPopup.Get(); popup != nullptr && popup->ActiveSelf() != state) popup->SetActive(state);
 }
 
+bool GameChecker::NoticeShows(std::string_view message) const {
+    const Node* popup = reconnectPopup.Get();
+    const Node* label = messageOnPopup.Get();
+    const Text* text = label != nullptr ? label->GetComponent<Text>() : nullptr;
+    return popup != nullptr && popup->ActiveSelf() && text != nullptr && text->GetText() == message;
+}
+
 void GameChecker::InternetChecker() {
     GameManager* session = GameManager::Instance;
     if (session == nullptr) return;
@@ -82,6 +89,8 @@ void GameChecker::InternetChecker() {
     if (scene == URL::TABLE_SCENE) {
         if (session->isSocketConnectedToServer) {
             canCheckForSocket = true;
+            // The table connected again by itself: a notice that the server connection failed no longer holds.
+            if (NoticeShows(SERVER_LOST_MESSAGE)) ReconnectPopupState(false, "");
         } else if (canCheckForSocket) {
             canCheckForSocket = false;
             ReconnectPopupState(true, std::string(SERVER_LOST_MESSAGE));

@@ -43,6 +43,7 @@ protected:
 private:
     void SetButtonUsable(bool usable);
     void HideLoadingOverlay();
+    bool NoticeShows(std::string_view message) const;
 
     StartupServices services_;
 };

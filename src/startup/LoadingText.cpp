@@ -1,7 +1,9 @@
 #include "startup/LoadingText.h"
 
+#include "core/GameManager.h"
 #include "platform/engine/Node.h"
 #include "platform/ui/Text.h"
+#include "startup/LanguageSetting.h"
 
 namespace tp {
 
@@ -16,14 +18,17 @@ void LoadingText::OnEnable() { InvokeRepeating(REPEAT_CALL, 0.0, PERIOD, [this] 
 void LoadingText::OnDisable() { CancelInvoke(REPEAT_CALL); }
 
 void LoadingText::RepeatText() {
-    static constexpr const char* STEPS[] = {"Loading", "Loading.", "Loading..", "Loading..."};
+    std::size_t dots = 0;
     if (varNum >= 0 && varNum <= 3) {
-        if (varText != nullptr) varText->SetText(STEPS[varNum]);
+        dots = static_cast<std::size_t>(varNum);
         ++varNum;
     } else {
-        if (varText != nullptr) varText->SetText("Loading");
         varNum = 0;
     }
+    if (varText == nullptr) return;
+    const bool hindi = LanguageSetting::Get() == 1 && GameManager::Instance != nullptr;
+    if (hindi) varText->font = GameManager::Instance->defaulthindiFont;
+    varText->SetText((hindi ? hindiWord : std::string("Loading")) + std::string(dots, '.'));
 }
 
 }  // namespace tp

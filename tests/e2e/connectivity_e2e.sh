@@ -8,16 +8,6 @@ set -u
 . "$(dirname "$0")/client.sh"
 setup_work "$@"
 start_server
-stop_server() { kill "$SERVER_PID" && wait "$SERVER_PID" 2> /dev/null; }
-restart_server() {
-  "$SERVER" --config "$WORK/server/server.conf" >> "$WORK/server.log" 2>&1 &
-  SERVER_PID=$!
-  for _ in $(seq 1 100); do
-    python3 -c "import socket; socket.create_connection(('127.0.0.1', $PORT), 1)" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "the server does not listen again on $PORT"
-}
 
 WATCH=("watch ReconnectMessage" "watch NetworkSignal" "watch ProfileChipsText")
 start_client lobby "$WORK/lobby" "${GUEST_SIGN_IN[@]}" "${WATCH[@]}"
@@ -47,11 +37,7 @@ wait_line lobby "done wait 2" 5
 finish_client lobby
 
 # The lobby's picture while the server is down (stopped a few seconds into the run).
-( sleep 6; kill "$SERVER_PID" ) &
-"$CLIENT" --config "$WORK/server/client.conf" --data-dir "$WORK/lobby" --scene MainMenuScene \
-  --screenshot "$WORK/lobby-offline.png" --at 14 > "$WORK/shot.log" 2> "$WORK/shot.err.log" || fail "screenshot run"
-wait
-[ "$(head -c 8 "$WORK/lobby-offline.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG written"
+shot_while_offline MainMenuScene "$WORK/lobby" "$WORK/lobby-offline.png" 6 14
 
 unset WAIT_FROM
 # Started with the server down: the loading screen says the connection is missing, then goes on by itself.

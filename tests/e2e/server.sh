@@ -1,6 +1,6 @@
 # Sourced by the end-to-end scripts (which define SERVER, WORK and fail): starts teenpatti-server on a free API
 # port whose next port (the table server's) is free too, waits until it listens, and stops it, and CLIENT_PID if
-# set, when the script exits. A script may define configure_server to change the server's configuration before it
+# set, when the script exits; stop_server and restart_server take it down and bring it back under running clients. A script may define configure_server to change the server's configuration before it
 # starts. An empty WORK/assets is filled by init with the game's stock pictures.
 start_server() {
   PORT=$(python3 -c 'import socket
@@ -25,4 +25,25 @@ for _ in range(50):
     sleep 0.1
   done
   fail "the server does not listen on $PORT"
+}
+
+stop_server() { kill "$SERVER_PID" && wait "$SERVER_PID" 2> /dev/null; }
+restart_server() {
+  "$SERVER" --config "$WORK/server/server.conf" >> "$WORK/server.log" 2>&1 &
+  SERVER_PID=$!
+  for _ in $(seq 1 100); do
+    python3 -c "import socket; socket.create_connection(('127.0.0.1', $PORT), 1)" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "the server does not listen again on $PORT"
+}
+
+# A picture of SCENE taken AT seconds into a run of client data folder DATA while the server is stopped STOP
+# seconds into it.
+shot_while_offline() {  # scene data file stop at
+  ( sleep "$4"; kill "$SERVER_PID" ) &
+  "$CLIENT" --config "$WORK/server/client.conf" --data-dir "$2" --scene "$1" --screenshot "$3" --at "$5" \
+    > "$WORK/shot.log" 2> "$WORK/shot.err.log" || fail "screenshot run"
+  wait
+  [ "$(head -c 8 "$3" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG written"
 }

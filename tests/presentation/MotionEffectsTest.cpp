@@ -10,7 +10,7 @@
 #include "presentation/ShakeIt.h"
 #include "presentation/SinMovement.h"
 #include "presentation/TextTyper.h"
-#include "presentation/TextureMaterial.h"
+#include "platform/ui/TextureMaterial.h"
 #include "presentation/ToolTipMsg.h"
 #include "presentation/ZoomInOut.h"
 #include "presentation/wave.h"

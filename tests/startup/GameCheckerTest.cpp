@@ -145,6 +145,26 @@ TEST_F(GameCheckerTest, ATableConnectionDropIsReportedOnlyAfterItWasSeenUp) {
     EXPECT_EQ(relogins, (std::vector<bool>{false}));
 }
 
+TEST_F(GameCheckerTest, AtATableTheLostServerNoticeGoesWhenTheTableConnectsAgainByItself) {
+    Enter("TableScene");
+    Session().isSocketConnectedToServer = true;
+    engine.RunFor(0.25, FPS);
+    Session().isSocketConnectedToServer = false;
+    engine.RunFor(0.25, FPS);
+    ASSERT_TRUE(Shown("ReconnectPopup"));
+    Session().isSocketConnectedToServer = true;
+    engine.RunFor(0.25, FPS);
+    EXPECT_FALSE(Shown("ReconnectPopup")) << "the connection is back; the notice said it failed";
+    EXPECT_TRUE(relogins.empty());
+    // The offline notice is not the table connection's to take back.
+    reachability.Set(NetworkReachability::NotReachable);
+    engine.RunFor(0.25, FPS);
+    Session().isSocketConnectedToServer = true;
+    engine.RunFor(0.1, FPS);
+    EXPECT_TRUE(Shown("ReconnectPopup"));
+    EXPECT_EQ(TextOf("ReconnectMessage"), "Please connect to Internet!");
+}
+
 TEST_F(GameCheckerTest, TheNoticeHidesInTheLoginAndSlotsScenesAndOtherScenesAreLeftAlone) {
     for (const char* scene : {"LoginScene", "SlotsScene", "Gallery"}) {
         Enter(scene);

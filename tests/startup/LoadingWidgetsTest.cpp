@@ -1,9 +1,14 @@
 #include "StartupFixture.h"
 
+#include "platform/ui/SceneDrawer.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/TextureMaterial.h"
 #include "platform/ui/UiFactory.h"
 #include "startup/LoadingSliderValueChange.h"
 #include "startup/LoadingText.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tp {
 namespace {
@@ -51,6 +56,21 @@ TEST_F(LoadingWidgetsTest, TheCaptionCyclesEveryFifthOfASecondWhileShown) {
     int step = caption->varNum;
     engine.RunFor(1.0, 50.0);
     EXPECT_EQ(caption->varNum, step) << "it stops while hidden";
+}
+
+// The light on the loading scene's bar scrolls half the bar's width a second and is drawn wrapped round its box.
+TEST_F(LoadingWidgetsTest, TheLightOnTheLoadingBarScrollsRoundIt) {
+    Load("LoadingScene");
+    Node* sheen = engine.Find("LoadingSheen");
+    ASSERT_NE(sheen, nullptr);
+    engine.RunFor(1.2);
+    const float shift = sheen->GetComponent<TextureMaterial>()->mainTextureOffset.x;
+    EXPECT_NEAR(shift, 0.5 * engine.GetClock().Time(), 0.02);
+    EXPECT_GT(shift - std::floor(shift), 0.05f);
+    DrawList list = SceneDrawer::Build(engine, {1280, 720}, nullptr);
+    auto drawn = std::find_if(list.commands.begin(), list.commands.end(),
+                              [](const DrawCommand& c) { return c.sprite == "glow" && c.vertices.size() == 12; });
+    EXPECT_NE(drawn, list.commands.end()) << "the light is not drawn in two pieces";
 }
 
 }  // namespace

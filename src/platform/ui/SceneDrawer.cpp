@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/Image.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/SpriteCatalog.h"
 #include "platform/ui/SpriteRenderer.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextureMaterial.h"
 #include "platform/ui/UiTree.h"
 
 namespace tp {
@@ -67,6 +69,26 @@ void AddRadial(DrawCommand& cmd, const Affine2& m, const Box& box, float amount,
     }
 }
 
+// The picture moved by `offset` inside its box, wrapping round: the sprite cannot repeat, so each axis is cut where
+// the sprite's edge comes through, into at most two pieces that sample the two ends of the sprite.
+void AddWrapped(DrawCommand& cmd, const Affine2& m, Vec2 lo, Vec2 hi, Vec2 offset) {
+    struct Piece {
+        float from, to, uvFrom, uvTo;
+    };
+    auto pieces = [](float from, float to, float shift) {
+        const float f = shift - std::floor(shift);
+        if (f <= 0.0f || f >= 1.0f) return std::vector<Piece>{{from, to, 0, 1}};
+        const float cut = from + (to - from) * (1 - f);
+        return std::vector<Piece>{{from, cut, f, 1}, {cut, to, 0, f}};
+    };
+    for (const Piece& x : pieces(lo.x, hi.x, offset.x)) {
+        for (const Piece& y : pieces(lo.y, hi.y, offset.y)) {
+            // Local y and the offset point up; v runs down over the sprite.
+            AddQuad(cmd, m, {x.from, y.from}, {x.to, y.to}, {x.uvFrom, 1 - y.uvFrom}, {x.uvTo, 1 - y.uvTo});
+        }
+    }
+}
+
 void AddSliced(DrawCommand& cmd, const Affine2& m, const Box& box, float border, Vec2 uvBorder) {
     float bx = std::min(border, box.size.x / 2), by = std::min(border, box.size.y / 2);
     float xs[4] = {box.min.x, box.min.x + bx, box.min.x + box.size.x - bx, box.min.x + box.size.x};
@@ -117,6 +139,8 @@ void SceneDrawer::AddImage(DrawList& out, const Image& image, const Affine2& m, 
     } else if (image.type == Image::Type::Sliced && spriteSize && image.sliceBorder > 0) {
         Vec2 uvBorder{image.sliceBorder / spriteSize->x, image.sliceBorder / spriteSize->y};
         AddSliced(cmd, m, box, image.sliceBorder * image.sliceScale, uvBorder);
+    } else if (const auto* material = image.GetNode().GetComponent<TextureMaterial>()) {
+        AddWrapped(cmd, m, lo, hi, material->mainTextureOffset);
     } else {
         AddQuad(cmd, m, lo, hi, {0, 1}, {1, 0});
     }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 
 #include "platform/sdl/LegacyDevanagari.h"
 
@@ -89,7 +90,8 @@ TEST(LegacyDevanagari, ShippedHindiFileIsAllDevanagari) {
         std::string value = item["value"], out = LegacyDevanagari::ToUnicode(value);
         for (std::size_t i = 0; i < out.size();) {
             auto b = static_cast<unsigned char>(out[i]);
-            if (b == ' ') {
+            // Spaces and the punctuation Hindi shares with English (the encoding leaves them as they are).
+            if (std::string_view(" ?!.,:;()").find(static_cast<char>(b)) != std::string_view::npos) {
                 ++i;
                 continue;
             }

@@ -7,6 +7,7 @@
 #include "UiFixture.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RichText.h"
+#include "platform/ui/TextureMaterial.h"
 
 namespace tp::testing {
 namespace {
@@ -25,6 +26,33 @@ class Drawer : public UiFixture {
 protected:
     DrawList Draw() { return SceneDrawer::Build(engine, {1280, 720}, nullptr); }
 };
+
+// A texture offset scrolls the picture round inside its box: the box stays covered once, its left edge samples the
+// sprite at the offset and the sprite's edge comes through where the offset's remainder has wrapped.
+TEST_F(Drawer, ATextureOffsetWrapsThePictureRoundInsideItsBox) {
+    struct Case {
+        Vec2 offset;
+        std::size_t quads;
+        float leftU;
+    };
+    for (Case c : {Case{{0, 0}, 1, 0}, Case{{0.25f, 0}, 2, 0.25f}, Case{{2.75f, 0}, 2, 0.75f}, Case{{1, 0}, 1, 0},
+                   Case{{0.25f, 0.5f}, 4, 0.25f}}) {
+        Node* node = Box(canvas, "Scrolled", {0.5f, 0.5f}, {0, 0}, {200, 100});
+        node->AddComponent<TextureMaterial>()->mainTextureOffset = c.offset;
+        DrawList list = Draw();
+        ASSERT_EQ(list.commands.size(), 1u);
+        const DrawCommand& cmd = list.commands[0];
+        EXPECT_EQ(cmd.vertices.size(), c.quads * 6) << c.offset.x;
+        EXPECT_NEAR(Area(cmd), 200 * 100, 1.0) << c.offset.x;
+        float left = cmd.vertices[0].position.x;
+        for (const auto& v : cmd.vertices) left = std::min(left, v.position.x);
+        for (const auto& v : cmd.vertices) {
+            if (v.position.x == left) EXPECT_NEAR(v.uv.x, c.leftU, 1e-4) << c.offset.x;
+        }
+        engine.Destroy(node);
+        engine.Step(0);
+    }
+}
 
 struct FillCase {
     Image::FillMethod method;

@@ -109,6 +109,11 @@ TEST_F(LifecycleTest, InitKeepsExistingFilesAndWritesAMatchingClientConfig) {
     EXPECT_EQ(client.config->baseUrl, "https://127.0.0.1");
     EXPECT_EQ(client.config->apiPort, "8443");
     EXPECT_EQ(client.config->caFile, (std::filesystem::canonical(dir_) / "ca.crt").string());
+    // The settings' support links: a local mailbox and the page the server serves from its asset folder.
+    EXPECT_EQ(client.config->supportMail, "support@localhost");
+    EXPECT_EQ(client.config->privacyUrl, "https://127.0.0.1:8443/brisk-images/support.txt");
+    std::ifstream page(config_.assetDir / "support.txt");
+    EXPECT_NE(std::string((std::istreambuf_iterator<char>(page)), {}).find("support@localhost"), std::string::npos);
 
     auto other = dir_ / "second";
     ASSERT_TRUE(InitCommand::Run(other, 9443, out, &error)) << error;
