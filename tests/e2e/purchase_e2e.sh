@@ -60,15 +60,17 @@ grep -q 'purchase_chips: repeated order, nothing credited' "$WORK/server.log" ||
 # A second server with the same configuration on other ports plays the payment provider, so that the game server
 # can be stopped between the payment and its report.
 mkdir -p "$WORK/provider"
-sed -e "s/^api_port = $PORT$/api_port = $((PORT + 2))/" -e "s/^first_port = $((PORT + 1))$/first_port = $((PORT + 3))/" \
+PROVIDER_PORT=$(free_port_pair)
+[ -n "$PROVIDER_PORT" ] || fail "no free port for the provider"
+sed -e "s/^api_port = $PORT$/api_port = $PROVIDER_PORT/" -e "s/^first_port = $((PORT + 1))$/first_port = $((PROVIDER_PORT + 1))/" \
   -e "s|^database = .*|database = '$WORK/provider/provider.db'|" "$WORK/server/server.conf" > "$WORK/provider/server.conf"
 cp "$WORK/server/server.crt" "$WORK/server/server.key" "$WORK/provider/"
 "$SERVER" --config "$WORK/provider/server.conf" > "$WORK/provider.log" 2>&1 &
 PROVIDER_PID=$!
 CLIENT_PID="$CLIENT_PID $PROVIDER_PID"
-sed -i "s|^payment_url = .*|payment_url = 'https://127.0.0.1:$((PORT + 2))/pay/'|" "$WORK/server/client.conf"
+sed -i "s|^payment_url = .*|payment_url = 'https://127.0.0.1:$PROVIDER_PORT/pay/'|" "$WORK/server/client.conf"
 for _ in $(seq 1 100); do
-  curl -sf --cacert "$CA" "https://127.0.0.1:$((PORT + 2))/pay/products" > /dev/null && break
+  curl -sf --cacert "$CA" "https://127.0.0.1:$PROVIDER_PORT/pay/products" > /dev/null && break
   sleep 0.1
 done
 

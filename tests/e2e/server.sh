@@ -2,15 +2,20 @@
 # port whose next port (the table server's) is free too, waits until it listens, and stops it, and CLIENT_PID if
 # set, when the script exits; stop_server and restart_server take it down and bring it back under running clients. A script may define configure_server to change the server's configuration before it
 # starts. An empty WORK/assets is filled by init with the game's stock pictures.
-start_server() {
-  PORT=$(python3 -c 'import socket
+# Prints a free port whose next port is free too (an API port and its table server's).
+free_port_pair() {
+  python3 -c 'import socket
 for _ in range(50):
     a = socket.socket(); a.bind(("127.0.0.1", 0)); p = a.getsockname()[1]
     b = socket.socket()
     try:
         b.bind(("127.0.0.1", p + 1)); print(p); break
     except OSError: pass
-    finally: a.close(); b.close()')
+    finally: a.close(); b.close()'
+}
+
+start_server() {
+  PORT=$(free_port_pair)
   [ -n "$PORT" ] || fail "no free port"
   "$SERVER" init "$WORK/server" --port "$PORT" --assets "$WORK/assets" > "$WORK/init.log" 2>&1 || fail "server init"
   # The promotional picture would cover the lobby at its start; a script that wants it sets PROMOTION=1.
