@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -55,6 +56,15 @@ struct AccountWriter::Impl {
         }
     }
 
+    // A job that throws refuses itself: nothing throws out of the writer's thread.
+    bool RunJob(Job& job) {
+        try {
+            return job.work && job.work(*store);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
     void RunBatch(std::vector<Job>& batch) {
         SqliteDatabase& db = store->Database();
         std::vector<Outcome> outcomes(batch.size(), Outcome::Failed);
@@ -63,7 +73,7 @@ struct AccountWriter::Impl {
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 // The savepoint lets a job that refuses itself take back only its own changes.
                 if (!db.InTransaction() || !db.Begin()) break;
-                if (batch[i].work(*store)) {
+                if (RunJob(batch[i])) {
                     outcomes[i] = db.Commit() ? Outcome::Durable : Outcome::Failed;
                     if (outcomes[i] == Outcome::Failed) db.Rollback();
                 } else {
