@@ -14,6 +14,7 @@
 
 #include "server/db/SqliteAccountStore.h"
 #include "server/db/SqliteDatabase.h"
+#include "tests/server/support/TestFolder.h"
 
 namespace tp::server {
 namespace {
@@ -54,10 +55,7 @@ private:
 class AccountWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(TP_BINARY_DIR) / "tmp" /
-               ("writer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = FreshTestFolder("writer-");
         path_ = (dir_ / "test.db").string();
         std::string error;
         reader_ = SqliteAccountStore::Open(path_, &error);
