@@ -8,10 +8,31 @@ std::optional<Balance> MemoryBalanceStore::Get(const std::string& playerId) cons
     return it->second;
 }
 
-bool MemoryBalanceStore::Settle(const GameSettlement& settlement) {
-    ++settleCalls;
+void MemoryBalanceStore::Run(Change change, Done done) {
+    if (deferred) {
+        queue.emplace_back(std::move(change), std::move(done));
+        return;
+    }
+    const bool ok = change();
+    if (done) done(ok);
+}
+
+size_t MemoryBalanceStore::CommitPending() {
+    size_t ran = 0;
+    // Completions may queue more changes; those run too.
+    while (!queue.empty()) {
+        auto [change, done] = std::move(queue.front());
+        queue.pop_front();
+        const bool ok = change();
+        if (done) done(ok);
+        ++ran;
+    }
+    return ran;
+}
+
+bool MemoryBalanceStore::Apply(const std::vector<BalanceChange>& changes) {
     std::map<std::string, Balance> after;
-    for (const auto& change : settlement.changes) {
+    for (const auto& change : changes) {
         auto it = after.find(change.playerId);
         if (it == after.end()) {
             auto account = accounts.find(change.playerId);
@@ -24,15 +45,49 @@ bool MemoryBalanceStore::Settle(const GameSettlement& settlement) {
     }
     for (const auto& [id, balance] : after)
         accounts[id] = balance;
-    if (settlement.closesPot) {
-        open.erase(settlement.potId);
-    } else {
-        auto& entries = open[settlement.potId];
-        for (const auto& change : settlement.changes) {
-            entries.push_back(PotEntry{settlement.potId, change.playerId, -change.chips, -change.credits});
-        }
-    }
     return true;
+}
+
+bool MemoryBalanceStore::Adjust(const std::string& playerId, int64_t chips, int64_t credits) {
+    return Apply({BalanceChange{playerId, chips, credits}});
+}
+
+void MemoryBalanceStore::Stake(const PotEntry& stake, Done done) {
+    Run(
+        [this, stake] {
+            if (stake.chips < 0 || stake.credits < 0 ||
+                !Apply({BalanceChange{stake.playerId, -stake.chips, -stake.credits}}))
+                return false;
+            open[stake.potId].push_back(stake);
+            return true;
+        },
+        std::move(done));
+}
+
+void MemoryBalanceStore::Settle(const GameSettlement& settlement, Done done) {
+    ++settleCalls;
+    Run(
+        [this, settlement] {
+            if (!Apply(settlement.changes)) return false;
+            open.erase(settlement.potId);
+            return true;
+        },
+        std::move(done));
+}
+
+void MemoryBalanceStore::RefundPot(const std::string& potId, Done done) {
+    Run(
+        [this, potId] {
+            auto it = open.find(potId);
+            if (it == open.end()) return true;
+            std::vector<BalanceChange> back;
+            for (const auto& entry : it->second)
+                back.push_back(BalanceChange{entry.playerId, entry.chips, entry.credits});
+            if (!Apply(back)) return false;
+            open.erase(it);
+            return true;
+        },
+        std::move(done));
 }
 
 std::vector<PotEntry> MemoryBalanceStore::OpenPots() const {
@@ -51,12 +106,19 @@ void MemoryBalanceStore::RefundOpenPots() {
     open.clear();
 }
 
-int64_t MemoryBalanceStore::TotalChips() const {
+int64_t MemoryBalanceStore::EscrowChips() const {
     int64_t total = 0;
+    for (const auto& [id, entries] : open) {
+        for (const auto& entry : entries)
+            total += entry.chips;
+    }
+    return total;
+}
+
+int64_t MemoryBalanceStore::TotalChips() const {
+    int64_t total = EscrowChips();
     for (const auto& [id, balance] : accounts)
         total += balance.chips;
-    for (const auto& entry : OpenPots())
-        total += entry.chips;
     return total;
 }
 

@@ -214,6 +214,15 @@ protected:
         OnLogic([&] { chips = server->Accounts().BalanceOf(playerId).value_or(AccountBalance{-1, 0}).chips; });
         return chips;
     }
+    // Chips held in the escrow of games not yet paid out.
+    int64_t Escrowed() {
+        int64_t chips = 0;
+        OnLogic([&] {
+            for (const auto& entry : server->Accounts().OpenPots())
+                chips += entry.chips;
+        });
+        return chips;
+    }
     bool SeatedAnywhere(const std::string& playerId) {
         bool seated = false;
         OnLogic([&] { seated = server->TableSide().Manager().TableOf(playerId) != nullptr; });
@@ -276,7 +285,9 @@ TEST_F(TableServerTest, APlayerFoundByTheLobbyPlaysAWholeGameAgainstBotsAndTheBa
     ASSERT_TRUE(PlayUntil(*player, me, "start_game", 0));
     const json start = *player->Find("start_game");
     std::vector<std::string> dealt;
-    int64_t before = 0;
+    // The stakes are held in the database from the deal on.
+    int64_t before = Escrowed();
+    EXPECT_GE(before, 2 * 1000);
     for (const auto& entry : start["response"]) {
         dealt.push_back(entry["playerId"]);
         before += Chips(entry["playerId"]);
@@ -287,6 +298,7 @@ TEST_F(TableServerTest, APlayerFoundByTheLobbyPlaysAWholeGameAgainstBotsAndTheBa
     int64_t after = 0;
     for (const auto& id : dealt)
         after += Chips(id);
+    EXPECT_EQ(Escrowed(), 0);
     EXPECT_EQ(after, before);  // the pot went to the winner, nothing more, nothing less
     const json* finished = player->Find("game_finished");
     int64_t shown = -1;
