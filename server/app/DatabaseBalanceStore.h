@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/db/AccountWriter.h"
 #include "server/table/BalanceStore.h"
 
 namespace tp::server {
@@ -8,10 +9,14 @@ class AccountStore;
 class Clock;
 
 // The tables' balances on the account database: each stake, pay-out and refund is one transaction there, and the
-// escrow of games still running survives a restart as open pot entries.
+// escrow of games still running survives a restart as open pot entries. With a writer the changes are its jobs,
+// committed with whatever waits with them, and answered through `post` once durable: the table's thread never
+// waits for a sync. Without one (tools, tests) each change commits in the call.
 class DatabaseBalanceStore : public BalanceStore {
 public:
     DatabaseBalanceStore(AccountStore& accounts, const Clock& clock) : accounts_(accounts), clock_(clock) {}
+    // `accounts` is the table thread's connection (reads, restart refunds); `post` runs answers on that thread.
+    void UseWriter(AccountWriter* writer, AccountWriter::Post post);
 
     std::optional<Balance> Get(const std::string& playerId) const override;
     void Stake(const PotEntry& stake, Done done) override;
@@ -21,8 +26,13 @@ public:
     void RefundOpenPots() override;
 
 private:
+    using Change = std::function<bool(AccountStore& accounts, std::int64_t now)>;
+    void Run(Change change, Done done);
+
     AccountStore& accounts_;
     const Clock& clock_;
+    AccountWriter* writer_ = nullptr;
+    AccountWriter::Post post_;
 };
 
 }  // namespace tp::server

@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <set>
 #include <sstream>
 
 #include "platform/engine/MainThreadQueue.h"
@@ -64,6 +65,8 @@ struct TableServer::Impl {
     std::unique_ptr<ShuffledDeckSource> shuffled;
     DeckSource* decks = nullptr;
     DatabaseBalanceStore balances;
+    AccountWriter* writer = nullptr;
+    std::set<std::string> toppingUp;  // bots whose top-up the writer has not answered
     std::vector<std::string> botIds;
     std::unique_ptr<BotPool> bots;
     std::unique_ptr<SocketIoTableGateway> gateway;
@@ -159,10 +162,22 @@ struct TableServer::Impl {
     void TopUpBots() {
         for (std::size_t i = 0; i < botIds.size() && static_cast<int>(i) < config.botCount; ++i) {
             const auto& id = botIds[i];
-            if (manager->TableOf(id) != nullptr) continue;  // never under a running game
+            if (manager->TableOf(id) != nullptr || toppingUp.count(id)) continue;  // never under a running game
             auto balance = store.BalanceOf(id);
-            if (balance && balance->chips < config.botChips / 2)
-                store.Adjust(id, config.botChips - balance->chips, 0, "bot top-up", clock.NowSeconds());
+            if (!balance || balance->chips >= config.botChips / 2) continue;
+            const std::int64_t chips = config.botChips - balance->chips;
+            if (writer == nullptr) {
+                store.Adjust(id, chips, 0, "bot top-up", clock.NowSeconds());
+                continue;
+            }
+            // Once: the next tick may come before this one is durable.
+            toppingUp.insert(id);
+            writer->Submit(
+                logic,
+                [id, chips, now = clock.NowSeconds()](SqliteAccountStore& accounts) {
+                    return accounts.Adjust(id, chips, 0, "bot top-up", now).has_value();
+                },
+                [this, id](AccountWriter::Outcome) { toppingUp.erase(id); });
         }
     }
 
@@ -209,6 +224,8 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
     Impl* self = impl.get();
     LogicLoop* loop = &logic;
     auto post = [loop](std::function<void()> task) { loop->Post(std::move(task)); };
+    impl->writer = options.writer;
+    if (options.writer != nullptr) impl->balances.UseWriter(options.writer, post);
 
     // Stakes of games a restart cut short go back to their players before any table opens.
     if (auto open = impl->balances.OpenPots(); !open.empty()) {

@@ -8,6 +8,7 @@
 
 namespace tp::server {
 
+class AccountWriter;
 class Clock;
 class DeckSource;
 class LiveTableDirectory;
@@ -26,6 +27,8 @@ public:
     struct Options {
         TimerService* timers = nullptr;  // default: the steady clock on the logic loop
         DeckSource* decks = nullptr;     // default: securely shuffled decks
+        // The tables' changes of balances go through it (answered on the logic loop); null: committed in the call.
+        AccountWriter* writer = nullptr;
     };
 
     // Call before the logic loop runs (or on it).

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -306,6 +307,41 @@ TEST_F(TableServerTest, APlayerFoundByTheLobbyPlaysAWholeGameAgainstBotsAndTheBa
         if (entry["playerId"] == me) shown = std::stoll(entry["chips"].get<std::string>());
     EXPECT_EQ(Chips(me), shown);
     EXPECT_LT(Chips(me), config.startChips);  // this player packed: the stakes are gone
+}
+
+TEST_F(TableServerTest, AStakeAtTheTableCannotBeSpentAgainAtSlotsAndTheWinnerIsPaid) {
+    const std::string me = Login("double-spend").response.playerId;
+    auto table = FindTable(me);
+    auto player = Seat(me, table);
+    ASSERT_TRUE(PlayUntil(*player, me, "start_game", 0));
+    const json start = *player->Find("start_game");
+    std::map<std::string, int64_t> free;
+    int64_t before = Escrowed();
+    for (const auto& entry : start["response"]) {
+        free[entry["playerId"]] = Chips(entry["playerId"]);
+        before += free[entry["playerId"]];
+    }
+    ASSERT_EQ(free.at(me), config.startChips - 1000);
+    // The whole balance the player had before the boot, on one spin: the boot is no longer there to spend.
+    auto spin = Call<PlayerData>("getSlots", {{"playerId", me}, {"amount", std::to_string(config.startChips)}});
+    EXPECT_EQ(spin.status, "error");
+    EXPECT_EQ(spin.popupMessageBody, "You do not have enough chips for this bet.");
+    EXPECT_EQ(Chips(me), config.startChips - 1000);
+
+    ASSERT_TRUE(PlayUntil(*player, me, "game_finished", 0));
+    const json* winner = player->Find("user_winner");
+    ASSERT_NE(winner, nullptr);
+    const std::string won = (*winner)["response"][0]["playerId"];
+    ASSERT_TRUE(free.count(won));
+    EXPECT_GT(Chips(won), free.at(won));  // the pot reached the winner's stored balance
+    for (const auto& entry : (*player->Find("game_finished"))["response"]) {
+        if (free.count(entry["playerId"])) EXPECT_EQ(std::to_string(Chips(entry["playerId"])), entry["chips"]);
+    }
+    int64_t after = 0;
+    for (const auto& [id, chips] : free)
+        after += Chips(id);
+    EXPECT_EQ(Escrowed(), 0);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(TableServerTest, APlayNamingAnotherPlayerIsRefused) {
