@@ -231,7 +231,9 @@ TEST_F(AccountWriterTest, JobsAfterStopFailAndEverythingBeforeRuns) {
 
 // A process killed right after it answered: the change the answer told of is in the file.
 TEST_F(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
+    // No connection crosses the fork: the child opens its own.
     writer_.reset();
+    reader_.reset();
     int answers[2];
     ASSERT_EQ(pipe(answers), 0);
     pid_t child = fork();
@@ -263,7 +265,6 @@ TEST_F(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    reader_.reset();
     reader_ = SqliteAccountStore::Open(path_);
     ASSERT_NE(reader_, nullptr);
     EXPECT_GE(answered, 25);
