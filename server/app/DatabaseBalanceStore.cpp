@@ -40,7 +40,8 @@ void DatabaseBalanceStore::Stake(const PotEntry& stake, Done done) {
 void DatabaseBalanceStore::Settle(const GameSettlement& settlement, Done done) {
     std::vector<BalanceDelta> deltas;
     deltas.reserve(settlement.changes.size());
-    for (const auto& change : settlement.changes) deltas.push_back({change.playerId, change.chips, change.credits});
+    for (const auto& change : settlement.changes)
+        deltas.push_back({change.playerId, change.chips, change.credits});
     Run([potId = settlement.potId, deltas](AccountStore& accounts,
                                            std::int64_t now) { return accounts.SettleGame(potId, deltas, true, now); },
         std::move(done));
@@ -66,6 +67,8 @@ std::vector<PotEntry> DatabaseBalanceStore::OpenPots() const {
     return entries;
 }
 
-void DatabaseBalanceStore::RefundOpenPots() { accounts_.RefundOpenPots(clock_.NowSeconds()); }
+void DatabaseBalanceStore::RefundOpenPots() {
+    accounts_.RefundOpenPots(clock_.NowSeconds());
+}
 
 }  // namespace tp::server

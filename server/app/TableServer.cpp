@@ -13,6 +13,7 @@
 #include "server/api/PayloadCipher.h"
 #include "server/api/SessionToken.h"
 #include "server/app/DatabaseBalanceStore.h"
+#include "server/app/WriterTableRegistry.h"
 #include "server/db/SqliteAccountStore.h"
 #include "server/net/SocketIoServer.h"
 #include "server/rules/ShuffledDeckSource.h"
@@ -26,9 +27,9 @@
 namespace tp::server {
 namespace {
 
-constexpr const char* BOT_NAMES[] = {"Aarav", "Priya", "Rohan", "Ananya", "Vikram", "Kavya", "Arjun", "Isha",
-                                     "Karan", "Meera", "Rahul", "Sneha", "Aditya", "Pooja", "Nikhil", "Riya",
-                                     "Siddharth", "Neha", "Varun", "Tanvi"};
+constexpr const char* BOT_NAMES[] = {"Aarav",  "Priya", "Rohan",     "Ananya", "Vikram", "Kavya",  "Arjun",
+                                     "Isha",   "Karan", "Meera",     "Rahul",  "Sneha",  "Aditya", "Pooja",
+                                     "Nikhil", "Riya",  "Siddharth", "Neha",   "Varun",  "Tanvi"};
 // Network work is looked at this often; it bounds the extra delay of an event on its way to the tables.
 constexpr std::chrono::microseconds PUMP_PERIOD{250};
 
@@ -66,7 +67,8 @@ struct TableServer::Impl {
     DeckSource* decks = nullptr;
     DatabaseBalanceStore balances;
     AccountWriter* writer = nullptr;
-    std::set<std::string> toppingUp;  // bots whose top-up the writer has not answered
+    std::unique_ptr<WriterTableRegistry> registry;  // with a writer
+    std::set<std::string> toppingUp;                // bots whose top-up the writer has not answered
     std::vector<std::string> botIds;
     std::unique_ptr<BotPool> bots;
     std::unique_ptr<SocketIoTableGateway> gateway;
@@ -96,9 +98,20 @@ struct TableServer::Impl {
 
     bool SignedIn(const std::string& playerId, const std::string& token) {
         auto account = store.FindByPlayerId(playerId);
-        return account && !account->blocked &&
-               sessions.Use(store, *account, token, clock.NowSeconds(), config.sessionIdleSeconds) ==
-                   SessionToken::Check::Good;
+        if (!account || account->blocked) return false;
+        const std::int64_t now = clock.NowSeconds();
+        if (writer == nullptr)
+            return sessions.Use(store, *account, token, now, config.sessionIdleSeconds) == SessionToken::Check::Good;
+        if (sessions.Judge(account->sessionHash, account->sessionUsedAt, token, now, config.sessionIdleSeconds) !=
+            SessionToken::Check::Good)
+            return false;
+        // The use only delays the session's expiry: the table need not wait for it to be written.
+        if (now - account->sessionUsedAt >= SessionToken::TOUCH_SECONDS) {
+            writer->Submit(
+                logic, [playerId, now](SqliteAccountStore& accounts) { return accounts.TouchSession(playerId, now); },
+                [](AccountWriter::Outcome) {});
+        }
+        return true;
     }
 
     TableConfig ConfigFor(const std::string& type, int64_t boot) const {
@@ -225,7 +238,10 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
     LogicLoop* loop = &logic;
     auto post = [loop](std::function<void()> task) { loop->Post(std::move(task)); };
     impl->writer = options.writer;
-    if (options.writer != nullptr) impl->balances.UseWriter(options.writer, post);
+    if (options.writer != nullptr) {
+        impl->balances.UseWriter(options.writer, post);
+        impl->registry = std::make_unique<WriterTableRegistry>(*options.writer, logic, store);
+    }
 
     // Stakes of games a restart cut short go back to their players before any table opens.
     if (auto open = impl->balances.OpenPots(); !open.empty()) {
@@ -259,9 +275,9 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
         *impl->timers, *impl->gateway, impl->balances, *impl->decks, impl->bots.get(),
         [self](const std::string& type, int64_t boot) { return self->ConfigFor(type, boot); });
     impl->gateway->Attach(*impl->manager);
-    impl->directory = std::make_unique<LiveTableDirectory>(*impl->manager, *impl->timers, config.tableHost,
-                                                           config.tableProto, accounts, &store,
-                                                           config.reservationSeconds);
+    impl->directory = std::make_unique<LiveTableDirectory>(
+        *impl->manager, *impl->timers, config.tableHost, config.tableProto, accounts,
+        impl->registry ? static_cast<TableRegistry*>(impl->registry.get()) : &store, config.reservationSeconds);
 
     SocketIoServerSettings settings;
     settings.certificateChainFile = config.certificate.string();
@@ -286,9 +302,15 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
     return std::unique_ptr<TableServer>(new TableServer(std::move(impl)));
 }
 
-std::uint16_t TableServer::Port() const { return impl_->port; }
-LiveTableDirectory& TableServer::Directory() { return *impl_->directory; }
-TableManager& TableServer::Manager() { return *impl_->manager; }
+std::uint16_t TableServer::Port() const {
+    return impl_->port;
+}
+LiveTableDirectory& TableServer::Directory() {
+    return *impl_->directory;
+}
+TableManager& TableServer::Manager() {
+    return *impl_->manager;
+}
 
 void TableServer::Stop() {
     if (impl_->socket) impl_->socket->Stop();

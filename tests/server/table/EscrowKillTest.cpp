@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tp::server::testing {
 namespace {
@@ -35,7 +35,9 @@ struct KillCase {
     bool paidOut = false;
 };
 
-bool Chaal(Table& t, const std::string& id) { return t.HandleEvent(id, "play_chaal", R"({"multiplier":"1"})"); }
+bool Chaal(Table& t, const std::string& id) {
+    return t.HandleEvent(id, "play_chaal", R"({"multiplier":"1"})");
+}
 
 // Deal order: p1, p2, p0 (seat 0 deals). Boots are 100.
 const KillCase CASES[] = {

@@ -46,7 +46,8 @@ public:
 
 int SeatOf(const Table& table, const std::string& playerId) {
     for (int s = 0; s < SEAT_COUNT; ++s) {
-        if (table.SeatList()[static_cast<size_t>(s)] && table.SeatList()[static_cast<size_t>(s)]->info.playerId == playerId)
+        if (table.SeatList()[static_cast<size_t>(s)] &&
+            table.SeatList()[static_cast<size_t>(s)]->info.playerId == playerId)
             return s;
     }
     return -1;
@@ -98,12 +99,11 @@ TEST(EscrowSimulationTest, TenThousandGamesWithPeopleSpendingWhileSeatedConserve
             return;
         }
         if (round.phase != RoundPhase::Betting || round.turn != seat || chance(10)) return;  // sometimes times out
-        static const char* const EVENTS[] = {"view_cards", "play_chaal", "play_chaal", "pack", "user_show",
-                                             "side_show",  "force_side_show", "leave_table"};
+        static const char* const EVENTS[] = {"view_cards", "play_chaal", "play_chaal",      "pack",
+                                             "user_show",  "side_show",  "force_side_show", "leave_table"};
         const std::string event = EVENTS[random() % std::size(EVENTS)];
-        table.HandleEvent(id, event, event == "play_chaal" ? (chance(30) ? R"({"multiplier":"2"})"
-                                                                           : R"({"multiplier":"1"})")
-                                                           : "");
+        table.HandleEvent(
+            id, event, event == "play_chaal" ? (chance(30) ? R"({"multiplier":"2"})" : R"({"multiplier":"1"})") : "");
     };
     auto spend = [&](const std::string& id) {
         const int64_t free = store.Get(id)->chips;
