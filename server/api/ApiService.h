@@ -25,8 +25,11 @@ struct Account;
 
 // The lobby's HTTPS endpoints: reads the envelope, checks the input, does the work on the account store and the
 // table directory, and answers with the encrypted record. Runs on the logic thread; nothing here throws.
-// A request that changes an account does its database part on the writer and is answered once that is durable;
-// the logic thread only reads (its own connection sees every batch committed before the completion runs).
+// A request that changes an account does its database part on the writer and is answered once that is durable.
+// Reads stay on the logic thread's own connection rather than queueing on the writer: in WAL mode they never wait
+// for a batch or its sync, and they see every batch committed before its completion was posted, so an answer built
+// in a completion reads what it just wrote. Checks a change depends on (balance, session, order id) run inside its
+// job, where they see the jobs submitted before it.
 class ApiService {
 public:
     struct Services {
