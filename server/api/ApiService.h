@@ -122,8 +122,8 @@ private:
     const ServerConfig& config_;
     Services services_;
     PayloadCipher cipher_;
-    SlotsMachine slots_;      // deals on the writer's thread (inside a spin's job) only
-    SessionToken sessions_;   // the logic thread's
+    SlotsMachine slots_;        // deals on the writer's thread (inside a spin's job) only
+    SessionToken sessions_;     // the logic thread's
     SessionToken jobSessions_;  // the writer's thread's
     std::map<std::string, Endpoint> endpoints_;
 };

@@ -94,13 +94,16 @@ struct AccountWriter::Impl {
             commits.fetch_add(1, std::memory_order_relaxed);
             jobsCommitted.fetch_add(durable, std::memory_order_relaxed);
         }
-        for (std::size_t i = 0; i < batch.size(); ++i) Complete(batch[i], outcomes[i]);
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            Complete(batch[i], outcomes[i]);
     }
 };
 
 AccountWriter::AccountWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-AccountWriter::~AccountWriter() { Stop(); }
+AccountWriter::~AccountWriter() {
+    Stop();
+}
 
 std::unique_ptr<AccountWriter> AccountWriter::Open(const std::string& path, std::string* error) {
     auto impl = std::make_unique<Impl>();
@@ -133,7 +136,11 @@ void AccountWriter::Stop() {
     if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-std::int64_t AccountWriter::Commits() const { return impl_->commits.load(std::memory_order_relaxed); }
-std::int64_t AccountWriter::JobsCommitted() const { return impl_->jobsCommitted.load(std::memory_order_relaxed); }
+std::int64_t AccountWriter::Commits() const {
+    return impl_->commits.load(std::memory_order_relaxed);
+}
+std::int64_t AccountWriter::JobsCommitted() const {
+    return impl_->jobsCommitted.load(std::memory_order_relaxed);
+}
 
 }  // namespace tp::server

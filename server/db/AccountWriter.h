@@ -38,8 +38,7 @@ public:
     // The same, posting to `loop` (anything with Post(std::function<void()>), such as a LogicLoop).
     template <class Loop>
     void Submit(Loop& loop, Work work, Done done) {
-        Submit([&loop](std::function<void()> task) { loop.Post(std::move(task)); }, std::move(work),
-               std::move(done));
+        Submit([&loop](std::function<void()> task) { loop.Post(std::move(task)); }, std::move(work), std::move(done));
     }
     // A job with a result: `work` returns nullopt to refuse itself; `done` hears the result once it is durable,
     // and nullopt when the job refused itself or the batch failed.

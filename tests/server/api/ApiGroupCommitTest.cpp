@@ -1,7 +1,7 @@
 // The lobby's account changes on the writer: committed together, answered only once durable, checked in order.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/resource.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <filesystem>
@@ -43,8 +43,8 @@ protected:
         ASSERT_NE(reader_, nullptr) << error;
         writer_ = AccountWriter::Open(config_.database.string(), &error);
         ASSERT_NE(writer_, nullptr) << error;
-        api_ = std::make_unique<ApiService>(
-            config_, ApiService::Services{*reader_, tables_, clock_, receipts_, nullptr, nullptr, writer_.get(), &logic_});
+        api_ = std::make_unique<ApiService>(config_, ApiService::Services{*reader_, tables_, clock_, receipts_, nullptr,
+                                                                          nullptr, writer_.get(), &logic_});
         logic_.RunInBackground();
     }
     void TearDown() override {
@@ -84,16 +84,16 @@ protected:
     }
     // A player with a session: the payload its requests carry.
     json LogIn(const std::string& device) {
-        auto answer = HandleTogether({Get("onUserLogin", {{"playerId", device},
-                                                          {"type_facebook", "false"},
-                                                          {"name", device},
-                                                          {"deviceId", device}})})[0];
+        auto answer = HandleTogether(
+            {Get("onUserLogin",
+                 {{"playerId", device}, {"type_facebook", "false"}, {"name", device}, {"deviceId", device}})})[0];
         EXPECT_EQ(answer["status"], "success") << answer.dump();
         return {{"playerId", answer["response"]["playerId"]}, {"sessionToken", answer["response"]["sessionToken"]}};
     }
     std::vector<json> LogInMany(int count) {
         std::vector<json> players;
-        for (int i = 0; i < count; ++i) players.push_back(LogIn("device-" + std::to_string(i)));
+        for (int i = 0; i < count; ++i)
+            players.push_back(LogIn("device-" + std::to_string(i)));
         return players;
     }
     HttpRequest Spin(json player) const {
@@ -132,12 +132,14 @@ protected:
 TEST_F(ApiGroupCommitTest, SpinsThatArriveTogetherShareOneCommitAndEachAnswerIsAlreadyDurable) {
     std::vector<json> players = LogInMany(64);
     std::vector<HttpRequest> spins;
-    for (const auto& player : players) spins.push_back(Spin(player));
+    for (const auto& player : players)
+        spins.push_back(Spin(player));
     std::int64_t before = writer_->Commits();
     auto release = HoldWriter();
     std::vector<std::int64_t> committedAtAnswer(spins.size());
-    auto answers = HandleTogether(spins, [&] { release.set_value(); },
-                                  [&](std::size_t i, const json&) { committedAtAnswer[i] = Chips(players[i]); });
+    auto answers = HandleTogether(
+        spins, [&] { release.set_value(); },
+        [&](std::size_t i, const json&) { committedAtAnswer[i] = Chips(players[i]); });
     EXPECT_EQ(writer_->Commits() - before, 2);  // the batch that held the writer, then every spin
     for (std::size_t i = 0; i < spins.size(); ++i) {
         const auto& answer = answers[i];
@@ -162,14 +164,16 @@ TEST_F(ApiGroupCommitTest, RequestsInOneBatchAreCheckedInTheOrderTheyCame) {
     auto release = HoldWriter();
     // A stake the tables submitted first: the spin after it sees the lower balance.
     writer_->Submit(
-        logic_, [&](SqliteAccountStore& s) { return s.Adjust(player["playerId"], BET / 2 - START, 0, "stake", 1).has_value(); },
+        logic_,
+        [&](SqliteAccountStore& s) { return s.Adjust(player["playerId"], BET / 2 - START, 0, "stake", 1).has_value(); },
         [](AccountWriter::Outcome) {});
     auto answers = HandleTogether(requests, [&] { release.set_value(); });
 
     EXPECT_EQ(answers[0]["popupMessageBody"], "You do not have enough chips for this bet.");
     EXPECT_EQ(answers[0]["response"]["chips"], std::to_string(BET / 2));
     int granted = 0;
-    for (std::size_t i = 1; i <= claims.size(); ++i) granted += answers[i]["status"] == "success";
+    for (std::size_t i = 1; i <= claims.size(); ++i)
+        granted += answers[i]["status"] == "success";
     EXPECT_EQ(granted, 1);
     EXPECT_EQ(answers[2]["responseMessage"], "bonusNotReady");
     // The repeated order hears the stored answer of the first: the same record, credited once.

@@ -106,8 +106,10 @@ TEST_F(AccountWriterTest, JobsThatWaitTogetherShareOneCommitAndRunInOrder) {
     inbox_.RunUntil(JOBS + 1);
     EXPECT_EQ(writer_->Commits(), 2);  // the holding job's batch, then everything that waited for it
     EXPECT_EQ(writer_->JobsCommitted(), JOBS + 1);
-    for (int i = 0; i < JOBS; ++i) ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
-    for (const auto& outcome : outcomes_) EXPECT_EQ(outcome, Outcome::Durable);
+    for (int i = 0; i < JOBS; ++i)
+        ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
+    for (const auto& outcome : outcomes_)
+        EXPECT_EQ(outcome, Outcome::Durable);
     EXPECT_EQ(Chips(), 1000 + JOBS);
 }
 
@@ -146,11 +148,13 @@ TEST_F(AccountWriterTest, AJobRefusedByItsOwnRuleRollsBackAloneInsideTheBatch) {
          Outcome::Refused},
     };
     auto release = HoldWriter();
-    for (const auto& c : cases) Submit(c.work);
+    for (const auto& c : cases)
+        Submit(c.work);
     release.set_value();
     inbox_.RunUntil(cases.size() + 1);
     EXPECT_EQ(writer_->Commits(), 2);
-    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(outcomes_[i + 1], cases[i].outcome) << cases[i].name;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(outcomes_[i + 1], cases[i].outcome) << cases[i].name;
     EXPECT_EQ(Chips(), 1000 - 100 + 50);
     EXPECT_EQ(reader_->BalanceOf(other)->chips, 0);
     EXPECT_EQ(reader_->Setting("kept"), "yes");
@@ -197,7 +201,8 @@ TEST_F(AccountWriterTest, AFailedCommitRefusesEveryJobOfTheBatchAndChangesNothin
     std::signal(SIGXFSZ, previous);
 
     EXPECT_EQ(outcomes_[0], Outcome::Durable);
-    for (int i = 1; i <= JOBS; ++i) EXPECT_EQ(outcomes_[static_cast<std::size_t>(i)], Outcome::Failed) << i;
+    for (int i = 1; i <= JOBS; ++i)
+        EXPECT_EQ(outcomes_[static_cast<std::size_t>(i)], Outcome::Failed) << i;
     EXPECT_EQ(writer_->Commits(), 1);
     EXPECT_EQ(Chips(), 1000);
     EXPECT_FALSE(reader_->Setting("big0"));
@@ -257,10 +262,12 @@ TEST_F(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
     close(answers[1]);
     char answer = 0;
     int answered = 0;
-    while (answered < 25 && read(answers[0], &answer, 1) == 1) ++answered;
+    while (answered < 25 && read(answers[0], &answer, 1) == 1)
+        ++answered;
     kill(child, SIGKILL);
     // The answers the child sent before it died, read to the end.
-    while (read(answers[0], &answer, 1) == 1) ++answered;
+    while (read(answers[0], &answer, 1) == 1)
+        ++answered;
     close(answers[0]);
     int status = 0;
     waitpid(child, &status, 0);
