@@ -3,7 +3,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -60,7 +59,7 @@ struct AccountWriter::Impl {
     bool RunJob(Job& job) {
         try {
             return job.work && job.work(*store);
-        } catch (const std::exception&) {
+        } catch (...) {
             return false;
         }
     }
