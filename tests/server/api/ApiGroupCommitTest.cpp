@@ -69,7 +69,8 @@ protected:
                                      std::function<void(std::size_t, const json&)> onAnswer = {}) {
         std::vector<json> answers(requests.size());
         std::promise<void> all;
-        auto left = std::make_shared<std::size_t>(requests.size());
+        // The handing over counts as one more, so that answers given at once cannot end the wait before it ends.
+        auto left = std::make_shared<std::size_t>(requests.size() + 1);
         logic_.Post([&] {
             for (std::size_t i = 0; i < requests.size(); ++i)
                 api_->Handle(requests[i], [&, i, left](HttpAnswer answer) {
@@ -78,6 +79,7 @@ protected:
                     if (--*left == 0) all.set_value();
                 });
             if (handedOver) handedOver();
+            if (--*left == 0) all.set_value();
         });
         EXPECT_EQ(all.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
         return answers;
