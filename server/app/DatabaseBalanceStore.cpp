@@ -1,8 +1,10 @@
 #include "server/app/DatabaseBalanceStore.h"
 
+#include <algorithm>
+
 #include "server/api/Clock.h"
-#include "server/db/AccountStore.h"
 #include "server/db/SqliteAccountStore.h"
+#include "server/db/SqliteDatabase.h"
 
 namespace tp::server {
 
@@ -30,32 +32,56 @@ std::optional<Balance> DatabaseBalanceStore::Get(const std::string& playerId) co
 
 void DatabaseBalanceStore::Stake(const PotEntry& stake, Done done) {
     Run(
-        [stake](AccountStore& accounts, std::int64_t now) {
+        [stake](SqliteAccountStore& accounts, std::int64_t now) {
             return stake.chips >= 0 && stake.credits >= 0 &&
                    accounts.SettleGame(stake.potId, {{stake.playerId, -stake.chips, -stake.credits}}, false, now);
         },
         std::move(done));
 }
 
+namespace {
+
+// The pot's escrow entries, read inside the change's transaction.
+std::vector<BalanceDelta> EscrowOf(SqliteAccountStore& accounts, const std::string& potId) {
+    auto read = accounts.Database().Prepare(
+        "SELECT a.player_id, p.chips, p.credits FROM open_pots p JOIN accounts a ON a.id = p.account_id "
+        "WHERE p.pot_id = ?1 ORDER BY p.id");
+    read.Bind(1, potId);
+    std::vector<BalanceDelta> entries;
+    while (read.Step())
+        entries.push_back({read.Text(0), read.Int(1), read.Int(2)});
+    return entries;
+}
+
+}  // namespace
+
 void DatabaseBalanceStore::Settle(const GameSettlement& settlement, Done done) {
     std::vector<BalanceDelta> deltas;
     deltas.reserve(settlement.changes.size());
-    for (const auto& change : settlement.changes)
+    std::int64_t paid = 0;
+    for (const auto& change : settlement.changes) {
         deltas.push_back({change.playerId, change.chips, change.credits});
-    Run([potId = settlement.potId, deltas](AccountStore& accounts,
-                                           std::int64_t now) { return accounts.SettleGame(potId, deltas, true, now); },
+        paid += std::max<std::int64_t>(change.chips, 0);
+    }
+    Run(
+        [potId = settlement.potId, award = settlement.award, deltas, paid](SqliteAccountStore& accounts,
+                                                                           std::int64_t now) {
+            if (!award) {
+                std::int64_t held = 0;
+                for (const auto& entry : EscrowOf(accounts, potId))
+                    held += entry.chips;
+                if (paid > held) return false;
+            }
+            return accounts.SettleGame(potId, deltas, true, now);
+        },
         std::move(done));
 }
 
 void DatabaseBalanceStore::RefundPot(const std::string& potId, Done done) {
     Run(
-        [potId](AccountStore& accounts, std::int64_t now) {
-            // The pot's own entries, credited back in the transaction that closes them: each goes back once.
-            std::vector<BalanceDelta> back;
-            for (const auto& entry : accounts.OpenPots()) {
-                if (entry.potId == potId) back.push_back({entry.playerId, entry.chips, entry.credits});
-            }
-            return accounts.SettleGame(potId, back, true, now);
+        [potId](SqliteAccountStore& accounts, std::int64_t now) {
+            // Credited back in the transaction that closes the entries: each goes back once.
+            return accounts.SettleGame(potId, EscrowOf(accounts, potId), true, now);
         },
         std::move(done));
 }

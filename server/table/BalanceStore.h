@@ -31,6 +31,7 @@ struct PotEntry {
 struct GameSettlement {
     std::string potId;
     std::vector<BalanceChange> changes;
+    bool award = false;  // paid by the house (prizes); a pay-out pays only what the pot's escrow holds
 };
 
 // Player balances as the tables see them; the server implements it on its database. A game's stakes move into
@@ -46,8 +47,8 @@ public:
     // Takes the stake out of the player's balance into the pot's escrow in one transaction; refused when the
     // account is unknown or cannot cover it.
     virtual void Stake(const PotEntry& stake, Done done) = 0;
-    // All changes and the closing of the pot's escrow in one transaction, or none when an account is unknown or
-    // any balance would drop below zero.
+    // All changes and the closing of the pot's escrow in one transaction, or none when an account is unknown, any
+    // balance would drop below zero, or a pay-out would pay more chips than the escrow holds.
     virtual void Settle(const GameSettlement& settlement, Done done) = 0;
     // Gives each escrow entry of the pot back to whoever put it in and closes the pot, in one transaction.
     virtual void RefundPot(const std::string& potId, Done done) = 0;

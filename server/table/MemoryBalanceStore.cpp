@@ -1,5 +1,7 @@
 #include "server/table/MemoryBalanceStore.h"
 
+#include <algorithm>
+
 namespace tp::server {
 
 std::optional<Balance> MemoryBalanceStore::Get(const std::string& playerId) const {
@@ -68,6 +70,7 @@ void MemoryBalanceStore::Settle(const GameSettlement& settlement, Done done) {
     ++settleCalls;
     Run(
         [this, settlement] {
+            if (!settlement.award && PaidOut(settlement) > EscrowOf(settlement.potId)) return false;
             if (!Apply(settlement.changes)) return false;
             open.erase(settlement.potId);
             return true;
@@ -106,12 +109,26 @@ void MemoryBalanceStore::RefundOpenPots() {
     open.clear();
 }
 
+int64_t MemoryBalanceStore::PaidOut(const GameSettlement& settlement) {
+    int64_t chips = 0;
+    for (const auto& change : settlement.changes)
+        chips += std::max<int64_t>(change.chips, 0);
+    return chips;
+}
+
+int64_t MemoryBalanceStore::EscrowOf(const std::string& potId) const {
+    int64_t chips = 0;
+    if (auto it = open.find(potId); it != open.end()) {
+        for (const auto& entry : it->second)
+            chips += entry.chips;
+    }
+    return chips;
+}
+
 int64_t MemoryBalanceStore::EscrowChips() const {
     int64_t total = 0;
-    for (const auto& [id, entries] : open) {
-        for (const auto& entry : entries)
-            total += entry.chips;
-    }
+    for (const auto& [id, entries] : open)
+        total += EscrowOf(id);
     return total;
 }
 

@@ -36,6 +36,8 @@ private:
     using Change = std::function<bool()>;
     void Run(Change change, Done done);
     bool Apply(const std::vector<BalanceChange>& changes);
+    static int64_t PaidOut(const GameSettlement& settlement);
+    int64_t EscrowOf(const std::string& potId) const;
 
     std::map<std::string, Balance> accounts;
     std::map<std::string, std::vector<PotEntry>> open;

@@ -761,7 +761,7 @@ void Table::SettleOlcRound() {
     std::stable_sort(ranked.begin(), ranked.end(),
                      [this](int a, int b) { return At(a).olcWinnings > At(b).olcWinnings; });
     ranked.resize(std::min(ranked.size(), config.olcPrizes.size()));
-    GameSettlement prizes{tableId + "/olc/" + std::to_string(gamesPlayed), {}};
+    GameSettlement prizes{tableId + "/olc/" + std::to_string(gamesPlayed), {}, true};
     for (size_t i = 0; i < ranked.size(); ++i)
         prizes.changes.push_back(BalanceChange{At(ranked[i]).info.playerId, config.olcPrizes[i], 0});
     for (auto& s : seats) {

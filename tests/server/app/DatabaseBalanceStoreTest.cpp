@@ -54,6 +54,7 @@ TEST(DatabaseBalanceStoreTest, StakesAreEscrowedOnTheDatabaseAndRefundedOnceAfte
     // A pay-out moves the escrow to the winner and clears its pot.
     EXPECT_TRUE(AnswerOf([&](auto done) { balances.Stake({"pot-2", a, 100, 1}, done); }));
     EXPECT_TRUE(AnswerOf([&](auto done) { balances.Stake({"pot-2", b, 100, 0}, done); }));
+    EXPECT_FALSE(AnswerOf([&](auto done) { balances.Settle({"pot-2", {{b, 201, 0}}}, done); }));
     EXPECT_TRUE(AnswerOf([&](auto done) { balances.Settle({"pot-2", {{b, 200, 0}}}, done); }));
     EXPECT_TRUE(balances.OpenPots().empty());
     EXPECT_EQ(balances.Get(b)->chips, 1100);
@@ -66,6 +67,8 @@ TEST(DatabaseBalanceStoreTest, StakesAreEscrowedOnTheDatabaseAndRefundedOnceAfte
     EXPECT_EQ(balances.Get(a)->chips, 900);
     ASSERT_EQ(balances.OpenPots().size(), 1u);
     EXPECT_EQ(balances.OpenPots()[0].potId, "pot-4");
+    EXPECT_TRUE(AnswerOf([&](auto done) { balances.Settle({"olc-1", {{a, 500, 0}}, true}, done); }));
+    EXPECT_EQ(balances.Get(a)->chips, 1400);
 }
 
 }  // namespace

@@ -143,12 +143,16 @@ TEST_P(EscrowKillTest, EveryStakeGoesBackOnceAfterAKill) {
     total = 0;
     for (const auto& id : players) {
         total += balances.Get(id)->chips;
-        if (!c.paidOut) EXPECT_EQ(balances.Get(id)->chips, START) << id;
+        if (!c.paidOut) {
+            EXPECT_EQ(balances.Get(id)->chips, START) << id;
+        }
     }
     EXPECT_EQ(total, 3 * START);
     // The force side show credit comes back with its stake.
     EXPECT_EQ(balances.Get(players[2])->credits, 5);
-    if (c.paidOut) EXPECT_EQ(balances.Get(players[1])->chips, START + 200);
+    if (c.paidOut) {
+        EXPECT_EQ(balances.Get(players[1])->chips, START + 200);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, EscrowKillTest, ::testing::ValuesIn(CASES),

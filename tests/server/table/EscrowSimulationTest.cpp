@@ -142,7 +142,9 @@ TEST(EscrowSimulationTest, TenThousandGamesWithPeopleSpendingWhileSeatedConserve
             int64_t pots = 0;
             for (const auto& table : tables) {
                 pots += PotOf(*table);
-                if (table->Round().Running()) ASSERT_EQ(PotOf(*table), table->Round().pot) << table->Id();
+                if (table->Round().Running()) {
+                    ASSERT_EQ(PotOf(*table), table->Round().pot) << table->Id();
+                }
             }
             ASSERT_EQ(store.EscrowChips(), pots) << "at step " << step;
         }

@@ -335,7 +335,9 @@ TEST_F(TableServerTest, AStakeAtTheTableCannotBeSpentAgainAtSlotsAndTheWinnerIsP
     ASSERT_TRUE(free.count(won));
     EXPECT_GT(Chips(won), free.at(won));  // the pot reached the winner's stored balance
     for (const auto& entry : (*player->Find("game_finished"))["response"]) {
-        if (free.count(entry["playerId"])) EXPECT_EQ(std::to_string(Chips(entry["playerId"])), entry["chips"]);
+        if (free.count(entry["playerId"])) {
+            EXPECT_EQ(std::to_string(Chips(entry["playerId"])), entry["chips"]);
+        }
     }
     int64_t after = 0;
     for (const auto& [id, chips] : free)

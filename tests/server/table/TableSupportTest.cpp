@@ -39,7 +39,11 @@ TEST(MemoryBalanceStoreTest, SettlementIsAllOrNothingAndNeverNegative) {
     MemoryBalanceStore store;
     store.SetBalance("a", {100, 1});
     store.SetBalance("b", {100, 0});
-    auto settle = [&](GameSettlement s) { return AnswerOf([&](auto done) { store.Settle(s, done); }); };
+    // Awards, so that no escrow bounds them.
+    auto settle = [&](GameSettlement s) {
+        s.award = true;
+        return AnswerOf([&](auto done) { store.Settle(s, done); });
+    };
     EXPECT_FALSE(settle({"g1", {{"a", 50, 0}, {"b", -150, 0}}}));
     EXPECT_FALSE(settle({"g1", {{"a", 0, -2}}}));
     EXPECT_FALSE(settle({"g1", {{"a", 10, 0}, {"nobody", -10, 0}}}));
@@ -73,6 +77,10 @@ TEST(MemoryBalanceStoreTest, StakesAreEscrowedUntilPaidOutOrRefunded) {
     EXPECT_TRUE(store.OpenPots().empty());
     EXPECT_EQ(store.TotalChips(), 200);
     ASSERT_TRUE(AnswerOf([&](auto done) { store.Stake({"g3", "b", 40, 0}, done); }));
+    // A pay-out pays only what the escrow holds; the house's prizes come from nowhere.
+    EXPECT_FALSE(AnswerOf([&](auto done) { store.Settle({"g3", {{"a", 41, 0}}}, done); }));
+    EXPECT_TRUE(AnswerOf([&](auto done) { store.Settle({"olc", {{"a", 41, 0}}, true}, done); }));
+    EXPECT_EQ(store.TotalChips(), 241);
     store.RefundOpenPots();
     EXPECT_EQ(store.Get("b")->chips, 140);
     EXPECT_TRUE(store.OpenPots().empty());
