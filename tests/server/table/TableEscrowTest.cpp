@@ -130,5 +130,39 @@ TEST_F(TableEscrowTest, AnswersAfterTheTableIsGoneChangeOnlyTheStore) {
         EXPECT_EQ(Chips(i), START_CHIPS);
 }
 
+// A store whose commits of pay-outs fail, as a full disk would.
+class FailingPayOutStore : public MemoryBalanceStore {
+public:
+    void Settle(const GameSettlement& settlement, Done done) override {
+        if (failPayOuts) return done(false);
+        MemoryBalanceStore::Settle(settlement, std::move(done));
+    }
+    bool failPayOuts = true;
+};
+
+TEST(TableEscrowVoidTest, APayOutThatCannotBeStoredGivesEveryStakeBackOnce) {
+    ManualClock clock;
+    RecordingTransport transport;
+    FailingPayOutStore store;
+    FixedDeckSource deck({});
+    TableConfig config = TableConfig::ForType("limit", 100);
+    config.botsEnabled = false;
+    Table table("t1", config, TableServices{clock, transport, store, deck, nullptr, nullptr, 7});
+    for (const char* id : {"p0", "p1", "p2"}) {
+        store.SetBalance(id, Balance{10000, 5});
+        ASSERT_TRUE(table.Join(PlayerInfo{id, id, "-1", "", false}));
+    }
+    clock.Advance(config.startDelay);
+    ASSERT_TRUE(table.HandleEvent("p1", "play_chaal", R"({"multiplier":"1"})"));
+    ASSERT_TRUE(table.HandleEvent("p1", "leave_table", ""));
+    ASSERT_TRUE(table.HandleEvent("p2", "pack", ""));
+    EXPECT_EQ(table.GamesPlayed(), 1u);
+    EXPECT_TRUE(store.OpenPots().empty());
+    for (const char* id : {"p0", "p1", "p2"})
+        EXPECT_EQ(store.Get(id)->chips, 10000) << id;
+    store.RefundOpenPots();  // a restart finds nothing more to give
+    EXPECT_EQ(store.TotalChips(), 30000);
+}
+
 }  // namespace
 }  // namespace tp::server::testing
