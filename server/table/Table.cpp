@@ -278,7 +278,8 @@ void Table::Deal() {
         return;
     }
     round.phase = RoundPhase::Betting;
-    round.potId = tableId + "/" + std::to_string(gamesPlayed + 1);
+    // Never the id of a game called off before it began: answers about that one may still come.
+    round.potId = tableId + "/" + std::to_string(++potsOpened);
     round.stake = config.bootAmount;
     // A boot the store refuses at once (spent elsewhere since the balance was read) keeps its player out.
     std::vector<int> dealt;

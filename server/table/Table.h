@@ -186,6 +186,7 @@ private:
     double clientsBusyUntil = 0;
     bool maintenance = false;
     uint64_t gamesPlayed = 0;
+    uint64_t potsOpened = 0;
     int olcGames = 0;
     int settlementsPending = 0;
     bool startWhenSettled = false;
