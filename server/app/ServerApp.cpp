@@ -9,8 +9,8 @@
 #include "server/api/PaymentProvider.h"
 #include "server/api/SimulatedStore.h"
 #include "server/app/TableServer.h"
-#include "server/db/SqliteAccountStore.h"
 #include "server/db/AccountWriter.h"
+#include "server/db/SqliteAccountStore.h"
 #include "server/table/LiveTableDirectory.h"
 
 namespace tp::server {
@@ -56,14 +56,13 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     if (!impl->writer) return nullptr;
     impl->receipts = std::make_unique<SimulatedStore>(config.storeKey);
     impl->provider = std::make_unique<PaymentProvider>(impl->config, *impl->receipts);
-    impl->tables = TableServer::Create(impl->config, impl->logic, *impl->store, *impl->clock, *impl->log,
+    impl->tables = TableServer::Create(impl->config, *impl->clock, *impl->log,
                                        {options.tableTimers, options.tableDecks, impl->writer.get()}, error);
     if (!impl->tables) return nullptr;
     impl->assets = std::make_unique<AssetFolder>(config.assetDir);
     impl->api = std::make_unique<ApiService>(
-        impl->config, ApiService::Services{*impl->store, impl->tables->Directory(), *impl->clock, *impl->receipts,
-                                           impl->assets.get(), impl->log, impl->writer.get(),
-                                           &impl->logic});
+        impl->config, ApiService::Services{*impl->store, impl->tables->LobbyDirectory(), *impl->clock, *impl->receipts,
+                                           impl->assets.get(), impl->log, impl->writer.get(), &impl->logic});
 
     HttpsServer::Options http;
     http.bindAddresses = config.bindAddresses;
@@ -96,8 +95,12 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     return std::unique_ptr<ServerApp>(new ServerApp(std::move(impl)));
 }
 
-std::uint16_t ServerApp::Port() const { return impl_->https->Port(); }
-std::uint16_t ServerApp::TablePort() const { return impl_->tables->Port(); }
+std::uint16_t ServerApp::Port() const {
+    return impl_->https->Port();
+}
+std::uint16_t ServerApp::TablePort() const {
+    return impl_->tables->Port();
+}
 
 void ServerApp::Run() {
     Impl* impl = impl_.get();
@@ -110,7 +113,9 @@ void ServerApp::Run() {
     impl->logic.Run();
 }
 
-void ServerApp::RunInBackground() { impl_->logic.RunInBackground(); }
+void ServerApp::RunInBackground() {
+    impl_->logic.RunInBackground();
+}
 
 void ServerApp::Stop() {
     impl_->https->Stop();
@@ -119,9 +124,17 @@ void ServerApp::Stop() {
     impl_->logic.Stop();
 }
 
-LogicLoop& ServerApp::Logic() { return impl_->logic; }
-LiveTableDirectory& ServerApp::Tables() { return impl_->tables->Directory(); }
-TableServer& ServerApp::TableSide() { return *impl_->tables; }
-SqliteAccountStore& ServerApp::Accounts() { return *impl_->store; }
+LogicLoop& ServerApp::Logic() {
+    return impl_->logic;
+}
+LiveTableDirectory& ServerApp::Tables() {
+    return impl_->tables->Directory();
+}
+TableServer& ServerApp::TableSide() {
+    return *impl_->tables;
+}
+SqliteAccountStore& ServerApp::Accounts() {
+    return *impl_->store;
+}
 
 }  // namespace tp::server

@@ -13,6 +13,7 @@
 #include "server/api/PayloadCipher.h"
 #include "server/api/SessionToken.h"
 #include "server/app/DatabaseBalanceStore.h"
+#include "server/app/PostedTableDirectory.h"
 #include "server/app/WriterTableRegistry.h"
 #include "server/db/SqliteAccountStore.h"
 #include "server/net/SocketIoServer.h"
@@ -55,7 +56,10 @@ std::optional<PlayerInfo> PlayerOf(const Account& account) {
 
 struct TableServer::Impl {
     const ServerConfig& config;
+    // The tables' own thread and database connection: a lobby busy with requests delays no turn.
+    std::unique_ptr<LogicLoop> loop;
     LogicLoop& logic;
+    std::unique_ptr<SqliteAccountStore> reader;
     SqliteAccountStore& store;
     const Clock& clock;
     Logger& log;
@@ -74,6 +78,7 @@ struct TableServer::Impl {
     std::unique_ptr<SocketIoTableGateway> gateway;
     std::unique_ptr<TableManager> manager;
     std::unique_ptr<LiveTableDirectory> directory;
+    std::unique_ptr<PostedTableDirectory> lobby;  // the directory as the lobby's thread asks it
     MainThreadQueue inbox;
     // After the gateway and the inbox: the endpoint goes first, and its queued work holds them only weakly.
     std::unique_ptr<SocketIoServer> socket;
@@ -82,10 +87,12 @@ struct TableServer::Impl {
     bool maintenance = false;
     TimerId tick = 0;
 
-    Impl(const ServerConfig& config, LogicLoop& logic, SqliteAccountStore& store, const Clock& clock, Logger& log)
+    Impl(const ServerConfig& config, std::unique_ptr<SqliteAccountStore> ownReader, const Clock& clock, Logger& log)
         : config(config),
-          logic(logic),
-          store(store),
+          loop(std::make_unique<LogicLoop>()),
+          logic(*loop),
+          reader(std::move(ownReader)),
+          store(*reader),
           clock(clock),
           log(log),
           cipher(config.aesKey, config.aesIv),
@@ -225,16 +232,20 @@ TableServer::TableServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 TableServer::~TableServer() {
     Stop();
+    impl_->loop.reset();  // joins the tables' thread: what follows runs on this one
     if (impl_->tick != 0) impl_->timers->Cancel(impl_->tick);
     // The tables go before the services they were given.
     impl_->manager.reset();
 }
 
-std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, LogicLoop& logic,
-                                                 SqliteAccountStore& store, const Clock& clock, Logger& log,
+std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, const Clock& clock, Logger& log,
                                                  Options options, std::string* error) {
-    auto impl = std::make_unique<Impl>(config, logic, store, clock, log);
+    auto reader = SqliteAccountStore::Open(config.database.string(), error);
+    if (!reader) return nullptr;
+    auto impl = std::make_unique<Impl>(config, std::move(reader), clock, log);
     Impl* self = impl.get();
+    SqliteAccountStore& store = impl->store;
+    LogicLoop& logic = impl->logic;
     LogicLoop* loop = &logic;
     auto post = [loop](std::function<void()> task) { loop->Post(std::move(task)); };
     impl->writer = options.writer;
@@ -298,7 +309,9 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
     });
     impl->FollowMaintenance();
     impl->tick = impl->timers->After(TICK_SECONDS, [self] { self->Tick(); });
+    impl->lobby = std::make_unique<PostedTableDirectory>(*impl->directory, logic);
     log.Write("tables listening on " + config.ListenUrls("wss", impl->port));
+    logic.RunInBackground();
     return std::unique_ptr<TableServer>(new TableServer(std::move(impl)));
 }
 
@@ -308,14 +321,22 @@ std::uint16_t TableServer::Port() const {
 LiveTableDirectory& TableServer::Directory() {
     return *impl_->directory;
 }
+TableDirectory& TableServer::LobbyDirectory() {
+    return *impl_->lobby;
+}
+LogicLoop& TableServer::Loop() {
+    return impl_->logic;
+}
 TableManager& TableServer::Manager() {
     return *impl_->manager;
 }
 
 void TableServer::Stop() {
+    if (impl_->lobby) impl_->lobby->Stop();
     if (impl_->socket) impl_->socket->Stop();
     if (impl_->pump) impl_->pump->Stop();
     if (impl_->steady) impl_->steady->Stop();
+    impl_->logic.Stop();
 }
 
 }  // namespace tp::server

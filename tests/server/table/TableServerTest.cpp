@@ -198,9 +198,12 @@ protected:
                          const std::string& boot = "1000") {
         return Call<SocketData>("findTable", {{"playerId", playerId}, {"type", type}, {"bootAmount", boot}});
     }
-    void OnLogic(const std::function<void()>& work) {
+    // Runs `work` on the lobby's logic thread (its database connection), or on the tables' thread.
+    void OnLogic(const std::function<void()>& work) { RunOn(server->Logic(), work); }
+    void OnTables(const std::function<void()>& work) { RunOn(server->TableSide().Loop(), work); }
+    static void RunOn(LogicLoop& loop, const std::function<void()>& work) {
         std::promise<void> done;
-        server->Logic().Post([&] {
+        loop.Post([&] {
             work();
             done.set_value();
         });
@@ -208,7 +211,7 @@ protected:
     }
     // The next due timer of the tables (a bot, a time-out, the next game, the server's tick).
     void Step() {
-        OnLogic([&] { clock.RunNext(); });
+        OnTables([&] { clock.RunNext(); });
     }
     int64_t Chips(const std::string& playerId) {
         int64_t chips = -1;
@@ -226,7 +229,7 @@ protected:
     }
     bool SeatedAnywhere(const std::string& playerId) {
         bool seated = false;
-        OnLogic([&] { seated = server->TableSide().Manager().TableOf(playerId) != nullptr; });
+        OnTables([&] { seated = server->TableSide().Manager().TableOf(playerId) != nullptr; });
         return seated;
     }
     // A signed-in player at the table the lobby found, with the table's first answers read.
