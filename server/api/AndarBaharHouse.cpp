@@ -46,34 +46,43 @@ std::optional<std::int64_t> AndarBaharHouse::ParseStake(const std::optional<std:
     return value;
 }
 
-json AndarBaharHouse::Refusal(const std::string& body, std::int64_t chips) const {
+json AndarBaharHouse::Refusal(const std::string& body, std::int64_t chips) {
     return Record("error", body, {{"chips", Text(chips)}});
 }
 
-json AndarBaharHouse::Play(const Account& account, const std::optional<std::string>& andarText,
-                           const std::optional<std::string>& baharText) {
+json AndarBaharHouse::Play(const Account& account, const std::optional<std::string>& andar,
+                           const std::optional<std::string>& bahar) {
+    Round round = Play(services_.accounts, account, andar, bahar, services_.clock.NowSeconds());
+    if (services_.log && !round.logLine.empty()) services_.log->Write(round.logLine);
+    return std::move(round.record);
+}
+
+AndarBaharHouse::Round AndarBaharHouse::Play(AccountStore& accounts, const Account& account,
+                                             const std::optional<std::string>& andarText,
+                                             const std::optional<std::string>& baharText, std::int64_t now) {
     auto andar = ParseStake(andarText);
     auto bahar = ParseStake(baharText);
-    if (!andar || !bahar) return Refusal("The stakes could not be read. Please place them again.", account.chips);
+    if (!andar || !bahar)
+        return Round{Refusal("The stakes could not be read. Please place them again.", account.chips)};
     const AndarBaharRound::Stakes stakes{*andar, *bahar};
     const std::int64_t total = stakes.andar + stakes.bahar;
-    if (total == 0) return Refusal("Please place a stake on Andar or Bahar.", account.chips);
+    if (total == 0) return Round{Refusal("Please place a stake on Andar or Bahar.", account.chips)};
     for (std::int64_t stake : {stakes.andar, stakes.bahar})
         if (stake != 0 && stake < settings_.minStake)
-            return Refusal("Each stake must be at least " + Text(settings_.minStake) + " chips.", account.chips);
+            return Round{Refusal("Each stake must be at least " + Text(settings_.minStake) + " chips.", account.chips)};
     if (total > settings_.maxStake)
-        return Refusal("The stakes may add up to " + Text(settings_.maxStake) + " chips at most.", account.chips);
-    if (total > account.chips) return Refusal("You do not have enough chips for these stakes.", account.chips);
+        return Round{
+            Refusal("The stakes may add up to " + Text(settings_.maxStake) + " chips at most.", account.chips)};
+    if (total > account.chips) return Round{Refusal("You do not have enough chips for these stakes.", account.chips)};
 
     auto round = AndarBaharRound::Deal(deck_->NextDeck());
-    if (!round) return Refusal("Something went wrong. Please try again.", account.chips);
+    if (!round) return Round{Refusal("Something went wrong. Please try again.", account.chips)};
     const std::int64_t returned = round->Returned(stakes, settings_.pay);
-    auto balance =
-        services_.accounts.SettleWager(account.playerId, total, returned, REASON, services_.clock.NowSeconds());
+    auto balance = accounts.SettleWager(account.playerId, total, returned, REASON, now);
     if (!balance) {
         // Nothing was taken; the balance may have changed elsewhere since the request began.
-        auto now = services_.accounts.BalanceOf(account.playerId);
-        return Refusal("Something went wrong. Please try again.", now ? now->chips : account.chips);
+        auto held = accounts.BalanceOf(account.playerId);
+        return Round{Refusal("Something went wrong. Please try again.", held ? held->chips : account.chips)};
     }
 
     json cards = json::array();
@@ -83,17 +92,17 @@ json AndarBaharHouse::Play(const Account& account, const std::optional<std::stri
         cards.push_back(std::move(card));
     }
     const char* winner = AndarBaharRound::SideWord(round->winner);
-    if (services_.log)
-        services_.log->Write(std::string(REASON) + ": " + account.uid + " andar " + Text(stakes.andar) + " bahar " +
-                             Text(stakes.bahar) + ", joker " + round->joker.FaceName() + ", " +
-                             Text(static_cast<std::int64_t>(round->cards.size())) + " cards, " + winner +
-                             " wins, returned " + Text(returned) + ", chips " + Text(balance->chips));
-    return Record("success", "",
-                  {{"joker", round->joker.ToJson()},
-                   {"cards", std::move(cards)},
-                   {"winner", winner},
-                   {"winAmount", Text(returned)},
-                   {"chips", Text(balance->chips)}});
+    std::string line = std::string(REASON) + ": " + account.uid + " andar " + Text(stakes.andar) + " bahar " +
+                       Text(stakes.bahar) + ", joker " + round->joker.FaceName() + ", " +
+                       Text(static_cast<std::int64_t>(round->cards.size())) + " cards, " + winner + " wins, returned " +
+                       Text(returned) + ", chips " + Text(balance->chips);
+    return Round{Record("success", "",
+                        {{"joker", round->joker.ToJson()},
+                         {"cards", std::move(cards)},
+                         {"winner", winner},
+                         {"winAmount", Text(returned)},
+                         {"chips", Text(balance->chips)}}),
+                 std::move(line)};
 }
 
 }  // namespace tp::server

@@ -17,7 +17,7 @@ class Logger;
 struct Account;
 
 // The house's side of "andarBaharRound": checks the two stakes, deals one round from a fresh deck and settles the
-// stakes and the pay-out with the new balance in one transaction. Runs on the logic thread; nothing here throws.
+// stakes and the pay-out with the new balance in one transaction. Nothing here throws.
 class AndarBaharHouse {
 public:
     struct Settings {
@@ -34,16 +34,24 @@ public:
     AndarBaharHouse(Settings settings, std::unique_ptr<DeckSource> deck, Services services);
     ~AndarBaharHouse();
 
-    // The whole answer record for the player's round; stakes as the request carried them (text, or nothing).
+    struct Round {
+        nlohmann::json record;  // the whole answer
+        std::string logLine;    // empty when the stakes were refused
+    };
+    // The player's round on `accounts`, stakes as the request carried them (text, or nothing). Logs nothing, so
+    // it can run where the store is written (the account writer's thread).
+    Round Play(AccountStore& accounts, const Account& account, const std::optional<std::string>& andar,
+               const std::optional<std::string>& bahar, std::int64_t now);
+    // The round on the house's own store, logged at once; the whole answer record.
     nlohmann::json Play(const Account& account, const std::optional<std::string>& andar,
                         const std::optional<std::string>& bahar);
+
+    static nlohmann::json Refusal(const std::string& body, std::int64_t chips);
 
     // A stake as decimal digits only: no sign, exponent, blanks or anything after; nothing when it is not one.
     static std::optional<std::int64_t> ParseStake(const std::optional<std::string>& text);
 
 private:
-    nlohmann::json Refusal(const std::string& body, std::int64_t chips) const;
-
     Settings settings_;
     std::unique_ptr<DeckSource> deck_;
     Services services_;

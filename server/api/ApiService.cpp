@@ -9,10 +9,13 @@
 #include "server/api/AssetFolder.h"
 #include "server/api/Clock.h"
 #include "server/api/Logger.h"
+#include "server/api/LogicLoop.h"
 #include "server/api/SessionToken.h"
 #include "server/api/StoreReceiptVerifier.h"
 #include "server/api/TableDirectory.h"
 #include "server/db/AccountStore.h"
+#include "server/db/AccountWriter.h"
+#include "server/db/SqliteAccountStore.h"
 #include "server/rules/ShuffledDeckSource.h"
 
 namespace tp::server {
@@ -24,6 +27,7 @@ namespace {
 constexpr std::size_t MAX_FIELD_BYTES = 256;
 constexpr const char* ASSET_PREFIX = "brisk-images/";
 constexpr const char* TRY_AGAIN = "Something went wrong. Please try again.";
+constexpr const char* NOT_CONFIRMED = "The store could not confirm this purchase.";
 
 std::optional<std::int64_t> ParseAmount(const std::string& text) {
     std::int64_t value = 0;
@@ -132,52 +136,64 @@ ApiService::ApiService(const ServerConfig& config, Services services)
           config.abSeed ? std::make_unique<ShuffledDeckSource>(*config.abSeed) : std::make_unique<ShuffledDeckSource>(),
           AndarBaharHouse::Services{services.accounts, services.clock, services.log})) {
     auto get = [](HttpAnswer (ApiService::*method)(const Payload&), bool payload) {
-        return Endpoint{"GET", payload, [method](ApiService& self, const Payload& p) { return (self.*method)(p); }};
+        return Endpoint{"GET", payload,
+                        [method](ApiService& self, const Payload& p, Reply reply) { reply((self.*method)(p)); }};
     };
     // Endpoints that act for a player: the "playerId" must name a known account that is not blocked, and the
-    // "sessionToken" must be that account's current one.
-    auto forPlayer = [](const char* verb, auto call, bool needsSession = true) {
-        return Endpoint{verb, std::string_view(verb) == "GET",
-                        [call, needsSession](ApiService& self, const Payload& p) {
-                            HttpAnswer refusal;
-                            auto account = self.Player(p, refusal, needsSession);
-                            return account ? call(self, p, *account) : refusal;
+    // "sessionToken" must be that account's current one. These only read; a session use due to be noted is
+    // written on the writer before the answer goes.
+    auto forPlayer = [](auto call, bool needsSession = true) {
+        return Endpoint{"GET", true, [call, needsSession](ApiService& self, const Payload& p, Reply reply) {
+                            Gate gate = Gate::NoPlayerId;
+                            bool touchDue = false;
+                            auto id = p.Required("playerId");
+                            auto account = id ? self.Player(self.services_.accounts, self.sessions_, *id,
+                                                            p.View("sessionToken"), needsSession,
+                                                            self.services_.clock.NowSeconds(), gate, touchDue)
+                                              : std::nullopt;
+                            if (!account) return reply(self.Refusal(gate, p.endpoint));
+                            if (!touchDue) return call(self, p, *account, std::move(reply));
+                            self.Touch(account->playerId, [&self, p, account = *account, call,
+                                                           reply = std::move(reply)]() mutable {
+                                call(self, p, account, std::move(reply));
+                            });
                         }};
     };
-    auto method = [](HttpAnswer (ApiService::*method)(const Payload&, const Account&)) {
-        return [method](ApiService& self, const Payload& p, const Account& a) { return (self.*method)(p, a); };
-    };
     auto player = [&](HttpAnswer (ApiService::*call)(const Payload&, const Account&)) {
-        return forPlayer("GET", method(call));
+        return forPlayer([call](ApiService& self, const Payload& p, const Account& a, Reply reply) {
+            reply((self.*call)(p, a));
+        });
+    };
+    // Endpoints that change the player's account check the player on the writer, in the job that does the change.
+    auto change = [](const char* verb, void (ApiService::*call)(const Payload&, Reply)) {
+        return Endpoint{verb, std::string_view(verb) == "GET",
+                        [call](ApiService& self, const Payload& p, Reply reply) { (self.*call)(p, std::move(reply)); }};
     };
     endpoints_ = {
         {"getVersion", get(&ApiService::GetVersion, false)},
         {"getMmode", get(&ApiService::GetMmode, false)},
-        {"onUserLogin", get(&ApiService::OnUserLogin, true)},
+        {"onUserLogin", change("GET", &ApiService::OnUserLogin)},
         {"dealsListing", player(&ApiService::DealsListing)},
-        {"dailyReward", player(&ApiService::DailyReward)},
+        {"dailyReward", change("GET", &ApiService::DailyReward)},
         {"tapBonus", get(&ApiService::TapBonus, false)},
         {"findTable", player(&ApiService::FindTable)},
         {"private_table_code", player(&ApiService::PrivateTableCode)},
         {"tableList", player(&ApiService::TableList)},
-        {"purchase_chips", forPlayer("POST", [](ApiService& s, const Payload& p, const Account& a) {
-             return s.Purchase(p, a, false);
-         })},
-        {"purchase_deal_chips", forPlayer("POST", [](ApiService& s, const Payload& p, const Account& a) {
-             return s.Purchase(p, a, true);
-         })},
+        {"purchase_chips", change("POST", &ApiService::PurchaseChips)},
+        {"purchase_deal_chips", change("POST", &ApiService::PurchaseDealChips)},
         {"getGameImages", get(&ApiService::GetGameImages, false)},
         {"packageListing", get(&ApiService::PackageListing, false)},
-        {"videoSeenReward", player(&ApiService::VideoSeenReward)},
+        {"videoSeenReward", change("GET", &ApiService::VideoSeenReward)},
         {"getPromotionalImage", get(&ApiService::GetPromotionalImage, false)},
-        {"getSlots", player(&ApiService::GetSlots)},
-        {"andarBaharRound", forPlayer("GET", [](ApiService& s, const Payload& p, const Account& a) {
-             return s.Answer(s.andarBahar_->Play(a, p.Get("andar"), p.Get("bahar")).dump());
-         })},
-        {"nameSelector", player(&ApiService::NameSelector)},
+        {"getSlots", change("GET", &ApiService::GetSlots)},
+        {"andarBaharRound", change("GET", &ApiService::AndarBaharRound)},
+        {"nameSelector", change("GET", &ApiService::NameSelector)},
         // An older device's token has been replaced, yet it must still hear that it is no longer the latest.
-        {"checkUserMultiLogin", forPlayer("GET", method(&ApiService::CheckUserMultiLogin), false)},
-        {"updatevipdetails", player(&ApiService::UpdateVipDetails)},
+        {"checkUserMultiLogin",
+         forPlayer([](ApiService& self, const Payload& p, const Account& a,
+                      Reply reply) { self.CheckUserMultiLogin(p, a, std::move(reply)); },
+                   false)},
+        {"updatevipdetails", change("GET", &ApiService::UpdateVipDetails)},
         {"getYoutubeUrl", get(&ApiService::GetYoutubeUrl, false)},
     };
 }
@@ -209,24 +225,24 @@ HttpAnswer ApiService::Refuse(const std::string& body, const std::string& title,
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::Handle(const HttpRequest& request) {
-    if (request.target.size() > config_.maxQueryBytes) return Plain(400, "Request too long\n");
+void ApiService::Handle(const HttpRequest& request, Reply reply) {
+    if (request.target.size() > config_.maxQueryBytes) return reply(Plain(400, "Request too long\n"));
     std::string path = request.target.substr(0, request.target.find('?'));
     std::string query = path.size() < request.target.size() ? request.target.substr(path.size() + 1) : "";
     while (!path.empty() && path.front() == '/') path.erase(path.begin());
-    if (path.rfind(ASSET_PREFIX, 0) == 0) return ServeAsset(path.substr(std::char_traits<char>::length(ASSET_PREFIX)), request);
+    if (path.rfind(ASSET_PREFIX, 0) == 0) return reply(ServeAsset(path.substr(std::char_traits<char>::length(ASSET_PREFIX)), request));
     auto it = endpoints_.find(path);
-    if (it == endpoints_.end()) return Plain(404, "Not found\n");
+    if (it == endpoints_.end()) return reply(Plain(404, "Not found\n"));
     if (request.method != it->second.method) {
         HttpAnswer answer = Plain(405, "Method not allowed\n");
         answer.allow = it->second.method;
-        return answer;
+        return reply(std::move(answer));
     }
-    return Dispatch(it->second, path, query, request);
+    Dispatch(it->second, path, query, request, std::move(reply));
 }
 
-HttpAnswer ApiService::Dispatch(const Endpoint& endpoint, const std::string& path, const std::string& query,
-                                const HttpRequest& request) {
+void ApiService::Dispatch(const Endpoint& endpoint, const std::string& path, const std::string& query,
+                          const HttpRequest& request, Reply reply) {
     Payload payload;
     if (std::string(endpoint.method) == "POST") {
         auto form = ParseForm(request.body);
@@ -238,7 +254,7 @@ HttpAnswer ApiService::Dispatch(const Endpoint& endpoint, const std::string& pat
         auto object = plain ? json::parse(*plain, nullptr, false) : json();
         if (!plain || !object.is_object()) {
             Log(path + ": refused, playerData does not decrypt to a JSON object");
-            return Refuse("The purchase report could not be read.", "Purchase Failed");
+            return reply(Refuse("The purchase report could not be read.", "Purchase Failed"));
         }
         payload = Payload(std::move(object));
         payload.form = form["order_id"];
@@ -254,27 +270,41 @@ HttpAnswer ApiService::Dispatch(const Endpoint& endpoint, const std::string& pat
         }
         if (!sealed || sealed->empty()) {
             Log(path + ": refused, no id");
-            return Refuse("The request was incomplete. Please try again.");
+            return reply(Refuse("The request was incomplete. Please try again."));
         }
         auto plain = cipher_.Decrypt(*sealed);
         if (!plain) {
             Log(path + ": refused, id does not decrypt");
-            return Refuse("The request could not be read. Please update the game or try again.");
+            return reply(Refuse("The request could not be read. Please update the game or try again."));
         }
         auto object = json::parse(*plain, nullptr, false);
         if (!object.is_object()) {
             Log(path + ": refused, payload is not a JSON object");
-            return Refuse("The request could not be read. Please update the game or try again.");
+            return reply(Refuse("The request could not be read. Please update the game or try again."));
         }
         payload = Payload(std::move(object));
     }
     payload.endpoint = path;
+    // A handler that threw before it answered is answered here; one that threw after has answered already.
+    auto answered = std::make_shared<bool>(false);
+    Reply once = [answered, reply = std::move(reply)](HttpAnswer answer) {
+        if (*answered) return;
+        *answered = true;
+        reply(std::move(answer));
+    };
     try {
-        return endpoint.handler(*this, payload);
+        endpoint.handler(*this, payload, once);
     } catch (const std::exception& e) {
         Log(path + ": failed: " + e.what());
-        return Refuse(TRY_AGAIN);
+        once(Refuse(TRY_AGAIN));
     }
+}
+
+HttpAnswer ApiService::Handle(const HttpRequest& request) {
+    // Shared, so that an answer given late (there is a writer after all) lands somewhere harmless.
+    auto answer = std::make_shared<std::optional<HttpAnswer>>();
+    Handle(request, [answer](HttpAnswer given) { *answer = std::move(given); });
+    return *answer ? std::move(**answer) : Plain(500, "Internal error\n");
 }
 
 HttpAnswer ApiService::ServeAsset(const std::string& relative, const HttpRequest& request) {
@@ -292,36 +322,89 @@ HttpAnswer ApiService::ServeAsset(const std::string& relative, const HttpRequest
     return answer;
 }
 
-std::optional<Account> ApiService::Player(const Payload& payload, HttpAnswer& refusal, bool needsSession) {
-    auto id = payload.Required("playerId");
-    if (!id) {
-        refusal = Refuse("The request was incomplete. Please try again.");
-        return std::nullopt;
-    }
-    auto account = services_.accounts.FindByPlayerId(*id);
-    if (!account) {
-        refusal = Refuse("Player not found. Please log in again.", "", "playerNotFound");
-        return std::nullopt;
-    }
-    if (account->blocked) {
-        refusal = Refuse("Your account has been blocked. Please contact support.", "block");
-        return std::nullopt;
-    }
-    if (!needsSession) return account;
-    auto verdict = SessionOf(payload, *account);
+std::optional<Account> ApiService::Player(AccountStore& accounts, SessionToken& sessions, const std::string& playerId,
+                                          std::string_view token, bool needsSession, std::int64_t now, Gate& gate,
+                                          bool& touchDue) {
+    touchDue = false;
+    auto account = accounts.FindByPlayerId(playerId);
+    gate = !account ? Gate::NotFound : account->blocked ? Gate::Blocked : Gate::Good;
+    if (gate != Gate::Good || !needsSession) return gate == Gate::Good ? account : std::nullopt;
+    auto verdict = sessions.Judge(account->sessionHash, account->sessionUsedAt, token, now, config_.sessionIdleSeconds);
     if (verdict != SessionToken::Check::Good) {
-        Log(payload.endpoint + (verdict == SessionToken::Check::Expired
-                                    ? ": refused, the session expired"
-                                    : ": refused, not the account's session token"));
-        refusal = Refuse(SessionToken::REFUSAL_BODY, SessionToken::REFUSAL_TITLE);
+        gate = verdict == SessionToken::Check::Expired ? Gate::SessionExpired : Gate::SessionRefused;
         return std::nullopt;
     }
+    touchDue = now - account->sessionUsedAt >= SessionToken::TOUCH_SECONDS;
     return account;
 }
 
-SessionToken::Check ApiService::SessionOf(const Payload& payload, const Account& account) {
-    return sessions_.Use(services_.accounts, account, payload.View("sessionToken"),
-                         services_.clock.NowSeconds(), config_.sessionIdleSeconds);
+HttpAnswer ApiService::Refusal(Gate gate, const std::string& endpoint) {
+    switch (gate) {
+        case Gate::Good:
+        case Gate::NoPlayerId:
+            break;
+        case Gate::NotFound:
+            return Refuse("Player not found. Please log in again.", "", "playerNotFound");
+        case Gate::Blocked:
+            return Refuse("Your account has been blocked. Please contact support.", "block");
+        case Gate::SessionRefused:
+        case Gate::SessionExpired:
+            Log(endpoint + (gate == Gate::SessionExpired ? ": refused, the session expired"
+                                                         : ": refused, not the account's session token"));
+            return Refuse(SessionToken::REFUSAL_BODY, SessionToken::REFUSAL_TITLE);
+    }
+    return Refuse("The request was incomplete. Please try again.");
+}
+
+void ApiService::Write(std::function<bool(AccountStore&)> work, std::function<void(bool durable)> done) {
+    if (!services_.writer || !services_.logic) return done(work(services_.accounts));
+    services_.writer->Submit(
+        *services_.logic, [work = std::move(work)](SqliteAccountStore& store) { return work(store); },
+        [done = std::move(done)](AccountWriter::Outcome outcome) { done(outcome == AccountWriter::Outcome::Durable); });
+}
+
+template <class Result>
+void ApiService::ForPlayer(const Payload& payload, Reply reply,
+                           std::function<Result(AccountStore&, const Account&)> act,
+                           std::function<HttpAnswer(const Account&, std::optional<Result>&)> answer) {
+    auto id = payload.Required("playerId");
+    if (!id) return reply(Refusal(Gate::NoPlayerId, payload.endpoint));
+    // Filled on the writer's thread and read on the logic thread only after the completion was posted.
+    struct Found {
+        Gate gate = Gate::NoPlayerId;  // stays so when the job never ran
+        std::optional<Account> account;
+        std::optional<Result> result;
+    };
+    auto found = std::make_shared<Found>();
+    Write(
+        [this, found, id = *id, token = std::string(payload.View("sessionToken")), now = services_.clock.NowSeconds(),
+         act = std::move(act)](AccountStore& store) {
+            bool touchDue = false;
+            found->account = Player(store, jobSessions_, id, token, true, now, found->gate, touchDue);
+            if (!found->account) return true;
+            if (touchDue) store.TouchSession(id, now);
+            found->result = act(store, *found->account);
+            return true;
+        },
+        [this, found, id = *id, endpoint = payload.endpoint, reply = std::move(reply),
+         answer = std::move(answer)](bool durable) {
+            if (found->gate != Gate::Good && found->gate != Gate::NoPlayerId)
+                return reply(Refusal(found->gate, endpoint));
+            if (!durable || found->gate == Gate::NoPlayerId) {
+                // Nothing was kept: answer from what the database holds.
+                found->result.reset();
+                found->account = services_.accounts.FindByPlayerId(id);
+                if (!found->account) return reply(Refuse(TRY_AGAIN));
+            }
+            reply(answer(*found->account, found->result));
+        });
+}
+
+void ApiService::Touch(const std::string& playerId, std::function<void()> then) {
+    std::int64_t now = services_.clock.NowSeconds();
+    // The use only delays the session's expiry: the answer goes whether or not it was written.
+    Write([playerId, now](AccountStore& store) { return store.TouchSession(playerId, now); },
+          [then = std::move(then)](bool) { then(); });
 }
 
 std::int64_t ApiService::MaintenanceSecondsLeft() {
@@ -350,7 +433,7 @@ HttpAnswer ApiService::GetMmode(const Payload&) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
+void ApiService::OnUserLogin(const Payload& payload, Reply reply) {
     auto externalId = payload.Required("playerId");
     auto deviceId = payload.Required("deviceId");
     auto social = payload.Get("type_facebook");
@@ -358,42 +441,80 @@ HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
     std::string notification = payload.Get("notificationID").value_or("");
     if (!externalId || !deviceId || !social || name.size() > MAX_FIELD_BYTES || !IsValidUtf8(name) ||
         notification.size() > MAX_FIELD_BYTES)
-        return Refuse("The login request was incomplete. Please try again.");
+        return reply(Refuse("The login request was incomplete. Please try again."));
     LoginKind kind = *social == "true" ? LoginKind::Google : LoginKind::Guest;
     std::int64_t now = services_.clock.NowSeconds();
 
-    auto account = services_.accounts.FindByLogin(kind, *externalId);
-    if (!account) {
-        if (services_.accounts.AccountsOnDevice(*deviceId) >= config_.maxAccountsPerDevice) {
-            Log("onUserLogin: refused, device account limit reached");
-            return Refuse("Too many accounts have been made on this device.", "Device Limit!", "deviceLimit");
-        }
-        // A social account gets the sign-in bonus that the login screen offers, once: when it is made.
-        const std::int64_t chips = config_.startChips + (kind == LoginKind::Google ? config_.fbChips : 0);
-        account = services_.accounts.Create({kind, *externalId, name, chips, config_.startCredits});
-        if (!account) return Refuse(TRY_AGAIN);
-        Log("onUserLogin: new account " + account->uid);
-    }
-    if (account->blocked) return Refuse("Your account has been blocked. Please contact support.", "block");
     auto token = SessionToken::Make();
     const std::string hash = token ? sessions_.Hash(*token) : std::string();
     if (hash.empty()) {
         Log("onUserLogin: no session token could be made");
-        return Refuse(TRY_AGAIN);
+        return reply(Refuse(TRY_AGAIN));
     }
-    // The new token replaces the account's older one: the device that held it is signed out.
-    if (!services_.accounts.RecordLogin(account->playerId, *deviceId, notification,
-                                        name.empty() ? account->name : name, hash, now))
-        return Refuse(TRY_AGAIN);
-    account = services_.accounts.FindByPlayerId(account->playerId);
-    if (!account) return Refuse(TRY_AGAIN);
+    // Finding or making the account and starting its session are one job, so nothing of a failed login stays.
+    struct Login {
+        enum class Verdict { Good, DeviceLimit, Blocked, Failed } verdict = Verdict::Failed;
+        bool created = false;
+        Account account;
+    };
+    auto login = std::make_shared<Login>();
+    Write(
+        [this, login, kind, externalId = *externalId, deviceId = *deviceId, name, notification, hash,
+         now](AccountStore& store) {
+            auto account = store.FindByLogin(kind, externalId);
+            if (!account) {
+                if (store.AccountsOnDevice(deviceId) >= config_.maxAccountsPerDevice) {
+                    login->verdict = Login::Verdict::DeviceLimit;
+                    return true;
+                }
+                // A social account gets the sign-in bonus that the login screen offers, once: when it is made.
+                const std::int64_t chips = config_.startChips + (kind == LoginKind::Google ? config_.fbChips : 0);
+                account = store.Create({kind, externalId, name, chips, config_.startCredits});
+                if (!account) return false;
+                login->created = true;
+                login->account = *account;
+            }
+            if (account->blocked) {
+                login->verdict = Login::Verdict::Blocked;
+                return true;
+            }
+            // The new token replaces the account's older one: the device that held it is signed out.
+            if (!store.RecordLogin(account->playerId, deviceId, notification, name.empty() ? account->name : name,
+                                   hash, now))
+                return false;
+            account = store.FindByPlayerId(account->playerId);
+            if (!account) return false;
+            login->account = *account;
+            login->verdict = Login::Verdict::Good;
+            return true;
+        },
+        [this, login, token = *token, now, reply = std::move(reply)](bool durable) {
+            if (!durable) return reply(Refuse(TRY_AGAIN));
+            if (login->created) Log("onUserLogin: new account " + login->account.uid);
+            switch (login->verdict) {
+                case Login::Verdict::DeviceLimit:
+                    Log("onUserLogin: refused, device account limit reached");
+                    return reply(
+                        Refuse("Too many accounts have been made on this device.", "Device Limit!", "deviceLimit"));
+                case Login::Verdict::Blocked:
+                    return reply(Refuse("Your account has been blocked. Please contact support.", "block"));
+                case Login::Verdict::Failed:
+                    return reply(Refuse(TRY_AGAIN));
+                case Login::Verdict::Good:
+                    break;
+            }
+            reply(LoginAnswer(login->account, token, now));
+        });
+}
 
+HttpAnswer ApiService::LoginAnswer(const Account& found, const std::string& token, std::int64_t now) {
+    const Account* account = &found;
     std::int64_t sinceBonus = now - account->lastBonusAt;
     std::int64_t lastbonus =
         account->lastBonusAt == 0 || sinceBonus >= config_.dailyIntervalSeconds ? 0 : config_.dailyIntervalSeconds - sinceBonus;
     json response = {
         {"playerId", account->playerId},
-        {"sessionToken", *token},
+        {"sessionToken", token},
         {"chips", Text(account->chips)},
         {"forcesideshow", Text(account->credits)},
         {"facebook", account->kind == LoginKind::Google ? "true" : "false"},
@@ -429,17 +550,23 @@ HttpAnswer ApiService::OnUserLogin(const Payload& payload) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::CheckUserMultiLogin(const Payload& payload, const Account& account) {
+void ApiService::CheckUserMultiLogin(const Payload& payload, const Account& account, Reply reply) {
     // A guest's device id is its login, and player ids are seen at every table: so the latest device is never
     // named. A caller that names its own device hears it back when it is the latest one, and nothing otherwise.
     // A device whose session was replaced, ended or expired is not the latest, whatever id it names.
     auto caller = payload.Get("deviceId");
+    std::int64_t now = services_.clock.NowSeconds();
     bool isLatest = caller && !caller->empty() && *caller == account.deviceId &&
-                    SessionOf(payload, account) == SessionToken::Check::Good;
+                    sessions_.Judge(account.sessionHash, account.sessionUsedAt, payload.View("sessionToken"), now,
+                                    config_.sessionIdleSeconds) == SessionToken::Check::Good;
     std::string latest = isLatest ? *caller : std::string();
     json record = Head("success");
     record["response"] = {{"deviceId", latest}};
-    return Answer(record.dump());
+    HttpAnswer answer = Answer(record.dump());
+    if (!isLatest || now - account.sessionUsedAt < SessionToken::TOUCH_SECONDS) return reply(std::move(answer));
+    Touch(account.playerId, [reply = std::move(reply), answer = std::move(answer)]() mutable {
+        reply(std::move(answer));
+    });
 }
 
 HttpAnswer ApiService::TableList(const Payload&, const Account&) {
@@ -495,35 +622,49 @@ HttpAnswer ApiService::PrivateTableCode(const Payload& payload, const Account& a
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::DailyReward(const Payload&, const Account& account) {
-    auto result = services_.accounts.ClaimDailyBonus(account.playerId, services_.clock.NowSeconds(),
-                                                     config_.dailyIntervalSeconds, config_.dailyChips,
-                                                     config_.dailyCredits);
-    if (!result) return Refuse(TRY_AGAIN);
-    if (!result->granted) {
-        json record = Head("error", "bonusNotReady", "", "Your bonus is not ready yet.");
-        record["response"] = {{"timediff", Text(result->secondsLeft)}};
-        return Answer(record.dump());
-    }
-    json record = Head("success");
-    record["response"] = {{"reward", Text(config_.dailyChips)},
-                          {"forcesideshow", Text(config_.dailyCredits)},
-                          {"chips", Text(result->balance.chips)},
-                          {"timediff", Text(config_.dailyIntervalSeconds)}};
-    return Answer(record.dump());
+void ApiService::DailyReward(const Payload& payload, Reply reply) {
+    std::int64_t now = services_.clock.NowSeconds();
+    ForPlayer<std::optional<AccountStore::BonusResult>>(
+        payload, std::move(reply),
+        [this, now](AccountStore& store, const Account& account) {
+            return store.ClaimDailyBonus(account.playerId, now, config_.dailyIntervalSeconds, config_.dailyChips,
+                                         config_.dailyCredits);
+        },
+        [this](const Account&, auto& claim) {
+            if (!claim || !*claim) return Refuse(TRY_AGAIN);
+            const auto& result = **claim;
+            if (!result.granted) {
+                json record = Head("error", "bonusNotReady", "", "Your bonus is not ready yet.");
+                record["response"] = {{"timediff", Text(result.secondsLeft)}};
+                return Answer(record.dump());
+            }
+            json record = Head("success");
+            record["response"] = {{"reward", Text(config_.dailyChips)},
+                                  {"forcesideshow", Text(config_.dailyCredits)},
+                                  {"chips", Text(result.balance.chips)},
+                                  {"timediff", Text(config_.dailyIntervalSeconds)}};
+            return Answer(record.dump());
+        });
 }
 
-HttpAnswer ApiService::VideoSeenReward(const Payload&, const Account& account) {
+void ApiService::VideoSeenReward(const Payload& payload, Reply reply) {
     std::int64_t now = services_.clock.NowSeconds();
-    auto result = services_.accounts.ClaimVideoReward(account.playerId, now, now / 86400, config_.videoDailyCap,
-                                                      config_.videoChips, config_.videoCredits);
-    if (!result) return Refuse(TRY_AGAIN);
-    if (!result->granted) return Refuse("You have collected every video reward for today. Come back tomorrow!");
-    json record = Head("success");
-    record["response"] = {{"reward", Text(config_.videoChips)},
-                          {"forcesideshow", Text(config_.videoCredits)},
-                          {"chips", Text(result->balance.chips)}};
-    return Answer(record.dump());
+    ForPlayer<std::optional<AccountStore::BonusResult>>(
+        payload, std::move(reply),
+        [this, now](AccountStore& store, const Account& account) {
+            return store.ClaimVideoReward(account.playerId, now, now / 86400, config_.videoDailyCap,
+                                          config_.videoChips, config_.videoCredits);
+        },
+        [this](const Account&, auto& claim) {
+            if (!claim || !*claim) return Refuse(TRY_AGAIN);
+            if (!(*claim)->granted)
+                return Refuse("You have collected every video reward for today. Come back tomorrow!");
+            json record = Head("success");
+            record["response"] = {{"reward", Text(config_.videoChips)},
+                                  {"forcesideshow", Text(config_.videoCredits)},
+                                  {"chips", Text((*claim)->balance.chips)}};
+            return Answer(record.dump());
+        });
 }
 
 HttpAnswer ApiService::GetPromotionalImage(const Payload&) {
@@ -545,63 +686,124 @@ HttpAnswer ApiService::GetGameImages(const Payload&) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::GetSlots(const Payload& payload, const Account& account) {
+void ApiService::AndarBaharRound(const Payload& payload, Reply reply) {
+    // The checks need the balance, and the deal and the settlement come after them: all run in the job.
+    ForPlayer<AndarBaharHouse::Round>(
+        payload, std::move(reply),
+        [this, andar = payload.Get("andar"), bahar = payload.Get("bahar"), now = services_.clock.NowSeconds()](
+            AccountStore& store, const Account& account) { return andarBahar_->Play(store, account, andar, bahar, now); },
+        [this](const Account& account, std::optional<AndarBaharHouse::Round>& round) {
+            if (!round) return Answer(AndarBaharHouse::Refusal(TRY_AGAIN, account.chips).dump());
+            if (!round->logLine.empty()) Log(round->logLine);
+            return Answer(round->record.dump());
+        });
+}
+
+void ApiService::GetSlots(const Payload& payload, Reply reply) {
     auto amountText = payload.Required("amount");
     auto bet = amountText ? ParseAmount(*amountText) : std::nullopt;
-    auto refuse = [&](const std::string& body) {
-        json record = Head("error", "", "", body);
-        record["response"] = {{"chips", Text(account.chips)}, {"cards", json::array()}, {"winAmount", "0"},
-                              {"rank", ""}};
-        return Answer(record.dump());
+    std::int64_t now = services_.clock.NowSeconds();
+    // The checks need the balance, and the deal comes after them: both run in the job.
+    struct Spun {
+        const char* refusal = nullptr;
+        SlotsMachine::Spin spin;
+        std::int64_t win = 0;
+        std::optional<AccountBalance> balance;
     };
-    if (!bet || *bet < config_.slotsMinBet || *bet > config_.maxSlotChaalAmount)
-        return refuse("This bet is not allowed.");
-    if (account.chips < *bet) return refuse("You do not have enough chips for this bet.");
-    SlotsMachine::Spin spin = slots_.Deal();
-    if (spin.multiplier > 0 && *bet > std::numeric_limits<std::int64_t>::max() / spin.multiplier)
-        return refuse("This bet is not allowed.");
-    std::int64_t win = *bet * spin.multiplier;
-    auto balance = services_.accounts.Adjust(account.playerId, win - *bet, 0, "getSlots", services_.clock.NowSeconds());
-    if (!balance) return refuse(TRY_AGAIN);
-    json cards = json::array();
-    for (const auto& card : spin.cards) cards.push_back(SlotsMachine::CardText(card));
-    json record = win > 0 ? Head("success") : Head("lose");
-    record["response"] = {{"chips", Text(balance->chips)},
-                          {"cards", cards},
-                          {"winAmount", Text(win)},
-                          {"rank", win > 0 ? SlotsMachine::HandName(spin.hand) : ""}};
-    return Answer(record.dump());
+    ForPlayer<Spun>(
+        payload, std::move(reply),
+        [this, bet, now](AccountStore& store, const Account& account) {
+            Spun spun;
+            if (!bet || *bet < config_.slotsMinBet || *bet > config_.maxSlotChaalAmount) {
+                spun.refusal = "This bet is not allowed.";
+                return spun;
+            }
+            if (account.chips < *bet) {
+                spun.refusal = "You do not have enough chips for this bet.";
+                return spun;
+            }
+            spun.spin = slots_.Deal();
+            if (spun.spin.multiplier > 0 && *bet > std::numeric_limits<std::int64_t>::max() / spun.spin.multiplier) {
+                spun.refusal = "This bet is not allowed.";
+                return spun;
+            }
+            spun.win = *bet * spun.spin.multiplier;
+            spun.balance = store.Adjust(account.playerId, spun.win - *bet, 0, "getSlots", now);
+            if (!spun.balance) spun.refusal = TRY_AGAIN;
+            return spun;
+        },
+        [this](const Account& account, std::optional<Spun>& spun) {
+            if (!spun || spun->refusal) {
+                json record = Head("error", "", "", spun ? spun->refusal : TRY_AGAIN);
+                record["response"] = {{"chips", Text(account.chips)}, {"cards", json::array()}, {"winAmount", "0"},
+                                      {"rank", ""}};
+                return Answer(record.dump());
+            }
+            json cards = json::array();
+            for (const auto& card : spun->spin.cards) cards.push_back(SlotsMachine::CardText(card));
+            json record = spun->win > 0 ? Head("success") : Head("lose");
+            record["response"] = {{"chips", Text(spun->balance->chips)},
+                                  {"cards", cards},
+                                  {"winAmount", Text(spun->win)},
+                                  {"rank", spun->win > 0 ? SlotsMachine::HandName(spun->spin.hand) : ""}};
+            return Answer(record.dump());
+        });
 }
 
-HttpAnswer ApiService::NameSelector(const Payload& payload, const Account& account) {
+void ApiService::NameSelector(const Payload& payload, Reply reply) {
     auto profile = payload.Get("profile");
     auto tempname = payload.Get("tempname");
+    const char* invalid = nullptr;
     if (profile) {
         auto number = ParseAmount(*profile);
-        if (!number || *number < -1 || *number > config_.maxProfilePicture) return Refuse("This picture is not available.");
-        profile = Text(*number);
+        if (!number || *number < -1 || *number > config_.maxProfilePicture)
+            invalid = "This picture is not available.";
+        else
+            profile = Text(*number);
     }
-    if (tempname && (tempname->empty() || tempname->size() > 64 || !IsValidUtf8(*tempname)))
-        return Refuse("This name is not allowed.");
-    if (!services_.accounts.SetProfile(account.playerId, profile, tempname)) return Refuse(TRY_AGAIN);
-    auto updated = services_.accounts.FindByPlayerId(account.playerId);
-    if (!updated) return Refuse(TRY_AGAIN);
-    json record = Head("success");
-    record["response"] = {{"tempname", updated->tempname}, {"profile", updated->profile}};
-    return Answer(record.dump());
+    if (!invalid && tempname && (tempname->empty() || tempname->size() > 64 || !IsValidUtf8(*tempname)))
+        invalid = "This name is not allowed.";
+    struct Named {
+        const char* refusal = nullptr;
+        Account updated;
+    };
+    ForPlayer<Named>(
+        payload, std::move(reply),
+        [invalid, profile, tempname](AccountStore& store, const Account& account) {
+            if (invalid) return Named{invalid, {}};
+            if (!store.SetProfile(account.playerId, profile, tempname)) return Named{TRY_AGAIN, {}};
+            auto updated = store.FindByPlayerId(account.playerId);
+            return updated ? Named{nullptr, *updated} : Named{TRY_AGAIN, {}};
+        },
+        [this](const Account&, std::optional<Named>& named) {
+            if (!named) return Refuse(TRY_AGAIN);
+            if (named->refusal) return Refuse(named->refusal);
+            json record = Head("success");
+            record["response"] = {{"tempname", named->updated.tempname}, {"profile", named->updated.profile}};
+            return Answer(record.dump());
+        });
 }
 
-HttpAnswer ApiService::UpdateVipDetails(const Payload& payload, const Account& account) {
+void ApiService::UpdateVipDetails(const Payload& payload, Reply reply) {
     auto mobile = payload.Required("mobile");
     auto email = payload.Required("email");
-    if (!mobile || !email || mobile->size() > 32 || email->size() > 128 || !IsValidUtf8(*mobile) ||
-        !IsValidUtf8(*email))
-        return Refuse("*Fields can not be empty.");
-    if (!account.vip) return Refuse("Only VIP members can send their details.");
-    if (!services_.accounts.SetVipDetails(account.playerId, *mobile, *email)) return Refuse(TRY_AGAIN);
-    json record = Head("success");
-    record["response"] = json::array();
-    return Answer(record.dump());
+    bool complete = mobile && email && mobile->size() <= 32 && email->size() <= 128 && IsValidUtf8(*mobile) &&
+                    IsValidUtf8(*email);
+    ForPlayer<const char*>(
+        payload, std::move(reply),
+        [complete, mobile, email](AccountStore& store, const Account& account) -> const char* {
+            if (!complete) return "*Fields can not be empty.";
+            if (!account.vip) return "Only VIP members can send their details.";
+            if (!store.SetVipDetails(account.playerId, *mobile, *email)) return TRY_AGAIN;
+            return nullptr;
+        },
+        [this](const Account&, std::optional<const char*>& refusal) {
+            if (!refusal) return Refuse(TRY_AGAIN);
+            if (*refusal) return Refuse(*refusal);
+            json record = Head("success");
+            record["response"] = json::array();
+            return Answer(record.dump());
+        });
 }
 
 namespace {
@@ -641,38 +843,55 @@ HttpAnswer ApiService::DealsListing(const Payload&, const Account& account) {
     return Answer(record.dump());
 }
 
-HttpAnswer ApiService::Purchase(const Payload& payload, const Account& account, bool deal) {
+void ApiService::Purchase(const Payload& payload, bool deal, Reply reply) {
     const std::string kind = deal ? "purchase_deal_chips" : "purchase_chips";
     auto productId = payload.Required("package_name");
     const auto& offers = deal ? config_.deals : config_.packages;
     const StoreOffer* offer = nullptr;
     for (const auto& candidate : offers)
         if (productId && candidate.productId == *productId) offer = &candidate;
-    if (!offer) return Refuse("This package is not sold.", "Purchase Failed");
-    auto orderId = payload.form.size() <= MAX_FIELD_BYTES * 4 ? services_.store.Verify(payload.form, offer->productId)
-                                                                : std::nullopt;
-    if (!orderId) {
-        Log(kind + ": refused, the receipt does not verify");
-        return Refuse("The store could not confirm this purchase.", "Purchase Failed");
-    }
-    AccountStore::Purchase purchase{*orderId, account.playerId, kind, offer->productId, offer->chips, offer->credits,
-                                    config_.purchaseMakesVip};
-    auto makeAnswer = [&](const AccountBalance& balance, bool vip) {
-        json record = Head("success", kind, "Purchase Successful", "Your chips have been added.");
-        record["response"] = json::array({{{"playerId", account.playerId},
-                                           {"chips", Text(balance.chips)},
-                                           {"reward", Text(offer->chips)},
-                                           {"forcesideshow", Text(balance.credits)},
-                                           {"rewardForceSideShow", Text(offer->credits)},
-                                           {"newVip", vip ? "1" : "0"}}});
-        return record.dump();
+    // The receipt is checked here, on the logic thread; its verdict counts only once the player passed.
+    auto orderId = offer && payload.form.size() <= MAX_FIELD_BYTES * 4
+                       ? services_.store.Verify(payload.form, offer->productId)
+                       : std::nullopt;
+    struct Credited {
+        const char* refusal = nullptr;
+        std::optional<AccountStore::PurchaseResult> result;
     };
-    auto result = services_.accounts.CreditPurchase(purchase, services_.clock.NowSeconds(), makeAnswer);
-    if (!result) return Refuse(TRY_AGAIN, "Purchase Failed");
-    if (result->playerId != account.playerId)
-        return Refuse("This order belongs to another account.", "Purchase Failed");
-    if (!result->credited) Log(kind + ": repeated order, nothing credited");
-    return Answer(result->answer);
+    std::int64_t now = services_.clock.NowSeconds();
+    ForPlayer<Credited>(
+        payload, std::move(reply),
+        [this, kind, offer, orderId, now](AccountStore& store, const Account& account) {
+            if (!offer) return Credited{"This package is not sold.", {}};
+            if (!orderId) return Credited{NOT_CONFIRMED, {}};
+            AccountStore::Purchase purchase{*orderId,        account.playerId, kind,
+                                            offer->productId, offer->chips,     offer->credits,
+                                            config_.purchaseMakesVip};
+            auto makeAnswer = [&](const AccountBalance& balance, bool vip) {
+                json record = Head("success", kind, "Purchase Successful", "Your chips have been added.");
+                record["response"] = json::array({{{"playerId", account.playerId},
+                                                   {"chips", Text(balance.chips)},
+                                                   {"reward", Text(offer->chips)},
+                                                   {"forcesideshow", Text(balance.credits)},
+                                                   {"rewardForceSideShow", Text(offer->credits)},
+                                                   {"newVip", vip ? "1" : "0"}}});
+                return record.dump();
+            };
+            return Credited{nullptr, store.CreditPurchase(purchase, now, makeAnswer)};
+        },
+        [this, kind](const Account& account, std::optional<Credited>& credited) {
+            if (!credited) return Refuse(TRY_AGAIN, "Purchase Failed");
+            if (credited->refusal) {
+                if (credited->refusal == NOT_CONFIRMED) Log(kind + ": refused, the receipt does not verify");
+                return Refuse(credited->refusal, "Purchase Failed");
+            }
+            const auto& result = credited->result;
+            if (!result) return Refuse(TRY_AGAIN, "Purchase Failed");
+            if (result->playerId != account.playerId)
+                return Refuse("This order belongs to another account.", "Purchase Failed");
+            if (!result->credited) Log(kind + ": repeated order, nothing credited");
+            return Answer(result->answer);
+        });
 }
 
 HttpAnswer ApiService::GetYoutubeUrl(const Payload&) {

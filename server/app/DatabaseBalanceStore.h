@@ -1,26 +1,38 @@
 #pragma once
 
+#include "server/db/AccountWriter.h"
 #include "server/table/BalanceStore.h"
 
 namespace tp::server {
 
-class AccountStore;
 class Clock;
+class SqliteAccountStore;
 
-// The tables' balances on the account database: each settlement is one transaction there, and stakes of games
-// still running survive a restart as open pot entries.
+// The tables' balances on the account database: each stake, pay-out and refund is one transaction there, and the
+// escrow of games still running survives a restart as open pot entries. With a writer the changes are its jobs,
+// committed with whatever waits with them, and answered through `post` once durable: the table's thread never
+// waits for a sync. Without one (tools, tests) each change commits in the call.
 class DatabaseBalanceStore : public BalanceStore {
 public:
-    DatabaseBalanceStore(AccountStore& accounts, const Clock& clock) : accounts_(accounts), clock_(clock) {}
+    DatabaseBalanceStore(SqliteAccountStore& accounts, const Clock& clock) : accounts_(accounts), clock_(clock) {}
+    // `accounts` is the table thread's connection (reads, restart refunds); `post` runs answers on that thread.
+    void UseWriter(AccountWriter* writer, AccountWriter::Post post);
 
     std::optional<Balance> Get(const std::string& playerId) const override;
-    bool Settle(const GameSettlement& settlement) override;
+    void Stake(const PotEntry& stake, Done done) override;
+    void Settle(const GameSettlement& settlement, Done done) override;
+    void RefundPot(const std::string& potId, Done done) override;
     std::vector<PotEntry> OpenPots() const override;
     void RefundOpenPots() override;
 
 private:
-    AccountStore& accounts_;
+    using Change = std::function<bool(SqliteAccountStore& accounts, std::int64_t now)>;
+    void Run(Change change, Done done);
+
+    SqliteAccountStore& accounts_;
     const Clock& clock_;
+    AccountWriter* writer_ = nullptr;
+    AccountWriter::Post post_;
 };
 
 }  // namespace tp::server

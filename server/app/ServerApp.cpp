@@ -9,6 +9,7 @@
 #include "server/api/PaymentProvider.h"
 #include "server/api/SimulatedStore.h"
 #include "server/app/TableServer.h"
+#include "server/db/AccountWriter.h"
 #include "server/db/SqliteAccountStore.h"
 #include "server/table/LiveTableDirectory.h"
 
@@ -21,6 +22,7 @@ struct ServerApp::Impl {
     SystemClock systemClock;
     const Clock* clock = nullptr;
     std::unique_ptr<SqliteAccountStore> store;
+    std::unique_ptr<AccountWriter> writer;
     std::unique_ptr<SimulatedStore> receipts;
     std::unique_ptr<PaymentProvider> provider;
     std::unique_ptr<TableServer> tables;
@@ -34,6 +36,7 @@ struct ServerApp::Impl {
         // Network threads first, so nothing posts to a loop that is going away; then the logic thread.
         if (https) https->Stop();
         if (tables) tables->Stop();
+        if (writer) writer->Stop();
         logic.Stop();
     }
 };
@@ -49,15 +52,17 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     impl->clock = options.clock ? options.clock : &impl->systemClock;
     impl->store = SqliteAccountStore::Open(config.database.string(), error);
     if (!impl->store) return nullptr;
+    impl->writer = AccountWriter::Open(config.database.string(), error);
+    if (!impl->writer) return nullptr;
     impl->receipts = std::make_unique<SimulatedStore>(config.storeKey);
     impl->provider = std::make_unique<PaymentProvider>(impl->config, *impl->receipts);
-    impl->tables = TableServer::Create(impl->config, impl->logic, *impl->store, *impl->clock, *impl->log,
-                                       {options.tableTimers, options.tableDecks}, error);
+    impl->tables = TableServer::Create(impl->config, *impl->clock, *impl->log,
+                                       {options.tableTimers, options.tableDecks, impl->writer.get()}, error);
     if (!impl->tables) return nullptr;
     impl->assets = std::make_unique<AssetFolder>(config.assetDir);
     impl->api = std::make_unique<ApiService>(
-        impl->config, ApiService::Services{*impl->store, impl->tables->Directory(), *impl->clock, *impl->receipts,
-                                           impl->assets.get(), impl->log});
+        impl->config, ApiService::Services{*impl->store, impl->tables->LobbyDirectory(), *impl->clock, *impl->receipts,
+                                           impl->assets.get(), impl->log, impl->writer.get(), &impl->logic});
 
     HttpsServer::Options http;
     http.bindAddresses = config.bindAddresses;
@@ -80,7 +85,8 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
         http,
         [api, provider, logic](HttpRequest request, HttpsServer::Reply reply) {
             logic->Post([api, provider, request = std::move(request), reply = std::move(reply)] {
-                reply(PaymentProvider::Owns(request.target) ? provider->Handle(request) : api->Handle(request));
+                if (PaymentProvider::Owns(request.target)) return reply(provider->Handle(request));
+                api->Handle(request, std::move(reply));
             });
         },
         impl->log, error);
@@ -89,8 +95,12 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     return std::unique_ptr<ServerApp>(new ServerApp(std::move(impl)));
 }
 
-std::uint16_t ServerApp::Port() const { return impl_->https->Port(); }
-std::uint16_t ServerApp::TablePort() const { return impl_->tables->Port(); }
+std::uint16_t ServerApp::Port() const {
+    return impl_->https->Port();
+}
+std::uint16_t ServerApp::TablePort() const {
+    return impl_->tables->Port();
+}
 
 void ServerApp::Run() {
     Impl* impl = impl_.get();
@@ -103,17 +113,28 @@ void ServerApp::Run() {
     impl->logic.Run();
 }
 
-void ServerApp::RunInBackground() { impl_->logic.RunInBackground(); }
+void ServerApp::RunInBackground() {
+    impl_->logic.RunInBackground();
+}
 
 void ServerApp::Stop() {
     impl_->https->Stop();
     impl_->tables->Stop();
+    impl_->writer->Stop();
     impl_->logic.Stop();
 }
 
-LogicLoop& ServerApp::Logic() { return impl_->logic; }
-LiveTableDirectory& ServerApp::Tables() { return impl_->tables->Directory(); }
-TableServer& ServerApp::TableSide() { return *impl_->tables; }
-SqliteAccountStore& ServerApp::Accounts() { return *impl_->store; }
+LogicLoop& ServerApp::Logic() {
+    return impl_->logic;
+}
+LiveTableDirectory& ServerApp::Tables() {
+    return impl_->tables->Directory();
+}
+TableServer& ServerApp::TableSide() {
+    return *impl_->tables;
+}
+SqliteAccountStore& ServerApp::Accounts() {
+    return *impl_->store;
+}
 
 }  // namespace tp::server

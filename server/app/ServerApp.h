@@ -18,13 +18,13 @@ class TableServer;
 class TimerService;
 
 // The running server: the account store, the lobby's endpoints and the HTTPS listener, and the table server with
-// the directory the lobby asks. The logic runs on one thread (Run, or RunInBackground for tests); the listeners'
-// threads only post to it.
+// the directory the lobby asks. The lobby's logic runs on one thread (Run, or RunInBackground for tests), the tables
+// on their own; the listeners' threads only post to them.
 class ServerApp {
 public:
     struct Options {
-        const Clock* clock = nullptr;  // default: the system clock
-        Logger* log = nullptr;         // default: standard error
+        const Clock* clock = nullptr;         // default: the system clock
+        Logger* log = nullptr;                // default: standard error
         TimerService* tableTimers = nullptr;  // tests: the tables' clock (default: the steady clock)
         DeckSource* tableDecks = nullptr;     // tests: fixed decks (default: secure shuffles)
     };
@@ -39,11 +39,12 @@ public:
     void RunInBackground();
     void Stop();
 
-    // Logic-thread objects, for the table servers that join this process.
+    // The lobby's logic thread and its objects.
     LogicLoop& Logic();
+    SqliteAccountStore& Accounts();
+    // The tables' objects, used only on TableSide().Loop().
     LiveTableDirectory& Tables();
     TableServer& TableSide();
-    SqliteAccountStore& Accounts();
 
 private:
     struct Impl;

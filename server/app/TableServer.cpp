@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <set>
 #include <sstream>
 
 #include "platform/engine/MainThreadQueue.h"
@@ -12,6 +13,8 @@
 #include "server/api/PayloadCipher.h"
 #include "server/api/SessionToken.h"
 #include "server/app/DatabaseBalanceStore.h"
+#include "server/app/PostedTableDirectory.h"
+#include "server/app/WriterTableRegistry.h"
 #include "server/db/SqliteAccountStore.h"
 #include "server/net/SocketIoServer.h"
 #include "server/rules/ShuffledDeckSource.h"
@@ -25,9 +28,9 @@
 namespace tp::server {
 namespace {
 
-constexpr const char* BOT_NAMES[] = {"Aarav", "Priya", "Rohan", "Ananya", "Vikram", "Kavya", "Arjun", "Isha",
-                                     "Karan", "Meera", "Rahul", "Sneha", "Aditya", "Pooja", "Nikhil", "Riya",
-                                     "Siddharth", "Neha", "Varun", "Tanvi"};
+constexpr const char* BOT_NAMES[] = {"Aarav",  "Priya", "Rohan",     "Ananya", "Vikram", "Kavya",  "Arjun",
+                                     "Isha",   "Karan", "Meera",     "Rahul",  "Sneha",  "Aditya", "Pooja",
+                                     "Nikhil", "Riya",  "Siddharth", "Neha",   "Varun",  "Tanvi"};
 // Network work is looked at this often; it bounds the extra delay of an event on its way to the tables.
 constexpr std::chrono::microseconds PUMP_PERIOD{250};
 
@@ -53,7 +56,10 @@ std::optional<PlayerInfo> PlayerOf(const Account& account) {
 
 struct TableServer::Impl {
     const ServerConfig& config;
+    // The tables' own thread and database connection: a lobby busy with requests delays no turn.
+    std::unique_ptr<LogicLoop> loop;
     LogicLoop& logic;
+    std::unique_ptr<SqliteAccountStore> reader;
     SqliteAccountStore& store;
     const Clock& clock;
     Logger& log;
@@ -64,11 +70,15 @@ struct TableServer::Impl {
     std::unique_ptr<ShuffledDeckSource> shuffled;
     DeckSource* decks = nullptr;
     DatabaseBalanceStore balances;
+    AccountWriter* writer = nullptr;
+    std::unique_ptr<WriterTableRegistry> registry;  // with a writer
+    std::set<std::string> toppingUp;                // bots whose top-up the writer has not answered
     std::vector<std::string> botIds;
     std::unique_ptr<BotPool> bots;
     std::unique_ptr<SocketIoTableGateway> gateway;
     std::unique_ptr<TableManager> manager;
     std::unique_ptr<LiveTableDirectory> directory;
+    std::unique_ptr<PostedTableDirectory> lobby;  // the directory as the lobby's thread asks it
     MainThreadQueue inbox;
     // After the gateway and the inbox: the endpoint goes first, and its queued work holds them only weakly.
     std::unique_ptr<SocketIoServer> socket;
@@ -77,10 +87,12 @@ struct TableServer::Impl {
     bool maintenance = false;
     TimerId tick = 0;
 
-    Impl(const ServerConfig& config, LogicLoop& logic, SqliteAccountStore& store, const Clock& clock, Logger& log)
+    Impl(const ServerConfig& config, std::unique_ptr<SqliteAccountStore> ownReader, const Clock& clock, Logger& log)
         : config(config),
-          logic(logic),
-          store(store),
+          loop(std::make_unique<LogicLoop>()),
+          logic(*loop),
+          reader(std::move(ownReader)),
+          store(*reader),
           clock(clock),
           log(log),
           cipher(config.aesKey, config.aesIv),
@@ -93,9 +105,20 @@ struct TableServer::Impl {
 
     bool SignedIn(const std::string& playerId, const std::string& token) {
         auto account = store.FindByPlayerId(playerId);
-        return account && !account->blocked &&
-               sessions.Use(store, *account, token, clock.NowSeconds(), config.sessionIdleSeconds) ==
-                   SessionToken::Check::Good;
+        if (!account || account->blocked) return false;
+        const std::int64_t now = clock.NowSeconds();
+        if (writer == nullptr)
+            return sessions.Use(store, *account, token, now, config.sessionIdleSeconds) == SessionToken::Check::Good;
+        if (sessions.Judge(account->sessionHash, account->sessionUsedAt, token, now, config.sessionIdleSeconds) !=
+            SessionToken::Check::Good)
+            return false;
+        // The use only delays the session's expiry: the table need not wait for it to be written.
+        if (now - account->sessionUsedAt >= SessionToken::TOUCH_SECONDS) {
+            writer->Submit(
+                logic, [playerId, now](SqliteAccountStore& accounts) { return accounts.TouchSession(playerId, now); },
+                [](AccountWriter::Outcome) {});
+        }
+        return true;
     }
 
     TableConfig ConfigFor(const std::string& type, int64_t boot) const {
@@ -159,10 +182,22 @@ struct TableServer::Impl {
     void TopUpBots() {
         for (std::size_t i = 0; i < botIds.size() && static_cast<int>(i) < config.botCount; ++i) {
             const auto& id = botIds[i];
-            if (manager->TableOf(id) != nullptr) continue;  // never under a running game
+            if (manager->TableOf(id) != nullptr || toppingUp.count(id)) continue;  // never under a running game
             auto balance = store.BalanceOf(id);
-            if (balance && balance->chips < config.botChips / 2)
-                store.Adjust(id, config.botChips - balance->chips, 0, "bot top-up", clock.NowSeconds());
+            if (!balance || balance->chips >= config.botChips / 2) continue;
+            const std::int64_t chips = config.botChips - balance->chips;
+            if (writer == nullptr) {
+                store.Adjust(id, chips, 0, "bot top-up", clock.NowSeconds());
+                continue;
+            }
+            // Once: the next tick may come before this one is durable.
+            toppingUp.insert(id);
+            writer->Submit(
+                logic,
+                [id, chips, now = clock.NowSeconds()](SqliteAccountStore& accounts) {
+                    return accounts.Adjust(id, chips, 0, "bot top-up", now).has_value();
+                },
+                [this, id](AccountWriter::Outcome) { toppingUp.erase(id); });
         }
     }
 
@@ -197,18 +232,27 @@ TableServer::TableServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 TableServer::~TableServer() {
     Stop();
+    impl_->loop.reset();  // joins the tables' thread: what follows runs on this one
     if (impl_->tick != 0) impl_->timers->Cancel(impl_->tick);
     // The tables go before the services they were given.
     impl_->manager.reset();
 }
 
-std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, LogicLoop& logic,
-                                                 SqliteAccountStore& store, const Clock& clock, Logger& log,
+std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, const Clock& clock, Logger& log,
                                                  Options options, std::string* error) {
-    auto impl = std::make_unique<Impl>(config, logic, store, clock, log);
+    auto reader = SqliteAccountStore::Open(config.database.string(), error);
+    if (!reader) return nullptr;
+    auto impl = std::make_unique<Impl>(config, std::move(reader), clock, log);
     Impl* self = impl.get();
+    SqliteAccountStore& store = impl->store;
+    LogicLoop& logic = impl->logic;
     LogicLoop* loop = &logic;
     auto post = [loop](std::function<void()> task) { loop->Post(std::move(task)); };
+    impl->writer = options.writer;
+    if (options.writer != nullptr) {
+        impl->balances.UseWriter(options.writer, post);
+        impl->registry = std::make_unique<WriterTableRegistry>(*options.writer, logic, store);
+    }
 
     // Stakes of games a restart cut short go back to their players before any table opens.
     if (auto open = impl->balances.OpenPots(); !open.empty()) {
@@ -242,9 +286,9 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
         *impl->timers, *impl->gateway, impl->balances, *impl->decks, impl->bots.get(),
         [self](const std::string& type, int64_t boot) { return self->ConfigFor(type, boot); });
     impl->gateway->Attach(*impl->manager);
-    impl->directory = std::make_unique<LiveTableDirectory>(*impl->manager, *impl->timers, config.tableHost,
-                                                           config.tableProto, accounts, &store,
-                                                           config.reservationSeconds);
+    impl->directory = std::make_unique<LiveTableDirectory>(
+        *impl->manager, *impl->timers, config.tableHost, config.tableProto, accounts,
+        impl->registry ? static_cast<TableRegistry*>(impl->registry.get()) : &store, config.reservationSeconds);
 
     SocketIoServerSettings settings;
     settings.certificateChainFile = config.certificate.string();
@@ -265,18 +309,34 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
     });
     impl->FollowMaintenance();
     impl->tick = impl->timers->After(TICK_SECONDS, [self] { self->Tick(); });
+    impl->lobby = std::make_unique<PostedTableDirectory>(*impl->directory, logic);
     log.Write("tables listening on " + config.ListenUrls("wss", impl->port));
+    logic.RunInBackground();
     return std::unique_ptr<TableServer>(new TableServer(std::move(impl)));
 }
 
-std::uint16_t TableServer::Port() const { return impl_->port; }
-LiveTableDirectory& TableServer::Directory() { return *impl_->directory; }
-TableManager& TableServer::Manager() { return *impl_->manager; }
+std::uint16_t TableServer::Port() const {
+    return impl_->port;
+}
+LiveTableDirectory& TableServer::Directory() {
+    return *impl_->directory;
+}
+TableDirectory& TableServer::LobbyDirectory() {
+    return *impl_->lobby;
+}
+LogicLoop& TableServer::Loop() {
+    return impl_->logic;
+}
+TableManager& TableServer::Manager() {
+    return *impl_->manager;
+}
 
 void TableServer::Stop() {
+    if (impl_->lobby) impl_->lobby->Stop();
     if (impl_->socket) impl_->socket->Stop();
     if (impl_->pump) impl_->pump->Stop();
     if (impl_->steady) impl_->steady->Stop();
+    impl_->logic.Stop();
 }
 
 }  // namespace tp::server

@@ -55,6 +55,9 @@ public:
     bool ClearTables() override;
     std::vector<TableRow> ListTables() override;
 
+    // The connection, for the writer that wraps the store's own transactions in its batch.
+    SqliteDatabase& Database() { return *db_; }
+
 private:
     explicit SqliteAccountStore(std::unique_ptr<SqliteDatabase> db);
     std::optional<Account> FindWhere(const char* sql, const std::string& a, const std::string& b = {});

@@ -116,9 +116,38 @@ std::int64_t SqliteDatabase::Changes() const { return sqlite3_changes(db_); }
 
 std::string SqliteDatabase::LastError() const { return sqlite3_errmsg(db_); }
 
-bool SqliteDatabase::Begin() { return Exec("BEGIN IMMEDIATE;"); }
-bool SqliteDatabase::Commit() { return Exec("COMMIT;"); }
-void SqliteDatabase::Rollback() { Exec("ROLLBACK;"); }
+// Our own numbered names, never input. The few statements that open and close transactions are cached like any.
+std::string SqliteDatabase::Savepoint(int depth) { return "level" + std::to_string(depth); }
+
+bool SqliteDatabase::Begin() {
+    // SQLite rolled the outer transaction back by itself: nothing may start anew until the outermost ends.
+    if (depth_ > 0 && !InTransaction()) return false;
+    bool begun = depth_ == 0 ? Prepare("BEGIN IMMEDIATE;").Run() : Prepare("SAVEPOINT " + Savepoint(depth_ + 1)).Run();
+    if (begun) ++depth_;
+    return begun;
+}
+
+bool SqliteDatabase::Commit() {
+    if (depth_ <= 0) return false;
+    bool done = depth_ == 1 ? Prepare("COMMIT;").Run() : Prepare("RELEASE " + Savepoint(depth_)).Run();
+    if (done) --depth_;
+    return done;
+}
+
+void SqliteDatabase::Rollback() {
+    if (depth_ <= 0) return;
+    if (depth_ == 1 || !InTransaction()) {
+        Prepare("ROLLBACK;").Run();
+        depth_ = 0;
+        return;
+    }
+    std::string name = Savepoint(depth_);
+    Prepare("ROLLBACK TO " + name).Run();
+    Prepare("RELEASE " + name).Run();
+    --depth_;
+}
+
+bool SqliteDatabase::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 std::int64_t SqliteDatabase::UserVersion() {
     auto stmt = Prepare("PRAGMA user_version;");

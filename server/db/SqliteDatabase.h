@@ -61,9 +61,13 @@ public:
     std::int64_t Changes() const;
     std::string LastError() const;
 
+    // Transactions nest: the outermost is BEGIN IMMEDIATE … COMMIT, an inner one a savepoint that its rollback
+    // takes back alone, so a change that is one transaction on its own can also run inside a larger batch.
     bool Begin();
     bool Commit();
     void Rollback();
+    // Whether a transaction is open on the connection (SQLite ends one by itself after some I/O errors).
+    bool InTransaction() const;
 
     std::int64_t UserVersion();
     bool SetUserVersion(std::int64_t version);
@@ -74,11 +78,14 @@ private:
         sqlite3_stmt* stmt = nullptr;
         bool inUse = false;
     };
+    static std::string Savepoint(int depth);
+
     sqlite3* db_;
+    int depth_ = 0;  // open transactions, the outermost included
     std::unordered_map<std::string, Cached> cache_;
 };
 
-// Rolls back unless committed; one per balance change.
+// Rolls back unless committed; one per balance change. Inside an open transaction it is a savepoint.
 class SqliteTransaction {
 public:
     explicit SqliteTransaction(SqliteDatabase& db) : db_(db), open_(db.Begin()) {}

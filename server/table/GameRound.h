@@ -4,6 +4,7 @@
 #include "server/table/BalanceStore.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,14 @@ struct GameRound {
     int asker = -1;  // pending side show: asker and asked player
     int asked = -1;
     double sideShowStarted = 0;     // when the clients show the request
-    std::vector<PotEntry> leavers;  // stakes of players who left; already debited
+    std::vector<PotEntry> leavers;  // stakes of players who left; they stay in the escrow
+    int pendingStakes = 0;          // stakes the table took whose debit the store has not answered yet
+    // The game's end waits for those answers: a refused stake is a pack, which may change who wins.
+    struct Ending {
+        std::vector<int> winners;
+        bool showdown = false;
+    };
+    std::optional<Ending> concluding;
 
     bool Running() const { return phase == RoundPhase::Betting || phase == RoundPhase::SideShow; }
 };

@@ -121,7 +121,7 @@ void Table::CancelTimer(Slot slot) {
 
 std::vector<PotEntry> Table::RunningPot() const {
     std::vector<PotEntry> pot;
-    if (!round.Running()) return pot;
+    if (!round.Running() && !round.concluding) return pot;
     for (const auto& s : seats) {
         if (s && s->inGame) pot.push_back(PotEntry{round.potId, s->info.playerId, s->staked, s->creditsUsed});
     }
@@ -210,6 +210,11 @@ void Table::MaybeStart() {
 
 void Table::StartGame() {
     if (maintenance || round.phase != RoundPhase::Waiting) return;
+    if (settlementsPending > 0) {
+        // The balances read below must include the last game's pay-out.
+        startWhenSettled = true;
+        return;
+    }
     for (int s = 0; s < SEAT_COUNT; ++s) {
         if (!seats[static_cast<size_t>(s)]) continue;
         auto& p = At(s);
@@ -260,24 +265,40 @@ void Table::ChooseVariation(Variation variation) {
 }
 
 void Table::Deal() {
-    std::vector<int> dealt;
+    std::vector<int> ready;
     for (int i = 1; i <= SEAT_COUNT; ++i) {
         const int s = (round.dealer + i) % SEAT_COUNT;
         // Someone who sat down after the balance check and cannot pay the boot waits for the next game.
-        if (seats[static_cast<size_t>(s)] && At(s).Chips() >= config.bootAmount) dealt.push_back(s);
+        if (seats[static_cast<size_t>(s)] && At(s).Chips() >= config.bootAmount) ready.push_back(s);
     }
     const auto deck = services.decks.NextDeck();
-    if (dealt.size() < 2 || deck.size() < dealt.size() * 3) {
+    if (ready.size() < 2 || deck.size() < ready.size() * 3) {
         round.phase = RoundPhase::Waiting;
         MaybeStart();
         return;
     }
     round.phase = RoundPhase::Betting;
-    round.potId = tableId + "/" + std::to_string(gamesPlayed + 1);
+    // Never the id of a game called off before it began: answers about that one may still come.
+    round.potId = tableId + "/" + std::to_string(++potsOpened);
     round.stake = config.bootAmount;
+    // A boot the store refuses at once (spent elsewhere since the balance was read) keeps its player out.
+    std::vector<int> dealt;
+    for (int s : ready) {
+        At(s).ClearGame();
+        if (Escrow(PotEntry{round.potId, At(s).info.playerId, config.bootAmount, 0}) != std::optional(false))
+            dealt.push_back(s);
+    }
+    if (dealt.size() < 2) {
+        const std::string potId = round.potId;
+        const int dealer = round.dealer;
+        round = GameRound{};
+        round.dealer = dealer;
+        RefundPot(potId);
+        MaybeStart();
+        return;
+    }
     for (size_t j = 0; j < dealt.size(); ++j) {
         auto& p = At(dealt[j]);
-        p.ClearGame();
         p.inGame = true;
         p.cards = {deck[3 * j], deck[3 * j + 1], deck[3 * j + 2]};
         p.handValue = evaluator.Evaluate(p.cards, round.variation);  // the variation is chosen before the deal
@@ -336,15 +357,83 @@ void Table::TurnTimedOut() {
         PackAndContinue(seat);
 }
 
-bool Table::TakeStake(TablePlayer& player, int64_t amount) {
-    if (amount <= 0 || amount > player.Chips()) return false;
+bool Table::TakeStake(TablePlayer& player, int64_t amount, int64_t credits) {
+    if (amount <= 0 || amount > player.Chips() || credits > player.Credits()) return false;
+    if (Escrow(PotEntry{round.potId, player.info.playerId, amount, credits}) == std::optional(false)) return false;
     player.staked += amount;
+    player.creditsUsed += credits;
     player.lastAmount = amount;
     ++player.bets;
     player.missedTurns = 0;
     round.pot += amount;
     CancelTimer(Slot::Turn);
     return true;
+}
+
+std::optional<bool> Table::Escrow(const PotEntry& stake) {
+    struct Call {
+        bool returned = false;
+        std::optional<bool> answer;
+    };
+    auto call = std::make_shared<Call>();
+    std::weak_ptr<bool> table = alive;
+    services.balances.Stake(stake, [this, table, call, stake](bool committed) {
+        if (!call->returned) {
+            call->answer = committed;
+            return;
+        }
+        if (!table.expired()) StakeAnswered(stake, committed);
+    });
+    call->returned = true;
+    if (!call->answer) ++round.pendingStakes;
+    return call->answer;
+}
+
+void Table::StakeAnswered(const PotEntry& stake, bool committed) {
+    if (stake.potId != round.potId) return;  // a game called off before it began; its escrow went back
+    --round.pendingStakes;
+    if (!committed) StakeRefused(stake);
+    if (round.pendingStakes == 0 && round.concluding) Conclude();
+}
+
+void Table::StakeRefused(const PotEntry& stake) {
+    // A spend elsewhere was committed first and the player could not cover the stake: it never enters the pot,
+    // and the player is out of the game as by a pack. What was played in between stands.
+    round.pot -= stake.chips;
+    const int seat = SeatOf(stake.playerId);
+    if (seat < 0 || !At(seat).inGame) {
+        for (auto& leaver : round.leavers) {
+            if (leaver.playerId != stake.playerId) continue;
+            leaver.chips -= stake.chips;
+            leaver.credits -= stake.credits;
+            break;
+        }
+        return;
+    }
+    auto& p = At(seat);
+    p.staked -= stake.chips;
+    p.creditsUsed -= stake.credits;
+    if (!p.Playing()) return;
+    if (round.concluding) {
+        Fold(seat);
+        return;
+    }
+    if (round.phase == RoundPhase::Betting && round.turn == seat) {
+        PackAndContinue(seat);
+        return;
+    }
+    const bool inSideShow = round.phase == RoundPhase::SideShow && (round.asker == seat || round.asked == seat);
+    const int asker = round.asker;
+    if (inSideShow) {
+        CancelTimer(Slot::SideShow);
+        CancelTimer(Slot::BotAct);
+        round.phase = RoundPhase::Betting;
+    }
+    Fold(seat);
+    if (PlayersIn() == 1)
+        Finish({NextIn(seat)}, false);
+    else if (inSideShow)
+        AdvanceFrom(asker == seat ? seat : asker);
 }
 
 Refusal Table::TurnRefusal(int seat) const {
@@ -401,9 +490,7 @@ Refusal Table::Pack(int seat) {
 void Table::PackAndContinue(int seat) {
     CancelTimer(Slot::Turn);
     CancelTimer(Slot::BotAct);
-    At(seat).packed = true;
-    ToAll([&] { return Builder().Pack(seat); });
-    ToAll([&] { return Builder().ActiveUsersOnTable(); });
+    Fold(seat);
     if (PlayersIn() == 1)
         Finish({NextIn(seat)}, false);
     else
@@ -480,7 +567,7 @@ Refusal Table::AnswerSideShow(int seat, bool accept) {
     if (!others.empty()) ToSome(others, Builder().SideShowAccept(asker, seat, false));
     const bool askerWins = Showdown::AskerWins(At(asker).handValue, At(seat).handValue, round.variation);
     ToAll([&] { return Builder().SideShowWinner(askerWins ? asker : seat); });
-    FoldLoser(askerWins ? asker : seat, askerWins ? seat : asker);
+    Fold(askerWins ? seat : asker);
     AdvanceFrom(asker);
     return Refusal::None;
 }
@@ -493,9 +580,8 @@ Refusal Table::ForceSideShow(int seat) {
     const int64_t amount = TableMessageBuilder::ChaalAmount(p, round.stake, 1);
     if (auto refusal = SideShowRefusal(seat, target, amount); refusal != Refusal::None) return refusal;
     if (p.Credits() < config.forceDeduct) return Refusal::NotEnoughCredits;
-    if (!TakeStake(p, amount)) return Refusal::NotEnoughChips;
+    if (!TakeStake(p, amount, config.forceDeduct)) return Refusal::NotEnoughChips;
     CancelTimer(Slot::BotAct);
-    p.creditsUsed += config.forceDeduct;
     At(target).forced = true;
     const std::string forcedId = At(target).info.playerId;
     std::vector<std::string> others;
@@ -509,48 +595,114 @@ Refusal Table::ForceSideShow(int seat) {
     if (HumanCount() > 0) NoteHold("force_side_show");
     const bool forcerWins = Showdown::AskerWins(p.handValue, At(target).handValue, round.variation);
     ToAll([&] { return Builder().ForceSideShowWinner(forcerWins ? seat : target); });
-    FoldLoser(forcerWins ? seat : target, forcerWins ? target : seat);
+    Fold(forcerWins ? target : seat);
     AdvanceFrom(seat);
     return Refusal::None;
 }
 
-void Table::FoldLoser(int /*winner*/, int loser) {
-    At(loser).packed = true;
-    ToAll([&] { return Builder().Pack(loser); });
+void Table::Fold(int seat) {
+    At(seat).packed = true;
+    ToAll([&] { return Builder().Pack(seat); });
     ToAll([&] { return Builder().ActiveUsersOnTable(); });
 }
 
-void Table::PotLimitShowdown() {
+std::vector<int> Table::SeatsIn() const {
     std::vector<int> in;
-    std::vector<HandValue> hands;
     for (int i = 1; i <= SEAT_COUNT; ++i) {
         const int s = (round.dealer + i) % SEAT_COUNT;
-        if (seats[static_cast<size_t>(s)] && At(s).Playing()) {
-            in.push_back(s);
-            hands.push_back(At(s).handValue);
-        }
+        if (seats[static_cast<size_t>(s)] && seats[static_cast<size_t>(s)]->Playing()) in.push_back(s);
     }
-    ToAll([&] { return Builder().PotLimitOver(in); });
+    return in;
+}
+
+std::vector<int> Table::BestOf(const std::vector<int>& in) const {
+    std::vector<HandValue> hands;
+    for (int s : in)
+        hands.push_back(seats[static_cast<size_t>(s)]->handValue);
     std::vector<int> winners;
     for (size_t i : Showdown::BestHands(hands, round.variation))
         winners.push_back(in[i]);
-    Finish(winners, true);
+    return winners;
+}
+
+void Table::PotLimitShowdown() {
+    const auto in = SeatsIn();
+    ToAll([&] { return Builder().PotLimitOver(in); });
+    Finish(BestOf(in), true);
 }
 
 void Table::Finish(std::vector<int> winners, bool showdown) {
     CancelTimer(Slot::Turn);
     CancelTimer(Slot::SideShow);
     CancelTimer(Slot::BotAct);
+    if (round.pendingStakes > 0) {
+        // The store has not answered every stake yet; a refusal among them may change who wins.
+        round.concluding = GameRound::Ending{std::move(winners), showdown};
+        round.phase = RoundPhase::Finished;
+        round.turn = -1;
+        return;
+    }
+    PayOut(std::move(winners), showdown);
+}
+
+void Table::Conclude() {
+    auto ending = std::move(*round.concluding);
+    round.concluding.reset();
+    std::vector<int> winners;
+    for (int w : ending.winners) {
+        if (seats[static_cast<size_t>(w)] && At(w).Playing()) winners.push_back(w);
+    }
+    if (winners.empty()) {
+        // The winners were packed by a refused stake or left: the best of those still in wins.
+        const auto in = SeatsIn();
+        ending.showdown = in.size() > 1;
+        if (in.size() == 1) winners = in;
+        if (in.size() > 1) winners = BestOf(in);
+    }
+    PayOut(std::move(winners), ending.showdown);
+}
+
+void Table::Track(const std::function<void(BalanceStore::Done)>& submit, std::function<void(bool)> then) {
+    ++settlementsPending;
+    std::weak_ptr<bool> table = alive;
+    submit([this, table, then = std::move(then)](bool committed) {
+        if (table.expired()) return;
+        --settlementsPending;
+        if (then) then(committed);
+        if (settlementsPending > 0) return;
+        RefreshBalances();
+        if (startWhenSettled) {
+            startWhenSettled = false;
+            StartGame();
+        }
+    });
+}
+
+void Table::RefundPot(const std::string& potId) {
+    Track([this, potId](BalanceStore::Done done) { services.balances.RefundPot(potId, std::move(done)); }, {});
+}
+
+void Table::RefreshBalances() {
+    for (auto& s : seats) {
+        if (!s || s->inGame) continue;
+        if (auto balance = services.balances.Get(s->info.playerId)) {
+            s->balance = balance->chips;
+            s->credits = balance->credits;
+        }
+    }
+}
+
+void Table::PayOut(std::vector<int> winners, bool showdown) {
     // The remainder chip goes to the first winner after the dealer.
     const int dealer = round.dealer;
     std::sort(winners.begin(), winners.end(), [dealer](int a, int b) {
         return (a - dealer - 1 + 2 * SEAT_COUNT) % SEAT_COUNT < (b - dealer - 1 + 2 * SEAT_COUNT) % SEAT_COUNT;
     });
     if (showdown) ToAll([&] { return Builder().UserWinnerCard(winners); });
-    const auto shares = Showdown::SplitPot(round.pot, winners.size());
+    const auto shares = winners.empty() ? std::vector<int64_t>{} : Showdown::SplitPot(round.pot, winners.size());
 
-    GameSettlement settlement{round.potId, {}, true};
-    std::vector<int64_t> deltas(SEAT_COUNT, 0);
+    // The stakes are in the escrow already: the pay-out moves it to the winners and closes it.
+    GameSettlement payout{round.potId, {}};
     for (int s = 0; s < SEAT_COUNT; ++s) {
         if (!seats[static_cast<size_t>(s)] || !At(s).inGame) continue;
         auto& p = At(s);
@@ -558,29 +710,27 @@ void Table::Finish(std::vector<int> winners, bool showdown) {
         for (size_t w = 0; w < winners.size(); ++w) {
             if (winners[w] == s) won = shares[w];
         }
-        deltas[static_cast<size_t>(s)] = won - p.staked;
-        settlement.changes.push_back(BalanceChange{p.info.playerId, won - p.staked, -p.creditsUsed});
-    }
-    if (!services.balances.Settle(settlement)) {
-        // The store refused (a balance changed under us): the game is void and the leavers get their stakes back.
-        GameSettlement refund{round.potId, {}, true};
-        for (const auto& l : round.leavers)
-            refund.changes.push_back(BalanceChange{l.playerId, l.chips, l.credits});
-        services.balances.Settle(refund);
-        std::fill(deltas.begin(), deltas.end(), 0);
-    }
-    for (int s = 0; s < SEAT_COUNT; ++s) {
-        if (!seats[static_cast<size_t>(s)]) continue;
-        auto& p = At(s);
-        if (auto balance = services.balances.Get(p.info.playerId)) {
-            p.balance = balance->chips;
-            p.credits = balance->credits;
-        }
+        if (won > 0) payout.changes.push_back(BalanceChange{p.info.playerId, won, 0});
+        // What the store holds once the pay-out is in; read back when it is.
+        p.balance += won - p.staked;
+        p.credits -= p.creditsUsed;
+        p.olcWinnings += won - p.staked;
         p.staked = 0;
         p.creditsUsed = 0;
-        p.olcWinnings += deltas[static_cast<size_t>(s)];
     }
-    ToAll([&] { return Builder().UserWinner(winners, round.pot); });
+    const std::string potId = round.potId;
+    auto refund = [this, potId] { RefundPot(potId); };
+    if (winners.empty()) {
+        // Every stake left in the game was refused: what reached the escrow goes back.
+        refund();
+    } else {
+        // A refused pay-out (an account gone) voids the game: everyone gets their stakes back.
+        Track([this, payout](BalanceStore::Done done) { services.balances.Settle(payout, std::move(done)); },
+              [refund](bool committed) {
+                  if (!committed) refund();
+              });
+        ToAll([&] { return Builder().UserWinner(winners, round.pot); });
+    }
 
     ++gamesPlayed;
     for (auto& s : seats) {
@@ -613,18 +763,24 @@ void Table::SettleOlcRound() {
                      [this](int a, int b) { return At(a).olcWinnings > At(b).olcWinnings; });
     ranked.resize(std::min(ranked.size(), config.olcPrizes.size()));
     GameSettlement prizes{tableId + "/olc/" + std::to_string(gamesPlayed), {}, true};
-    std::vector<std::pair<const TablePlayer*, int64_t>> announced;
-    for (size_t i = 0; i < ranked.size(); ++i) {
+    for (size_t i = 0; i < ranked.size(); ++i)
         prizes.changes.push_back(BalanceChange{At(ranked[i]).info.playerId, config.olcPrizes[i], 0});
-        announced.emplace_back(&At(ranked[i]), config.olcPrizes[i]);
-    }
     for (auto& s : seats) {
         if (s) s->olcWinnings = 0;
     }
-    if (announced.empty() || !services.balances.Settle(prizes)) return;
-    for (size_t i = 0; i < ranked.size(); ++i)
-        At(ranked[i]).balance += config.olcPrizes[i];
-    ToAll([&] { return Builder().OlcWinningAmount(announced); });
+    if (prizes.changes.empty()) return;
+    Track([this, prizes](BalanceStore::Done done) { services.balances.Settle(prizes, std::move(done)); },
+          [this, prizes](bool committed) {
+              if (!committed) return;
+              std::vector<std::pair<const TablePlayer*, int64_t>> announced;
+              for (const auto& prize : prizes.changes) {
+                  const int seat = SeatOf(prize.playerId);
+                  if (seat < 0) continue;
+                  At(seat).balance += prize.chips;
+                  announced.emplace_back(&At(seat), prize.chips);
+              }
+              if (!announced.empty()) ToAll([&] { return Builder().OlcWinningAmount(announced); });
+          });
 }
 
 std::optional<nlohmann::json> Table::SignedOutNotice(const std::string& playerId, const std::string& title,
@@ -650,13 +806,13 @@ void Table::SetMaintenance(bool on) {
         CancelTimer(Slot::BotAct);
         round.phase = RoundPhase::Waiting;
     }
-    if (!round.Running()) SendAllAway();
+    if (!round.Running() && !round.concluding) SendAllAway();
 }
 
 void Table::Disconnect(const std::string& playerId) {
     const int seat = SeatOf(playerId);
     if (seat < 0 || At(seat).isBot) return;
-    if (round.Running() && At(seat).inGame) {
+    if ((round.Running() || round.concluding) && At(seat).inGame) {
         At(seat).connected = false;
         return;
     }
@@ -682,16 +838,9 @@ void Table::Leave(int seat, LeaveKind kind) {
     const bool wasPlaying = round.Running() && leaver.Playing();
     const bool wasTurn = wasPlaying && round.turn == seat && round.phase == RoundPhase::Betting;
     const bool inSideShow = round.phase == RoundPhase::SideShow && (round.asker == seat || round.asked == seat);
-    if (round.Running() && leaver.inGame && (leaver.staked > 0 || leaver.creditsUsed > 0)) {
-        // The stake stays in the pot; it is debited now so that it cannot be spent at another table.
-        GameSettlement debit{
-            round.potId, {BalanceChange{leaver.info.playerId, -leaver.staked, -leaver.creditsUsed}}, false};
-        if (services.balances.Settle(debit)) {
-            round.leavers.push_back(PotEntry{round.potId, leaver.info.playerId, leaver.staked, leaver.creditsUsed});
-        } else {
-            round.pot -= leaver.staked;
-        }
-    }
+    // The stake stays in the pot (and in its escrow).
+    if (leaver.inGame && (leaver.staked > 0 || leaver.creditsUsed > 0))
+        round.leavers.push_back(PotEntry{round.potId, leaver.info.playerId, leaver.staked, leaver.creditsUsed});
     seats[static_cast<size_t>(seat)].reset();
 
     const bool mm = kind == LeaveKind::Maintenance;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,7 +118,13 @@ private:
     void BeginTurn(int seat);
     void AdvanceFrom(int seat);
     void TurnTimedOut();
-    bool TakeStake(TablePlayer& player, int64_t amount);
+    // Takes the stake into the game's escrow. False when the store refused it at once (the usual refusal); a
+    // refusal heard later packs the player (StakeRefused).
+    bool TakeStake(TablePlayer& player, int64_t amount, int64_t credits = 0);
+    // Asks the store to escrow the stake: the answer when it came at once, nullopt while it is pending.
+    std::optional<bool> Escrow(const PotEntry& stake);
+    void StakeAnswered(const PotEntry& stake, bool committed);
+    void StakeRefused(const PotEntry& stake);
     // Why the seat may not act now (None on its turn of the betting round).
     Refusal TurnRefusal(int seat) const;
     Refusal ViewCards(int seat);
@@ -129,10 +136,23 @@ private:
     Refusal ForceSideShow(int seat);
     // Side show and force side show ask the same of both parties and the stake.
     Refusal SideShowRefusal(int seat, int target, int64_t amount) const;
-    void FoldLoser(int winner, int loser);
+    // Out of the game, told to the table.
+    void Fold(int seat);
     void PackAndContinue(int seat);
     void PotLimitShowdown();
+    // Seats still in the game, from the one after the dealer; and those of them with the best hand.
+    std::vector<int> SeatsIn() const;
+    std::vector<int> BestOf(const std::vector<int>& in) const;
+    // Ends the game, once the store has answered every stake.
     void Finish(std::vector<int> winners, bool showdown);
+    void Conclude();
+    void PayOut(std::vector<int> winners, bool showdown);
+    // Sends a change of balances to the store and runs `then` with its answer; the next game waits for every
+    // such change, so that it reads balances that include it.
+    void Track(const std::function<void(BalanceStore::Done)>& submit, std::function<void(bool)> then);
+    // Gives the pot's escrow back to whoever put it in (a game called off).
+    void RefundPot(const std::string& potId);
+    void RefreshBalances();
     void SettleOlcRound();
     void SendAllAway();
     void DropDisconnected();
@@ -166,7 +186,12 @@ private:
     double clientsBusyUntil = 0;
     bool maintenance = false;
     uint64_t gamesPlayed = 0;
+    uint64_t potsOpened = 0;
     int olcGames = 0;
+    int settlementsPending = 0;
+    bool startWhenSettled = false;
+    // Answers of the store that come after the table is gone find it expired.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 }  // namespace tp::server

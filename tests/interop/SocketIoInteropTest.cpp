@@ -101,10 +101,11 @@ TEST_F(OurClientTest, EventsBothWaysServerDisconnectReopenAndPingTimeout) {
     client_->Emit("echo", {{"tbid", "7"}, {"chips", 1500}});
     client_->Emit("echo");
     ASSERT_TRUE(Pump([&] { return echoes_.size() == 2; })) << Dump();
+    // The node's lines reach us through a pipe of their own, possibly after its answers.
     EXPECT_EQ(echoes_[0], (nlohmann::json{{"tbid", "7"}, {"chips", 1500}}));
     EXPECT_TRUE(echoes_[1].is_null());
-    EXPECT_TRUE(ServerSaid(R"(event echo {"chips":1500,"tbid":"7"})")) << Dump();
-    EXPECT_TRUE(ServerSaid("event echo -")) << Dump();
+    EXPECT_TRUE(Pump([&] { return ServerSaid(R"(event echo {"chips":1500,"tbid":"7"})"); })) << Dump();
+    EXPECT_TRUE(Pump([&] { return ServerSaid("event echo -"); })) << Dump();
 
     // Several ping rounds pass with the link kept alive by our pongs.
     auto until = std::chrono::steady_clock::now() + 1500ms;
@@ -114,7 +115,7 @@ TEST_F(OurClientTest, EventsBothWaysServerDisconnectReopenAndPingTimeout) {
     // The server ends the connection; ours opens a new one by itself.
     client_->Emit("kick");
     ASSERT_TRUE(Pump([&] { return welcomes_.size() == 2 && client_->GetState() == State::Open; })) << Dump();
-    EXPECT_TRUE(ServerSaid("disconnect server namespace disconnect")) << Dump();
+    EXPECT_TRUE(Pump([&] { return ServerSaid("disconnect server namespace disconnect"); })) << Dump();
     EXPECT_NE(welcomes_[1]["sid"], welcomes_[0]["sid"]);
 
     // A server that goes quiet is counted dead after pingInterval + pingTimeout, and the link is opened again.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "server/api/Clock.h"
 #include "server/db/SqliteAccountStore.h"
@@ -10,7 +12,14 @@
 namespace tp::server {
 namespace {
 
-TEST(DatabaseBalanceStoreTest, TablesSettleOnTheDatabaseAndRefundAfterARestart) {
+bool AnswerOf(const std::function<void(BalanceStore::Done)>& call) {
+    std::optional<bool> answer;
+    call([&](bool committed) { answer = committed; });
+    EXPECT_TRUE(answer) << "no answer in the call";
+    return answer.value_or(false);
+}
+
+TEST(DatabaseBalanceStoreTest, StakesAreEscrowedOnTheDatabaseAndRefundedOnceAfterARestart) {
     auto dir = std::filesystem::path(TP_BINARY_DIR) / "tmp" / "balance-store";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -22,9 +31,11 @@ TEST(DatabaseBalanceStoreTest, TablesSettleOnTheDatabaseAndRefundAfterARestart) 
         a = accounts->Create({LoginKind::Guest, "a", "a", 1000, 2})->playerId;
         b = accounts->Create({LoginKind::Guest, "b", "b", 1000, 0})->playerId;
         DatabaseBalanceStore balances(*accounts, clock);
-        EXPECT_TRUE(balances.Settle({"pot-1", {{a, -100, 0}, {b, -100, 0}}, false}));
-        EXPECT_FALSE(balances.Settle({"pot-1", {{a, -10, -3}}, false}));
-        EXPECT_FALSE(balances.Settle({"pot-1", {{"ghost", 5, 0}}, true}));
+        EXPECT_TRUE(AnswerOf([&](auto done) { balances.Stake({"pot-1", a, 100, 0}, done); }));
+        EXPECT_TRUE(AnswerOf([&](auto done) { balances.Stake({"pot-1", b, 100, 0}, done); }));
+        EXPECT_FALSE(AnswerOf([&](auto done) { balances.Stake({"pot-1", a, 10, 3}, done); }));
+        EXPECT_FALSE(AnswerOf([&](auto done) { balances.Stake({"pot-1", a, -10, 0}, done); }));
+        EXPECT_FALSE(AnswerOf([&](auto done) { balances.Settle({"pot-1", {{"ghost", 5, 0}}}, done); }));
         EXPECT_EQ(balances.Get(a)->chips, 900);
         EXPECT_EQ(balances.Get(a)->credits, 2);
         EXPECT_FALSE(balances.Get("ghost"));
@@ -36,14 +47,28 @@ TEST(DatabaseBalanceStoreTest, TablesSettleOnTheDatabaseAndRefundAfterARestart) 
     ASSERT_EQ(balances.OpenPots().size(), 2u);
     EXPECT_EQ(balances.OpenPots()[0].chips, 100);
     balances.RefundOpenPots();
+    balances.RefundOpenPots();
     EXPECT_TRUE(balances.OpenPots().empty());
     EXPECT_EQ(balances.Get(a)->chips, 1000);
     EXPECT_EQ(balances.Get(b)->chips, 1000);
-    // A closing settlement pays out and clears its pot.
-    EXPECT_TRUE(balances.Settle({"pot-2", {{a, -100, 0}, {b, -100, 0}}, false}));
-    EXPECT_TRUE(balances.Settle({"pot-2", {{b, 200, 0}}, true}));
+    // A pay-out moves the escrow to the winner and clears its pot.
+    EXPECT_TRUE(AnswerOf([&](auto done) { balances.Stake({"pot-2", a, 100, 1}, done); }));
+    EXPECT_TRUE(AnswerOf([&](auto done) { balances.Stake({"pot-2", b, 100, 0}, done); }));
+    EXPECT_FALSE(AnswerOf([&](auto done) { balances.Settle({"pot-2", {{b, 201, 0}}}, done); }));
+    EXPECT_TRUE(AnswerOf([&](auto done) { balances.Settle({"pot-2", {{b, 200, 0}}}, done); }));
     EXPECT_TRUE(balances.OpenPots().empty());
     EXPECT_EQ(balances.Get(b)->chips, 1100);
+    EXPECT_EQ(balances.Get(a)->credits, 1);  // the force side show credit is the house's
+    // A game called off gives its own escrow back, once; another game's escrow stays.
+    EXPECT_TRUE(AnswerOf([&](auto done) { balances.Stake({"pot-3", a, 50, 0}, done); }));
+    EXPECT_TRUE(AnswerOf([&](auto done) { balances.Stake({"pot-4", b, 70, 0}, done); }));
+    EXPECT_TRUE(AnswerOf([&](auto done) { balances.RefundPot("pot-3", done); }));
+    EXPECT_TRUE(AnswerOf([&](auto done) { balances.RefundPot("pot-3", done); }));
+    EXPECT_EQ(balances.Get(a)->chips, 900);
+    ASSERT_EQ(balances.OpenPots().size(), 1u);
+    EXPECT_EQ(balances.OpenPots()[0].potId, "pot-4");
+    EXPECT_TRUE(AnswerOf([&](auto done) { balances.Settle({"olc-1", {{a, 500, 0}}, true}, done); }));
+    EXPECT_EQ(balances.Get(a)->chips, 1400);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include "core/PlayerData.h"
 #include "core/SocketData.h"
 #include "core/TableData.h"
-#include "server/table/LiveTableDirectory.h"
 #include "server/app/AdminCommands.h"
 #include "server/db/SqliteAccountStore.h"
+#include "server/table/LiveTableDirectory.h"
 
 namespace tp::server::test {
 namespace {
@@ -17,13 +17,13 @@ namespace {
 using nlohmann::json;
 
 json GuestPayload(const std::string& device) {
-    return {{"playerId", device}, {"type", device},          {"type_facebook", "false"}, {"deviceType", "Android"},
+    return {{"playerId", device},      {"type", device}, {"type_facebook", "false"}, {"deviceType", "Android"},
             {"notificationID", "123"}, {"name", device}, {"deviceId", device}};
 }
 
 json GooglePayload(const std::string& account, const std::string& name, const std::string& device) {
-    return {{"playerId", account}, {"type", device},           {"type_facebook", "true"}, {"deviceType", "Android"},
-            {"notificationID", "sub-1"}, {"name", name}, {"deviceId", device}};
+    return {{"playerId", account},       {"type", device}, {"type_facebook", "true"}, {"deviceType", "Android"},
+            {"notificationID", "sub-1"}, {"name", name},   {"deviceId", device}};
 }
 
 class LobbyTest : public ServerFixture {
@@ -164,7 +164,7 @@ TEST_F(LobbyTest, LoginAnswersTheSeatStillHeldAtATable) {
     ASSERT_EQ(table->status, "success");
     // Only a seat the table server confirmed counts; a reservation alone does not send the player back.
     EXPECT_TRUE(Call<PlayerData>("onUserLogin", GuestPayload("seated"))->response.tbid.empty());
-    OnLogic([&] { server_->Tables().Seat(player, table->response.tbid); });
+    OnTables([&] { server_->Tables().Seat(player, table->response.tbid); });
     auto login = Call<PlayerData>("onUserLogin", GuestPayload("seated"));
     EXPECT_EQ(login->response.tbid, table->response.tbid);
     EXPECT_EQ(login->response.host, table->response.host);
@@ -217,7 +217,7 @@ TEST_F(LobbyTest, PrivateTablesAreJoinedByTheirCode) {
     auto made = Call<SocketData>("findTable", {{"playerId", host}, {"type", "private"}, {"bootAmount", "5000"}});
     ASSERT_EQ(made->status, "success");
     std::string code;
-    OnLogic([&] { code = server_->Tables().Table(made->response.tbid)->privateCode; });
+    OnTables([&] { code = server_->Tables().Table(made->response.tbid)->privateCode; });
     ASSERT_EQ(code.size(), 6u);
     auto joined = Call<SocketData>("private_table_code", {{"playerId", guest}, {"code", code}});
     ASSERT_EQ(joined->status, "success");
@@ -273,10 +273,9 @@ TEST_F(LobbyTest, NameSelectorStoresTheChoiceWithinLimits) {
     auto pictureOnly = Call<PlayerData>("nameSelector", {{"playerId", player}, {"profile", "-1"}});
     EXPECT_EQ(pictureOnly->response.profile, "-1");
     EXPECT_EQ(pictureOnly->response.tempname, "Ace");
-    for (const json& bad : {json{{"playerId", player}, {"profile", "-2"}},
-                            json{{"playerId", player}, {"profile", "x"}},
-                            json{{"playerId", player}, {"tempname", ""}},
-                            json{{"playerId", player}, {"tempname", std::string(65, 'a')}}})
+    for (const json& bad :
+         {json{{"playerId", player}, {"profile", "-2"}}, json{{"playerId", player}, {"profile", "x"}},
+          json{{"playerId", player}, {"tempname", ""}}, json{{"playerId", player}, {"tempname", std::string(65, 'a')}}})
         EXPECT_EQ(Call<PlayerData>("nameSelector", bad)->status, "error") << bad.dump();
     auto login = Call<PlayerData>("onUserLogin", GuestPayload("names"));
     EXPECT_EQ(login->response.profile, "-1");
@@ -315,9 +314,9 @@ TEST_F(LobbyTest, GameImagesListTheAssetFolderWhichIsServed) {
     EXPECT_EQ(picture.contentType, "image/png");
     EXPECT_EQ(client_->Get("/brisk-images//Android/gifts").body, "bundle");
     std::filesystem::create_symlink(dir_ / "server.conf", config_.assetDir / "link.png");
-    for (const char* target : {"/brisk-images/../server.conf", "/brisk-images/%2e%2e/server.conf",
-                               "/brisk-images/Android/../../server.key", "/brisk-images/", "/brisk-images/missing.png",
-                               "/brisk-images/link.png", "/brisk-images/..%2fserver.conf"}) {
+    for (const char* target :
+         {"/brisk-images/../server.conf", "/brisk-images/%2e%2e/server.conf", "/brisk-images/Android/../../server.key",
+          "/brisk-images/", "/brisk-images/missing.png", "/brisk-images/link.png", "/brisk-images/..%2fserver.conf"}) {
         auto refused = client_->Get(target);
         EXPECT_EQ(refused.status, 404) << target;
         EXPECT_EQ(refused.body.find("aes"), std::string::npos) << target;

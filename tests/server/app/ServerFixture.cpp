@@ -1,10 +1,12 @@
 #include "ServerFixture.h"
 
+#include "server/app/TableServer.h"
+
 #include <future>
 #include <sstream>
 
-#include "core/PlayerData.h"
 #include "core/EncDec.h"
+#include "core/PlayerData.h"
 #include "server/api/LogicLoop.h"
 #include "server/app/InitCommand.h"
 
@@ -29,7 +31,9 @@ void ServerFixture::SetUp() {
     StartServer();
 }
 
-void ServerFixture::TearDown() { StopServer(); }
+void ServerFixture::TearDown() {
+    StopServer();
+}
 
 void ServerFixture::StartServer() {
     std::string error;
@@ -76,10 +80,14 @@ std::string ServerFixture::PostReport(const std::string& endpoint, const nlohman
                                       const std::string& orderId, bool escapePlus) {
     std::string field;
     for (char c : Seal(playerData.dump())) {
-        if (c == '+' && escapePlus) field += "%2B";
-        else if (c == '/') field += "%2F";
-        else if (c == '=') field += "%3D";
-        else field += c;
+        if (c == '+' && escapePlus)
+            field += "%2B";
+        else if (c == '/')
+            field += "%2F";
+        else if (c == '=')
+            field += "%3D";
+        else
+            field += c;
     }
     auto response = client_->Post("/" + endpoint, "application/x-www-form-urlencoded",
                                   "playerData=" + field + "&order_id=" + orderId);
@@ -103,8 +111,16 @@ std::string ServerFixture::LoginGuest(const std::string& device) {
 }
 
 void ServerFixture::OnLogic(const std::function<void()>& work) {
+    RunOn(server_->Logic(), work);
+}
+
+void ServerFixture::OnTables(const std::function<void()>& work) {
+    RunOn(server_->TableSide().Loop(), work);
+}
+
+void ServerFixture::RunOn(LogicLoop& loop, const std::function<void()>& work) {
     std::promise<void> done;
-    server_->Logic().Post([&] {
+    loop.Post([&] {
         work();
         done.set_value();
     });

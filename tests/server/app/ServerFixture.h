@@ -76,7 +76,10 @@ protected:
     // A guest login on the device; the server's player id.
     std::string LoginGuest(const std::string& device);
     // Runs on the server's logic thread and waits.
+    // Runs `work` on the lobby's logic thread, or on the tables' thread, and waits for it.
     void OnLogic(const std::function<void()>& work);
+    void OnTables(const std::function<void()>& work);
+    static void RunOn(LogicLoop& loop, const std::function<void()>& work);
 
     std::filesystem::path dir_;
     ServerConfig config_;

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <toml++/toml.h>
 
 #include "core/AppConfig.h"
@@ -53,8 +55,12 @@ TEST_F(LifecycleTest, AdminGrantsAndListsTables) {
     EXPECT_EQ(store->BalanceOf(player)->credits, config_.startCredits + 2);
 
     Call<PlayerData>("findTable", {{"playerId", player}, {"type", "limit"}, {"bootAmount", "1000"}});
-    out.str("");
-    EXPECT_TRUE(admin.ListTables());
+    // The snapshot is the account writer's job: it lands shortly after the answer, never in the tables' way.
+    for (int i = 0; i < 400 && out.str().find("1 open table(s)") == std::string::npos; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        out.str("");
+        EXPECT_TRUE(admin.ListTables());
+    }
     EXPECT_NE(out.str().find("limit"), std::string::npos);
     EXPECT_NE(out.str().find("1 open table(s)"), std::string::npos);
 }

@@ -64,7 +64,7 @@ TEST_F(SessionTokenTest, EveryPlayerBoundRequestWantsTheLatestTokenAndARefusalCh
     auto made = Call<SocketData>("findTable", {{"playerId", other}, {"type", "private"}, {"bootAmount", "5000"}});
     ASSERT_EQ(made->status, "success");
     std::string code;
-    OnLogic([&] { code = server_->Tables().Table(made->response.tbid)->privateCode; });
+    OnTables([&] { code = server_->Tables().Table(made->response.tbid)->privateCode; });
     const std::string nonVipDeal = config_.deals.front().productId;
     ASSERT_FALSE(config_.deals.front().vip);
 

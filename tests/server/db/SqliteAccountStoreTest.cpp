@@ -6,6 +6,7 @@
 
 #include "server/db/Migrations.h"
 #include "server/db/SqliteDatabase.h"
+#include "tests/server/support/TestFolder.h"
 
 namespace tp::server {
 namespace {
@@ -13,10 +14,7 @@ namespace {
 class SqliteAccountStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(TP_BINARY_DIR) / "tmp" /
-               ("db-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = FreshTestFolder("db-");
         path_ = (dir_ / "test.db").string();
         Reopen();
     }

@@ -189,15 +189,21 @@ TEST_F(TableGameTest, ActingResetsTheMissedTurns) {
     EXPECT_TRUE(table->IsSeated("p1"));
 }
 
-TEST_F(TableGameTest, LeavingMidGameDebitsTheStakeAtOnceAndTheGameGoesOn) {
+TEST_F(TableGameTest, EachStakeLeavesTheBalanceWhenTakenAndALeaverLeavesItInThePot) {
     Open(Config(), {}, 3);
     StartGame();
+    // The boots are in the escrow from the deal: other spends see the lower balances.
+    EXPECT_EQ(store.EscrowChips(), 300);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Chips(i), START_CHIPS - 100);
     ASSERT_TRUE(Chaal(1));
+    EXPECT_EQ(Chips(1), START_CHIPS - 200);
+    EXPECT_EQ(store.EscrowChips(), 400);
     const int64_t total = store.TotalChips();
+    EXPECT_EQ(total, 3 * START_CHIPS);
     ASSERT_TRUE(Act(1, "leave_table"));
     EXPECT_EQ(Chips(1), START_CHIPS - 200);
-    ASSERT_EQ(store.OpenPots().size(), 1u);
-    EXPECT_EQ(store.OpenPots()[0].chips, 200);
+    EXPECT_EQ(store.EscrowChips(), 400);
     EXPECT_EQ(store.TotalChips(), total);
     EXPECT_EQ((*Last("p1", "leave_table"))["response"][0]["playerId"], "p1");
     EXPECT_EQ((*Last("p0", "leave_table"))["response"][0]["playerId"], "p1");
@@ -206,6 +212,7 @@ TEST_F(TableGameTest, LeavingMidGameDebitsTheStakeAtOnceAndTheGameGoesOn) {
     ASSERT_TRUE(Act(0, "pack"));
     EXPECT_TRUE(store.OpenPots().empty());
     EXPECT_EQ(Chips(2), START_CHIPS + 300);
+    EXPECT_EQ(Chips(1), START_CHIPS - 200);
     EXPECT_EQ(store.TotalChips(), total);
 }
 

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -197,9 +198,12 @@ protected:
                          const std::string& boot = "1000") {
         return Call<SocketData>("findTable", {{"playerId", playerId}, {"type", type}, {"bootAmount", boot}});
     }
-    void OnLogic(const std::function<void()>& work) {
+    // Runs `work` on the lobby's logic thread (its database connection), or on the tables' thread.
+    void OnLogic(const std::function<void()>& work) { RunOn(server->Logic(), work); }
+    void OnTables(const std::function<void()>& work) { RunOn(server->TableSide().Loop(), work); }
+    static void RunOn(LogicLoop& loop, const std::function<void()>& work) {
         std::promise<void> done;
-        server->Logic().Post([&] {
+        loop.Post([&] {
             work();
             done.set_value();
         });
@@ -207,16 +211,25 @@ protected:
     }
     // The next due timer of the tables (a bot, a time-out, the next game, the server's tick).
     void Step() {
-        OnLogic([&] { clock.RunNext(); });
+        OnTables([&] { clock.RunNext(); });
     }
     int64_t Chips(const std::string& playerId) {
         int64_t chips = -1;
         OnLogic([&] { chips = server->Accounts().BalanceOf(playerId).value_or(AccountBalance{-1, 0}).chips; });
         return chips;
     }
+    // Chips held in the escrow of games not yet paid out.
+    int64_t Escrowed() {
+        int64_t chips = 0;
+        OnLogic([&] {
+            for (const auto& entry : server->Accounts().OpenPots())
+                chips += entry.chips;
+        });
+        return chips;
+    }
     bool SeatedAnywhere(const std::string& playerId) {
         bool seated = false;
-        OnLogic([&] { seated = server->TableSide().Manager().TableOf(playerId) != nullptr; });
+        OnTables([&] { seated = server->TableSide().Manager().TableOf(playerId) != nullptr; });
         return seated;
     }
     // A signed-in player at the table the lobby found, with the table's first answers read.
@@ -276,7 +289,9 @@ TEST_F(TableServerTest, APlayerFoundByTheLobbyPlaysAWholeGameAgainstBotsAndTheBa
     ASSERT_TRUE(PlayUntil(*player, me, "start_game", 0));
     const json start = *player->Find("start_game");
     std::vector<std::string> dealt;
-    int64_t before = 0;
+    // The stakes are held in the database from the deal on.
+    int64_t before = Escrowed();
+    EXPECT_GE(before, 2 * 1000);
     for (const auto& entry : start["response"]) {
         dealt.push_back(entry["playerId"]);
         before += Chips(entry["playerId"]);
@@ -287,6 +302,7 @@ TEST_F(TableServerTest, APlayerFoundByTheLobbyPlaysAWholeGameAgainstBotsAndTheBa
     int64_t after = 0;
     for (const auto& id : dealt)
         after += Chips(id);
+    EXPECT_EQ(Escrowed(), 0);
     EXPECT_EQ(after, before);  // the pot went to the winner, nothing more, nothing less
     const json* finished = player->Find("game_finished");
     int64_t shown = -1;
@@ -294,6 +310,43 @@ TEST_F(TableServerTest, APlayerFoundByTheLobbyPlaysAWholeGameAgainstBotsAndTheBa
         if (entry["playerId"] == me) shown = std::stoll(entry["chips"].get<std::string>());
     EXPECT_EQ(Chips(me), shown);
     EXPECT_LT(Chips(me), config.startChips);  // this player packed: the stakes are gone
+}
+
+TEST_F(TableServerTest, AStakeAtTheTableCannotBeSpentAgainAtSlotsAndTheWinnerIsPaid) {
+    const std::string me = Login("double-spend").response.playerId;
+    auto table = FindTable(me);
+    auto player = Seat(me, table);
+    ASSERT_TRUE(PlayUntil(*player, me, "start_game", 0));
+    const json start = *player->Find("start_game");
+    std::map<std::string, int64_t> free;
+    int64_t before = Escrowed();
+    for (const auto& entry : start["response"]) {
+        free[entry["playerId"]] = Chips(entry["playerId"]);
+        before += free[entry["playerId"]];
+    }
+    ASSERT_EQ(free.at(me), config.startChips - 1000);
+    // The whole balance the player had before the boot, on one spin: the boot is no longer there to spend.
+    auto spin = Call<PlayerData>("getSlots", {{"playerId", me}, {"amount", std::to_string(config.startChips)}});
+    EXPECT_EQ(spin.status, "error");
+    EXPECT_EQ(spin.popupMessageBody, "You do not have enough chips for this bet.");
+    EXPECT_EQ(Chips(me), config.startChips - 1000);
+
+    ASSERT_TRUE(PlayUntil(*player, me, "game_finished", 0));
+    const json* winner = player->Find("user_winner");
+    ASSERT_NE(winner, nullptr);
+    const std::string won = (*winner)["response"][0]["playerId"];
+    ASSERT_TRUE(free.count(won));
+    EXPECT_GT(Chips(won), free.at(won));  // the pot reached the winner's stored balance
+    for (const auto& entry : (*player->Find("game_finished"))["response"]) {
+        if (free.count(entry["playerId"])) {
+            EXPECT_EQ(std::to_string(Chips(entry["playerId"])), entry["chips"]);
+        }
+    }
+    int64_t after = 0;
+    for (const auto& [id, chips] : free)
+        after += Chips(id);
+    EXPECT_EQ(Escrowed(), 0);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(TableServerTest, APlayNamingAnotherPlayerIsRefused) {

@@ -26,34 +26,80 @@ TEST(ManualClockTest, RunsDueCallbacksInOrderAndHonoursCancel) {
     EXPECT_FALSE(clock.RunNext());
 }
 
+// The answer of a store that commits in the call.
+template <class Call>
+bool AnswerOf(Call call) {
+    std::optional<bool> answer;
+    call([&](bool committed) { answer = committed; });
+    EXPECT_TRUE(answer) << "no answer in the call";
+    return answer.value_or(false);
+}
+
 TEST(MemoryBalanceStoreTest, SettlementIsAllOrNothingAndNeverNegative) {
     MemoryBalanceStore store;
     store.SetBalance("a", {100, 1});
     store.SetBalance("b", {100, 0});
-    EXPECT_FALSE(store.Settle({"g1", {{"a", 50, 0}, {"b", -150, 0}}, true}));
-    EXPECT_FALSE(store.Settle({"g1", {{"a", 0, -2}}, true}));
-    EXPECT_FALSE(store.Settle({"g1", {{"a", 10, 0}, {"nobody", -10, 0}}, true}));
+    // Awards, so that no escrow bounds them.
+    auto settle = [&](GameSettlement s) {
+        s.award = true;
+        return AnswerOf([&](auto done) { store.Settle(s, done); });
+    };
+    EXPECT_FALSE(settle({"g1", {{"a", 50, 0}, {"b", -150, 0}}}));
+    EXPECT_FALSE(settle({"g1", {{"a", 0, -2}}}));
+    EXPECT_FALSE(settle({"g1", {{"a", 10, 0}, {"nobody", -10, 0}}}));
+    EXPECT_FALSE(AnswerOf([&](auto done) { store.Stake({"g1", "a", 101, 0}, done); }));
+    EXPECT_FALSE(AnswerOf([&](auto done) { store.Stake({"g1", "a", -5, 0}, done); }));
     EXPECT_EQ(store.Get("a")->chips, 100);
     EXPECT_EQ(store.Get("b")->chips, 100);
-    EXPECT_TRUE(store.Settle({"g1", {{"a", 60, -1}, {"b", -60, 0}}, true}));
+    EXPECT_TRUE(store.OpenPots().empty());
+    EXPECT_TRUE(settle({"g1", {{"a", 60, -1}, {"b", -60, 0}}}));
     EXPECT_EQ(store.Get("a")->chips, 160);
     EXPECT_EQ(store.Get("a")->credits, 0);
 }
 
-TEST(MemoryBalanceStoreTest, OpenPotsAreRefundedOrClosed) {
+TEST(MemoryBalanceStoreTest, StakesAreEscrowedUntilPaidOutOrRefunded) {
     MemoryBalanceStore store;
     store.SetBalance("a", {100, 1});
     store.SetBalance("b", {100, 0});
-    ASSERT_TRUE(store.Settle({"g1", {{"a", -40, -1}}, false}));
-    ASSERT_EQ(store.OpenPots().size(), 1u);
+    ASSERT_TRUE(AnswerOf([&](auto done) { store.Stake({"g1", "a", 40, 1}, done); }));
+    ASSERT_TRUE(AnswerOf([&](auto done) { store.Stake({"g1", "b", 40, 0}, done); }));
+    EXPECT_EQ(store.Get("a")->chips, 60);  // other spends see the lower balance
+    EXPECT_EQ(store.EscrowChips(), 80);
     EXPECT_EQ(store.TotalChips(), 200);
-    store.RefundOpenPots();
+    ASSERT_TRUE(AnswerOf([&](auto done) { store.RefundPot("g1", done); }));
     EXPECT_EQ(store.Get("a")->chips, 100);
     EXPECT_EQ(store.Get("a")->credits, 1);
-    ASSERT_TRUE(store.Settle({"g2", {{"a", -40, 0}}, false}));
-    ASSERT_TRUE(store.Settle({"g2", {{"b", 40, 0}}, true}));
+    EXPECT_TRUE(AnswerOf([&](auto done) { store.RefundPot("g1", done); }));  // nothing is left to give twice
+    EXPECT_EQ(store.Get("a")->chips, 100);
+
+    ASSERT_TRUE(AnswerOf([&](auto done) { store.Stake({"g2", "a", 40, 0}, done); }));
+    ASSERT_TRUE(AnswerOf([&](auto done) { store.Settle({"g2", {{"b", 40, 0}}}, done); }));
     EXPECT_TRUE(store.OpenPots().empty());
     EXPECT_EQ(store.TotalChips(), 200);
+    ASSERT_TRUE(AnswerOf([&](auto done) { store.Stake({"g3", "b", 40, 0}, done); }));
+    // A pay-out pays only what the escrow holds; the house's prizes come from nowhere.
+    EXPECT_FALSE(AnswerOf([&](auto done) { store.Settle({"g3", {{"a", 41, 0}}}, done); }));
+    EXPECT_TRUE(AnswerOf([&](auto done) { store.Settle({"olc", {{"a", 41, 0}}, true}, done); }));
+    EXPECT_EQ(store.TotalChips(), 241);
+    store.RefundOpenPots();
+    EXPECT_EQ(store.Get("b")->chips, 140);
+    EXPECT_TRUE(store.OpenPots().empty());
+}
+
+TEST(MemoryBalanceStoreTest, DeferredChangesRunInOrderAfterSpendsCommittedFirst) {
+    MemoryBalanceStore store;
+    store.SetBalance("a", {100, 0});
+    store.SetDeferred(true);
+    std::vector<std::string> heard;
+    store.Stake({"g1", "a", 60, 0}, [&](bool ok) { heard.push_back(ok ? "stake 60" : "refused 60"); });
+    store.Stake({"g1", "a", 30, 0}, [&](bool ok) { heard.push_back(ok ? "stake 30" : "refused 30"); });
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(store.Pending(), 2u);
+    ASSERT_TRUE(store.Adjust("a", -50, 0));  // a spend that reaches the database first
+    EXPECT_EQ(store.CommitPending(), 2u);
+    EXPECT_EQ(heard, (std::vector<std::string>{"refused 60", "stake 30"}));
+    EXPECT_EQ(store.Get("a")->chips, 20);
+    EXPECT_EQ(store.EscrowChips(), 30);
 }
 
 TEST(PayloadCodecTest, WrapsAndUnwrapsWithTheSessionCipher) {

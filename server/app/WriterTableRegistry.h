@@ -1,0 +1,33 @@
+#pragma once
+
+#include "server/db/AccountWriter.h"
+#include "server/db/TableRegistry.h"
+
+namespace tp::server {
+
+class LogicLoop;
+class SqliteAccountStore;
+
+// The open tables' snapshot for the operator tools, written by the account writer so that the tables' thread
+// never waits for the database's write lock. Changes are kept in order; the snapshot is read on the tables' own
+// connection.
+class WriterTableRegistry : public TableRegistry {
+public:
+    WriterTableRegistry(AccountWriter& writer, LogicLoop& logic, SqliteAccountStore& reader)
+        : writer_(writer), logic_(logic), reader_(reader) {}
+
+    // True once the change is queued: a failed write leaves the row as it was until the next change.
+    bool UpsertTable(const TableRow& row) override;
+    bool RemoveTable(const std::string& tbid) override;
+    bool ClearTables() override;
+    std::vector<TableRow> ListTables() override;
+
+private:
+    void Write(AccountWriter::Work work);
+
+    AccountWriter& writer_;
+    LogicLoop& logic_;
+    SqliteAccountStore& reader_;
+};
+
+}  // namespace tp::server

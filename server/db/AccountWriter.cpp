@@ -1,0 +1,145 @@
+#include "server/db/AccountWriter.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqliteDatabase.h"
+
+namespace tp::server {
+namespace {
+
+// Bounds one batch, so the first job of a long queue does not wait for all the others to run.
+constexpr std::size_t MAX_BATCH_JOBS = 1024;
+
+struct Job {
+    AccountWriter::Post post;
+    AccountWriter::Work work;
+    AccountWriter::Done done;
+};
+
+void Complete(Job& job, AccountWriter::Outcome outcome) {
+    if (job.post && job.done) job.post([done = std::move(job.done), outcome] { done(outcome); });
+}
+
+}  // namespace
+
+struct AccountWriter::Impl {
+    std::unique_ptr<SqliteAccountStore> store;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+    bool stopping = false;
+    std::atomic<std::int64_t> commits{0};
+    std::atomic<std::int64_t> jobsCommitted{0};
+    std::thread thread;
+
+    void Loop() {
+        std::vector<Job> batch;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (queue.empty()) return;  // stopping, and everything submitted has run
+                while (!queue.empty() && batch.size() < MAX_BATCH_JOBS) {
+                    batch.push_back(std::move(queue.front()));
+                    queue.pop_front();
+                }
+            }
+            RunBatch(batch);
+            batch.clear();
+        }
+    }
+
+    // A job that throws refuses itself: nothing throws out of the writer's thread.
+    bool RunJob(Job& job) {
+        try {
+            return job.work && job.work(*store);
+        } catch (...) {
+            return false;
+        }
+    }
+
+    void RunBatch(std::vector<Job>& batch) {
+        SqliteDatabase& db = store->Database();
+        std::vector<Outcome> outcomes(batch.size(), Outcome::Failed);
+        bool committed = false;
+        if (db.Begin()) {
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                // The savepoint lets a job that refuses itself take back only its own changes.
+                if (!db.InTransaction() || !db.Begin()) break;
+                if (RunJob(batch[i])) {
+                    outcomes[i] = db.Commit() ? Outcome::Durable : Outcome::Failed;
+                    if (outcomes[i] == Outcome::Failed) db.Rollback();
+                } else {
+                    db.Rollback();
+                    outcomes[i] = Outcome::Refused;
+                }
+            }
+            // An I/O error inside a job may have ended the whole transaction; then nothing of the batch is kept.
+            committed = db.InTransaction() && db.Commit();
+            if (!committed) db.Rollback();
+        }
+        std::int64_t durable = 0;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (!committed && outcomes[i] == Outcome::Durable) outcomes[i] = Outcome::Failed;
+            if (outcomes[i] == Outcome::Durable) ++durable;
+        }
+        if (committed) {
+            commits.fetch_add(1, std::memory_order_relaxed);
+            jobsCommitted.fetch_add(durable, std::memory_order_relaxed);
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            Complete(batch[i], outcomes[i]);
+    }
+};
+
+AccountWriter::AccountWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+AccountWriter::~AccountWriter() {
+    Stop();
+}
+
+std::unique_ptr<AccountWriter> AccountWriter::Open(const std::string& path, std::string* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->store = SqliteAccountStore::Open(path, error);
+    if (!impl->store) return nullptr;
+    Impl* raw = impl.get();
+    raw->thread = std::thread([raw] { raw->Loop(); });
+    return std::unique_ptr<AccountWriter>(new AccountWriter(std::move(impl)));
+}
+
+void AccountWriter::Submit(Post post, Work work, Done done) {
+    Job job{std::move(post), std::move(work), std::move(done)};
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (!impl_->stopping) {
+            impl_->queue.push_back(std::move(job));
+            impl_->wake.notify_one();
+            return;
+        }
+    }
+    Complete(job, Outcome::Failed);
+}
+
+void AccountWriter::Stop() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_one();
+    if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+std::int64_t AccountWriter::Commits() const {
+    return impl_->commits.load(std::memory_order_relaxed);
+}
+std::int64_t AccountWriter::JobsCommitted() const {
+    return impl_->jobsCommitted.load(std::memory_order_relaxed);
+}
+
+}  // namespace tp::server

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tp::server {
+
+class SqliteAccountStore;
+
+// The one writer of the account database: its own thread owns the write connection. Jobs that wait together are
+// run in one transaction with one full sync (group commit), each inside its own savepoint, in the order they were
+// submitted. A job's completion is posted back to its caller once the batch is durable or has failed, never
+// before: an answer built there may say the change is done.
+class AccountWriter {
+public:
+    // Runs on the writer's thread inside the batch; false refuses the job and rolls back its changes alone.
+    using Work = std::function<bool(SqliteAccountStore& store)>;
+    enum class Outcome {
+        Durable,  // the job's changes are committed and synced
+        Refused,  // the job refused itself; nothing of it is kept
+        Failed,   // the batch could not begin or commit; nothing of any of its jobs is kept
+    };
+    using Done = std::function<void(Outcome)>;
+    // Runs a completion on the caller's thread (a LogicLoop's Post fits).
+    using Post = std::function<void(std::function<void()>)>;
+
+    // Opens its own connection to the database file (already migrated by its first opening).
+    static std::unique_ptr<AccountWriter> Open(const std::string& path, std::string* error = nullptr);
+    ~AccountWriter();
+    AccountWriter(const AccountWriter&) = delete;
+    AccountWriter& operator=(const AccountWriter&) = delete;
+
+    // Safe from any thread. After Stop the job is not run and its completion hears Failed.
+    void Submit(Post post, Work work, Done done);
+    // The same, posting to `loop` (anything with Post(std::function<void()>), such as a LogicLoop).
+    template <class Loop>
+    void Submit(Loop& loop, Work work, Done done) {
+        Submit([&loop](std::function<void()> task) { loop.Post(std::move(task)); }, std::move(work), std::move(done));
+    }
+    // A job with a result: `work` returns nullopt to refuse itself; `done` hears the result once it is durable,
+    // and nullopt when the job refused itself or the batch failed.
+    template <class Result, class Loop>
+    void Run(Loop& loop, std::function<std::optional<Result>(SqliteAccountStore&)> work,
+             std::function<void(std::optional<Result>)> done) {
+        auto slot = std::make_shared<std::optional<Result>>();
+        Submit(
+            loop,
+            [slot, work = std::move(work)](SqliteAccountStore& store) {
+                *slot = work(store);
+                return slot->has_value();
+            },
+            [slot, done = std::move(done)](Outcome outcome) {
+                done(outcome == Outcome::Durable ? std::move(*slot) : std::nullopt);
+            });
+    }
+
+    // Runs every job submitted so far, then ends the thread; later jobs fail at once. Safe to call twice.
+    void Stop();
+
+    // Batches committed so far, and jobs they held (for tests and benchmarks).
+    std::int64_t Commits() const;
+    std::int64_t JobsCommitted() const;
+
+private:
+    struct Impl;
+    explicit AccountWriter(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tp::server

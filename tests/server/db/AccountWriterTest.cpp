@@ -1,0 +1,284 @@
+#include "server/db/AccountWriter.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqliteDatabase.h"
+#include "tests/server/support/TestFolder.h"
+
+namespace tp::server {
+namespace {
+
+using Outcome = AccountWriter::Outcome;
+
+// Completions land here, on the test's thread, as they would on a logic loop.
+class Inbox {
+public:
+    void Post(std::function<void()> task) {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        arrived_.notify_all();
+    }
+    // Runs completions until `count` have run in all.
+    void RunUntil(std::size_t count) {
+        while (ran_ < count) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex_);
+                ASSERT_TRUE(arrived_.wait_for(lock, std::chrono::seconds(20), [this] { return !tasks_.empty(); }))
+                    << "no completion after " << ran_;
+                task = std::move(tasks_.front());
+                tasks_.erase(tasks_.begin());
+            }
+            task();
+            ++ran_;
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::function<void()>> tasks_;
+    std::size_t ran_ = 0;
+};
+
+class AccountWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = FreshTestFolder("writer-");
+        path_ = (dir_ / "test.db").string();
+        std::string error;
+        reader_ = SqliteAccountStore::Open(path_, &error);
+        ASSERT_NE(reader_, nullptr) << error;
+        writer_ = AccountWriter::Open(path_, &error);
+        ASSERT_NE(writer_, nullptr) << error;
+        player_ = reader_->Create({LoginKind::Guest, "p", "p", 1000, 0})->playerId;
+    }
+    std::int64_t Chips() { return reader_->BalanceOf(player_)->chips; }
+    // Submits `work`, noting its outcome at `index` of outcomes_.
+    void Submit(AccountWriter::Work work) {
+        std::size_t index = outcomes_.size();
+        outcomes_.push_back(std::nullopt);
+        writer_->Submit(inbox_, std::move(work), [this, index](Outcome outcome) { outcomes_[index] = outcome; });
+    }
+    // Holds the writer in a job until the returned promise is kept, so that what is submitted meanwhile waits.
+    std::promise<void> HoldWriter() {
+        std::promise<void> release;
+        auto started = std::make_shared<std::promise<void>>();
+        Submit([held = release.get_future().share(), started](SqliteAccountStore&) {
+            started->set_value();
+            held.wait();
+            return true;
+        });
+        started->get_future().wait();
+        return release;
+    }
+
+    std::filesystem::path dir_;
+    std::string path_;
+    std::unique_ptr<SqliteAccountStore> reader_;  // the logic thread's connection
+    Inbox inbox_;
+    std::unique_ptr<AccountWriter> writer_;
+    std::string player_;
+    std::vector<std::optional<Outcome>> outcomes_;
+};
+
+TEST_F(AccountWriterTest, JobsThatWaitTogetherShareOneCommitAndRunInOrder) {
+    auto release = HoldWriter();
+    std::vector<int> order;
+    constexpr int JOBS = 200;
+    for (int i = 0; i < JOBS; ++i)
+        Submit([this, i, &order](SqliteAccountStore& store) {
+            order.push_back(i);
+            return store.Adjust(player_, 1, 0, "test", 1).has_value();
+        });
+    release.set_value();
+    inbox_.RunUntil(JOBS + 1);
+    EXPECT_EQ(writer_->Commits(), 2);  // the holding job's batch, then everything that waited for it
+    EXPECT_EQ(writer_->JobsCommitted(), JOBS + 1);
+    for (int i = 0; i < JOBS; ++i)
+        ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
+    for (const auto& outcome : outcomes_)
+        EXPECT_EQ(outcome, Outcome::Durable);
+    EXPECT_EQ(Chips(), 1000 + JOBS);
+}
+
+TEST_F(AccountWriterTest, AJobRefusedByItsOwnRuleRollsBackAloneInsideTheBatch) {
+    std::string other = reader_->Create({LoginKind::Guest, "o", "o", 0, 0})->playerId;
+    const AccountStore::Purchase order{"order-1", player_, "purchase_chips", "pack", 50, 0, false};
+    auto makeAnswer = [](const AccountBalance&, bool) { return std::string("ok"); };
+    struct Case {
+        const char* name;
+        AccountWriter::Work work;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"a spend", [&](SqliteAccountStore& s) { return s.Adjust(player_, -100, 0, "t", 1).has_value(); },
+         Outcome::Durable},
+        {"an overdraft", [&](SqliteAccountStore& s) { return s.Adjust(other, -1, 0, "t", 1).has_value(); },
+         Outcome::Refused},
+        {"a change, then a refusal of its own",
+         [&](SqliteAccountStore& s) {
+             s.Adjust(other, 7, 0, "t", 1);
+             return false;
+         },
+         Outcome::Refused},
+        {"a purchase", [&](SqliteAccountStore& s) { return s.CreditPurchase(order, 1, makeAnswer)->credited; },
+         Outcome::Durable},
+        {"the same order again",
+         [&](SqliteAccountStore& s) { return s.CreditPurchase(order, 1, makeAnswer)->credited; }, Outcome::Refused},
+        // A store change that refuses itself takes back only its own part of the job.
+        {"a kept change around a refused settlement",
+         [&](SqliteAccountStore& s) {
+             bool settled = s.Settle({{player_, 5, 0}, {other, -1, 0}}, "t", 1);
+             return !settled && s.SetSetting("kept", "yes");
+         },
+         Outcome::Durable},
+        {"a job that throws", [](SqliteAccountStore&) -> bool { throw std::runtime_error("broken"); },
+         Outcome::Refused},
+    };
+    auto release = HoldWriter();
+    for (const auto& c : cases)
+        Submit(c.work);
+    release.set_value();
+    inbox_.RunUntil(cases.size() + 1);
+    EXPECT_EQ(writer_->Commits(), 2);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(outcomes_[i + 1], cases[i].outcome) << cases[i].name;
+    EXPECT_EQ(Chips(), 1000 - 100 + 50);
+    EXPECT_EQ(reader_->BalanceOf(other)->chips, 0);
+    EXPECT_EQ(reader_->Setting("kept"), "yes");
+}
+
+TEST_F(AccountWriterTest, AStakeSubmittedFirstIsSeenByTheSpendAfterIt) {
+    auto release = HoldWriter();
+    std::optional<AccountBalance> staked, spent;
+    writer_->Run<AccountBalance>(
+        inbox_, [this](SqliteAccountStore& s) { return s.Adjust(player_, -600, 0, "stake", 1); },
+        [&](std::optional<AccountBalance> balance) { staked = balance; });
+    writer_->Run<AccountBalance>(
+        inbox_, [this](SqliteAccountStore& s) { return s.Adjust(player_, -1000, 0, "spin", 1); },
+        [&](std::optional<AccountBalance> balance) { spent = balance; });
+    release.set_value();
+    inbox_.RunUntil(3);
+    ASSERT_TRUE(staked);
+    EXPECT_EQ(staked->chips, 400);
+    EXPECT_FALSE(spent);
+    EXPECT_EQ(Chips(), 400);
+}
+
+// Makes the disk full for the WAL while a batch commits: the file may not grow past its present size.
+TEST_F(AccountWriterTest, AFailedCommitRefusesEveryJobOfTheBatchAndChangesNothing) {
+    auto checkpoint = SqliteDatabase::Open(path_);
+    ASSERT_TRUE(checkpoint->Exec("PRAGMA wal_checkpoint(TRUNCATE);"));
+    auto release = HoldWriter();
+    constexpr int JOBS = 40;
+    const std::string big(8000, 'x');  // 320 kB in all: more than the file holds, less than SQLite's page cache
+    for (int i = 0; i < JOBS; ++i)
+        Submit([this, i, &big](SqliteAccountStore& s) {
+            return s.Adjust(player_, 1, 0, "t", 1) && s.SetSetting("big" + std::to_string(i), big);
+        });
+    // The holding job's batch writes nothing, so it commits under the limit too.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved;
+    full.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(path_)) + 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    release.set_value();
+    inbox_.RunUntil(JOBS + 1);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(outcomes_[0], Outcome::Durable);
+    for (int i = 1; i <= JOBS; ++i)
+        EXPECT_EQ(outcomes_[static_cast<std::size_t>(i)], Outcome::Failed) << i;
+    EXPECT_EQ(writer_->Commits(), 1);
+    EXPECT_EQ(Chips(), 1000);
+    EXPECT_FALSE(reader_->Setting("big0"));
+    // The writer goes on once the disk has room again.
+    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    inbox_.RunUntil(JOBS + 2);
+    EXPECT_EQ(outcomes_.back(), Outcome::Durable);
+    EXPECT_EQ(Chips(), 1001);
+}
+
+TEST_F(AccountWriterTest, ABatchThatCannotBeginFailsEveryJob) {
+    // Another process holds the write lock longer than the writer's busy timeout allows.
+    auto other = SqliteDatabase::Open(path_);
+    ASSERT_TRUE(other->Exec("BEGIN EXCLUSIVE;"));
+    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    inbox_.RunUntil(1);
+    other->Rollback();
+    EXPECT_EQ(outcomes_[0], Outcome::Failed);
+    EXPECT_EQ(Chips(), 1000);
+}
+
+TEST_F(AccountWriterTest, JobsAfterStopFailAndEverythingBeforeRuns) {
+    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    writer_->Stop();
+    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    inbox_.RunUntil(2);
+    EXPECT_EQ(outcomes_[0], Outcome::Durable);
+    EXPECT_EQ(outcomes_[1], Outcome::Failed);
+    EXPECT_EQ(Chips(), 1001);
+}
+
+// A process killed right after it answered: the change the answer told of is in the file.
+TEST_F(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
+    // No connection crosses the fork: the child opens its own.
+    writer_.reset();
+    reader_.reset();
+    int answers[2];
+    ASSERT_EQ(pipe(answers), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(answers[0]);
+        auto writer = AccountWriter::Open(path_);
+        if (!writer) _exit(2);
+        // Completions run on the writer's thread here: the child has no loop.
+        AccountWriter::Post now = [](std::function<void()> task) { task(); };
+        for (int i = 0;; ++i) {
+            std::promise<Outcome> done;
+            writer->Submit(
+                now, [this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); },
+                [&done](Outcome outcome) { done.set_value(outcome); });
+            if (done.get_future().get() != Outcome::Durable) _exit(3);
+            char answer = 'y';
+            if (write(answers[1], &answer, 1) != 1) _exit(4);
+        }
+    }
+    close(answers[1]);
+    char answer = 0;
+    int answered = 0;
+    while (answered < 25 && read(answers[0], &answer, 1) == 1)
+        ++answered;
+    kill(child, SIGKILL);
+    // The answers the child sent before it died, read to the end.
+    while (read(answers[0], &answer, 1) == 1)
+        ++answered;
+    close(answers[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    reader_ = SqliteAccountStore::Open(path_);
+    ASSERT_NE(reader_, nullptr);
+    EXPECT_GE(answered, 25);
+    // Every answered change is there; at most the one in flight when the kill came is there unanswered.
+    EXPECT_GE(Chips(), 1000 + answered);
+    EXPECT_LE(Chips(), 1000 + answered + 1);
+}
+
+}  // namespace
+}  // namespace tp::server
