@@ -206,6 +206,12 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "limits", "idle_timeout_seconds", c.idleTimeoutSeconds, error);
     Read(root, "limits", "max_query_bytes", c.maxQueryBytes, error);
     Read(root, "limits", "max_body_bytes", c.maxBodyBytes, error);
+    Read(root, "limits", "address_share_percent", c.addressSharePercent, error);
+    Read(root, "limits", "pressure_percent", c.pressurePercent, error);
+    Read(root, "limits", "pressure_grace_seconds", c.pressureGraceSeconds, error);
+    Read(root, "limits", "table_send_queue_bytes", c.tableSendQueueBytes, error);
+    Read(root, "limits", "table_event_queue_bytes", c.tableEventQueueBytes, error);
+    Read(root, "limits", "table_event_queue_total_bytes", c.tableEventQueueTotalBytes, error);
     Read(root, "game", "version", c.version, error);
     Read(root, "game", "fb_chips", c.fbChips, error);
     Read(root, "game", "pinky_url", c.pinkyUrl, error);
@@ -302,6 +308,12 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     if (c.turnSeconds <= 0 || c.botMaxSeconds < c.botMinSeconds)
         return {std::nullopt, "tables: turn_seconds must be positive and bot_max_seconds at least bot_min_seconds"};
     if (c.requestsPerSecond <= 0 || c.requestBurst < 1) return {std::nullopt, "limits: request rates must be positive"};
+    if (c.addressSharePercent < 1 || c.addressSharePercent > 100 || c.pressurePercent < 1 || c.pressurePercent > 100)
+        return {std::nullopt, "limits: address_share_percent and pressure_percent must be from 1 to 100"};
+    if (!(c.pressureGraceSeconds >= 0) || c.pressureGraceSeconds > 86400)
+        return {std::nullopt, "limits.pressure_grace_seconds must be from 0 to 86400"};
+    if (c.tableSendQueueBytes == 0 || c.tableEventQueueBytes == 0 || c.tableEventQueueTotalBytes == 0)
+        return {std::nullopt, "limits: the table queue sizes must be positive"};
     while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
     if (c.assetUrl.empty()) c.assetUrl = c.publicUrl + ":" + std::to_string(c.apiPort) + "/brisk-images/";
     c.database = Resolve(folder, c.database);
