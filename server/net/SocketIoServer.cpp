@@ -2,6 +2,7 @@
 
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/net/SocketIoPacket.h"
+#include "server/net/OutgoingFrame.h"
 #include "server/net/SocketIoHandler.h"
 #include "server/net/SocketIoRooms.h"
 #include "server/net/SocketIoSession.h"
@@ -43,7 +44,7 @@ namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
-using Frame = std::shared_ptr<const std::string>;
+using Frame = std::shared_ptr<const OutgoingFrame>;
 // Each network thread runs its own io_context, so a connection's handlers never run concurrently (no strand) and
 // the executor type is concrete rather than type-erased.
 using Executor = asio::io_context::executor_type;
@@ -246,7 +247,7 @@ public:
     // Frames from other threads wait in sent_ and reach the network thread in one task per burst, so a broadcast
     // costs each receiver a lock and an append rather than a task of its own.
     void Send(Frame frame) override {
-        if (!Reserve(frame->size())) return;
+        if (!Reserve(frame->Wire().size())) return;
         {
             std::lock_guard lock(sentMutex_);
             sent_.push_back(std::move(frame));
@@ -275,11 +276,6 @@ public:
 
 private:
     enum class Phase { Handshake, AwaitConnect, Connected, Closing, Ended };
-
-    struct Outgoing {
-        std::uint8_t opcode;
-        Frame data;
-    };
 
     // Beast answers the upgrade; after it the frames are ours, read and written straight on the TLS stream.
     beast::ssl_stream<TcpStream>& Tls() { return ws_.next_layer(); }
@@ -329,7 +325,7 @@ private:
         if (sid.empty()) return End();
         const auto& settings = shared_->settings;
         phase_ = Phase::AwaitConnect;
-        Queue(std::make_shared<const std::string>(
+        Queue(OutgoingFrame::Text(
             "0{\"sid\":\"" + sid + "\",\"upgrades\":[],\"pingInterval\":" + std::to_string(settings.pingInterval.count()) +
             ",\"pingTimeout\":" + std::to_string(settings.pingTimeout.count()) +
             ",\"maxPayload\":" + std::to_string(settings.maxPayload) + "}"));
@@ -388,8 +384,9 @@ private:
                 case WebSocketCodec::Kind::Pong:
                     break;
                 case WebSocketCodec::Kind::Ping:
-                    if (Admit() && Reserve(frame.data.size())) {
-                        Push({WebSocketCodec::PONG, std::make_shared<const std::string>(frame.data)});
+                    if (Admit()) {
+                        auto pong = OutgoingFrame::Make(WebSocketCodec::PONG, frame.data);
+                        if (Reserve(pong->Wire().size())) Push(std::move(pong));
                     }
                     break;
                 case WebSocketCodec::Kind::Binary:
@@ -447,7 +444,7 @@ private:
         phase_ = Phase::Connected;
         connectTimer_.cancel();
         session_ = std::make_shared<SocketIoSession>(sid, address_, weak_from_this());
-        Queue(std::make_shared<const std::string>("40{\"sid\":\"" + sid + "\"}"));
+        Queue(OutgoingFrame::Text("40{\"sid\":\"" + sid + "\"}"));
         outgoing_.Add(InboxBatch::Item::Kind::Connect);
     }
 
@@ -576,7 +573,7 @@ private:
         heartbeat_.expires_after(shared_->settings.pingInterval);
         heartbeat_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
             if (ec || !self->Open()) return;
-            self->Queue(std::make_shared<const std::string>("2"));
+            self->Queue(OutgoingFrame::Text("2"));
             self->awaitingPong_ = true;
             self->heartbeat_.expires_after(self->shared_->settings.pingTimeout);
             self->heartbeat_.async_wait([self](boost::system::error_code ec2) {
@@ -610,9 +607,9 @@ private:
         }
         for (auto& frame : taken_) {
             if (Open()) {
-                writes_.push_back({WebSocketCodec::TEXT, std::move(frame)});
+                writes_.push_back(std::move(frame));
             } else {
-                unsentBytes_ -= frame->size();
+                unsentBytes_ -= frame->Wire().size();
             }
         }
         taken_.clear();
@@ -621,17 +618,18 @@ private:
 
     // A frame of the connection's own (open packet, connect answer, ping).
     void Queue(Frame frame) {
-        if (!Open() || !Reserve(frame->size())) return;
-        Push({WebSocketCodec::TEXT, std::move(frame)});
+        if (!Open() || !Reserve(frame->Wire().size())) return;
+        Push(std::move(frame));
     }
 
     // Queues a frame already counted by Reserve.
-    void Push(Outgoing frame) {
+    void Push(Frame frame) {
         writes_.push_back(std::move(frame));
         if (!writing_) WriteNext();
     }
 
     // Everything queued so far (up to MAX_GATHER frames) goes out in one write; the frames stay queued until it ends.
+    // A frame alone goes to TLS straight from its shared buffer; several small ones are gathered into one record.
     void WriteNext() {
         if (writes_.empty()) {
             writing_ = false;
@@ -640,13 +638,10 @@ private:
         }
         writing_ = true;
         inFlight_ = std::min(writes_.size(), MAX_GATHER);
-        headers_.resize(inFlight_ * WebSocketCodec::MAX_HEADER);
         gather_.clear();
         for (std::size_t i = 0; i < inFlight_; ++i) {
-            const auto& data = *writes_[i].data;
-            char* header = headers_.data() + i * WebSocketCodec::MAX_HEADER;
-            gather_.emplace_back(header, WebSocketCodec::Header(writes_[i].opcode, data.size(), header));
-            if (!data.empty()) gather_.emplace_back(data.data(), data.size());
+            auto wire = writes_[i]->Wire();
+            gather_.emplace_back(wire.data(), wire.size());
         }
         asio::async_write(Tls(), gather_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
             self->OnWritten(ec);
@@ -660,8 +655,8 @@ private:
         }
         bool wroteClose = false;
         for (; inFlight_ > 0; --inFlight_) {
-            wroteClose = wroteClose || writes_.front().opcode == WebSocketCodec::CLOSE;
-            unsentBytes_ -= writes_.front().data->size();
+            wroteClose = wroteClose || writes_.front()->Opcode() == WebSocketCodec::CLOSE;
+            unsentBytes_ -= writes_.front()->Wire().size();
             writes_.pop_front();
         }
         if (!wroteClose) return WriteNext();
@@ -678,8 +673,8 @@ private:
             return;
         }
         if (phase_ == Phase::Connected) {
-            Queue(std::make_shared<const std::string>("41"));
-            Queue(std::make_shared<const std::string>("1"));
+            Queue(OutgoingFrame::Text("41"));
+            Queue(OutgoingFrame::Text("1"));
         }
         BeginClose(websocket::close_code::normal);
     }
@@ -715,7 +710,7 @@ private:
 
     void DropUnsent() {
         while (writes_.size() > inFlight_) {
-            unsentBytes_ -= writes_.back().data->size();
+            unsentBytes_ -= writes_.back()->Wire().size();
             writes_.pop_back();
         }
     }
@@ -738,8 +733,9 @@ private:
         closeStarted_ = true;
         auto code = static_cast<std::uint16_t>(closeCode_);
         const char payload[] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
-        unsentBytes_ += sizeof payload;
-        Push({WebSocketCodec::CLOSE, std::make_shared<const std::string>(payload, sizeof payload)});
+        auto frame = OutgoingFrame::Make(WebSocketCodec::CLOSE, std::string_view(payload, sizeof payload));
+        unsentBytes_ += frame->Wire().size();
+        Push(std::move(frame));
     }
 
     void Teardown() {
@@ -774,9 +770,8 @@ private:
     std::atomic<std::size_t> unsentBytes_{0};  // in sent_ and writes_
     std::atomic<bool> overflowed_{false};
     bool readPaused_ = false;  // no read is pending: the inbox was full
-    std::deque<Outgoing> writes_;
+    std::deque<Frame> writes_;
     std::size_t inFlight_ = 0;  // frames at the front of writes_ in the current write
-    std::vector<char> headers_;
     std::vector<asio::const_buffer> gather_;
     bool writing_ = false;
     bool awaitingPong_ = false;

@@ -1,5 +1,6 @@
 #include "server/net/SocketIoServer.h"
 
+#include "server/net/OutgoingFrame.h"
 #include "server/net/SocketIoRooms.h"
 #include "tests/server/net/SocketIoTestPeers.h"
 #include "tests/server/net/SocketIoTestTls.h"
@@ -343,7 +344,7 @@ TEST_F(SocketIoServerTest, AClientThatStopsReadingIsDroppedOnceItsQueuePassesThe
     auto readerSession = handler_.connected[0];
     auto stalledSession = handler_.connected[1];
 
-    const auto frame = std::make_shared<const std::string>(R"(42["fill",")" + std::string(16 * 1024, 'x') + R"("])");
+    const auto frame = OutgoingFrame::Text(R"(42["fill",")" + std::string(16 * 1024, 'x') + R"("])");
     constexpr std::size_t LIMIT = 256u * 1024 * 1024;
     std::atomic<std::size_t> received{0};
     std::atomic<bool> stop{false};
@@ -359,10 +360,10 @@ TEST_F(SocketIoServerTest, AClientThatStopsReadingIsDroppedOnceItsQueuePassesThe
     });
     std::size_t sent = 0;
     while (!handler_.IsDisconnected(stalledSession) && !handler_.IsDisconnected(readerSession) && sent < LIMIT) {
-        if (sent - received.load() < 4 * frame->size()) {
+        if (sent - received.load() < 4 * frame->Payload().size()) {
             readerSession->SendFrame(frame);
             stalledSession->SendFrame(frame);
-            sent += frame->size();
+            sent += frame->Payload().size();
         } else {
             std::this_thread::sleep_for(100us);
         }
