@@ -4,6 +4,7 @@
 // server's peak RSS against the bound its limits set, and the normal client's login + join latency.
 // Run each attack in its own process (--benchmark_filter=AttackFlood, ...): the server is forked from the benchmark
 // before any other thread exists, and its RSS counts what it inherits, which is least in a fresh process.
+// TP_ATTACK_LIMITS_OFF=1 runs the same attacks with the back-pressure and fair-share limits lifted.
 #include <benchmark/benchmark.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <deque>
@@ -87,6 +89,12 @@ public:
         config.networkThreads = 2;
         config.requestsPerSecond = 1e9;  // the attack is on connections and queues, not on the request rate
         config.requestBurst = 1e9;
+        if (std::getenv("TP_ATTACK_LIMITS_OFF")) {
+            // For comparison: the server as it was before these limits.
+            config.tableSendQueueBytes = config.tableEventQueueBytes = config.tableEventQueueTotalBytes = 1ull << 40;
+            config.addressSharePercent = 100;
+            config.pressurePercent = 100;
+        }
         std::ifstream ca(dir / "ca.crt");
         caPem.assign(std::istreambuf_iterator<char>(ca), std::istreambuf_iterator<char>());
         int fds[2];

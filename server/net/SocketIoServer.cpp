@@ -22,6 +22,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -55,6 +56,7 @@ using Timer = asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Execut
 constexpr std::size_t MAX_REQUEST_HEADER = 8192;
 // One TLS record's worth of plaintext per read; a burst of small frames arrives many to a read.
 constexpr std::size_t READ_CHUNK = 16384;
+constexpr char NETWORK_THREAD_NAME[] = "tp-socketio";
 // Queued frames that go out in one gathered write.
 constexpr std::size_t MAX_GATHER = 64;
 // Events one main-thread task hands to the handler before the connection's next task queues up behind the
@@ -962,6 +964,8 @@ std::uint16_t SocketIoServer::Start(const std::vector<std::string>& addresses, s
     for (auto& listener : listeners) listener->Accept();
     for (std::size_t i = 0; i < count; ++i) {
         impl_->threads.emplace_back([context = impl_->contexts[i].get()] {
+            // Named, so a look at the process (top -H, a profiler, a benchmark) tells these threads apart.
+            pthread_setname_np(pthread_self(), NETWORK_THREAD_NAME);
             for (;;) {
                 try {
                     context->run();
