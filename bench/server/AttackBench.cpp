@@ -62,6 +62,10 @@ constexpr int WIDE_ATTACK_ADDRESSES = 32;
 constexpr int CONNECTIONS_PER_ATTACK_ADDRESS = 128;  // the old per-address limit, which 8 addresses used to fill
 constexpr auto ATTACK_TIME = 20s;
 constexpr auto CHAT_PERIOD = 6ms;  // about 170 events a second, under the 200 frames a second a connection may send
+// Slow readers say short lines, which every seat hears; flooders send long ones, far under the frame size limit,
+// which the logic thread must decrypt and read before it refuses them as too long.
+constexpr std::size_t SHORT_LINE = 100;
+constexpr std::size_t LONG_LINE = 48 * 1024;
 // What one connection costs the server besides its queues: TLS records, WebSocket and HTTP buffers.
 constexpr double CONNECTION_OVERHEAD_MB = 0.25;
 
@@ -93,7 +97,7 @@ public:
             // For comparison: the server as it was before these limits.
             config.tableSendQueueBytes = config.tableEventQueueBytes = config.tableEventQueueTotalBytes = 1ull << 40;
             config.addressSharePercent = 100;
-            config.pressurePercent = 100;
+            config.pressurePercent = 1000;  // never reached: nothing is pushed out
         }
         std::ifstream ca(dir / "ca.crt");
         caPem.assign(std::istreambuf_iterator<char>(ca), std::istreambuf_iterator<char>());
@@ -165,9 +169,9 @@ public:
         return R"(42["play",)" + json{{"data", Seal(play)}}.dump() + "]";
     }
 
-    // The table event of one chat line of this player.
-    std::string Chat(const std::string& playerId) const {
-        json line = {{"playerId", playerId}, {"messages", std::string(100, 'm')}};
+    // The table event of one chat line of this player, of the given length.
+    std::string Chat(const std::string& playerId, std::size_t length) const {
+        json line = {{"playerId", playerId}, {"messages", std::string(length, 'm')}};
         return R"(42["send_message",)" + json{{"data", Seal(line)}}.dump() + "]";
     }
 
@@ -245,7 +249,7 @@ public:
         std::string playerId;
         std::string play = server.LoginAndFindTable(device, &playerId);
         if (play.empty()) return false;
-        chat_ = server.Chat(playerId);
+        chat_ = server.Chat(playerId, reads_ ? LONG_LINE : SHORT_LINE);
         boost::system::error_code ec;
         auto& socket = beast::get_lowest_layer(ws_);
         socket.open(tcp::v4(), ec);

@@ -60,8 +60,10 @@ constexpr char NETWORK_THREAD_NAME[] = "tp-socketio";
 // Queued frames that go out in one gathered write.
 constexpr std::size_t MAX_GATHER = 64;
 // Events one main-thread task hands to the handler before the connection's next task queues up behind the
-// others, so a connection with a long backlog takes turns with the rest instead of holding the thread.
+// others, so a connection with a long backlog takes turns with the rest instead of holding the thread. A turn
+// also ends once it has handed out this many bytes: large events cost the thread more each.
 constexpr std::size_t DELIVERY_TURN = 32;
+constexpr std::size_t DELIVERY_TURN_BYTES = 16 * 1024;
 
 std::string RandomId() {
     static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -511,9 +513,11 @@ private:
         }
         auto core = shared->core.lock();
         const std::size_t end = std::min(delivering.items.size(), inbox.next + DELIVERY_TURN);
+        std::size_t bytes = 0;
         std::string name;
-        while (inbox.next < end) {
+        while (inbox.next < end && bytes < DELIVERY_TURN_BYTES) {
             const auto& item = delivering.items[inbox.next++];
+            bytes += InboxBatch::Bytes(item);
             if (core) DeliverItem(*core, session, delivering.text, item, name);
         }
     }
