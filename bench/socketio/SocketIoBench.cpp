@@ -1,6 +1,8 @@
 // Our Socket.IO server against the npm socket.io server, doing the same work on loopback over TLS, driven by the
-// same load client: events per second over one connection, and one 2 KB event broadcast to 1,000 connections.
-// The last entry reports our throughput divided by the npm server's.
+// same load client: events per second over one connection, and one 2 KB event broadcast to 1,000 connections,
+// ours with one network thread and with one per core (npm runs on one). Each broadcast entry reports the CPU the
+// server spent (its own threads; the npm process) as cores and deliveries per CPU second; the last entry reports
+// ours divided by npm's, in throughput and per CPU second.
 
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/net/SocketIoPacket.h"
@@ -23,13 +25,19 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <nlohmann/json.hpp>
 
+#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -45,6 +53,33 @@ constexpr int EVENTS_PER_BATCH = 10000;
 constexpr int BROADCAST_CONNECTIONS = 1000;
 
 enum class Target { Ours, Npm };
+constexpr int ALL_THREADS = 0;  // one network thread per core
+
+// CPU seconds a thread (or, for a process id, a whole process) has used, from /proc.
+double CpuSeconds(const std::string& statFile) {
+    std::ifstream in(statFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    // After the name: state, then fields 4 .. 13, then utime and stime.
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The threads of this process whose name is `name`.
+std::set<std::string> TasksNamed(const std::string& name) {
+    std::set<std::string> tasks;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) tasks.insert(entry.path().filename().string());
+    }
+    return tasks;
+}
 
 // Counts frames of one kind across connections and wakes the waiting benchmark thread.
 struct Tally {
@@ -197,6 +232,55 @@ struct BenchHandler : tp::server::SocketIoHandler {
     std::atomic<int> joined{0};
 };
 
+// Our server with a given number of network threads, its main loop, and the threads whose CPU is its cost.
+struct OurServer {
+    OurServer(const tp::test::SocketIoTestTls& tls, int threads) {
+        tp::server::SocketIoServerSettings settings;
+        settings.certificateChainPem = tls.CertificatePem();
+        settings.privateKeyPem = tls.PrivateKeyPem();
+        settings.maxConnectionsPerAddress = 2 * BROADCAST_CONNECTIONS;
+        settings.maxFramesPerWindow = 100000000;
+        settings.threads = static_cast<std::size_t>(threads);
+        auto before = TasksNamed("tp-socketio");
+        server = std::make_unique<tp::server::SocketIoServer>(queue, handler, settings);
+        handler.rooms = &server->Rooms();
+        port = server->Start("127.0.0.1", 0);
+        mainLoop = std::thread([this] {
+            mainTask = std::to_string(syscall(SYS_gettid));
+            while (!stop) {
+                if (queue.Drain() == 0) std::this_thread::sleep_for(20us);
+            }
+        });
+        // The network threads name themselves as they start.
+        std::set<std::string> after;
+        for (int i = 0; i < 200 && after.size() < before.size() + settings.threads; ++i) {
+            std::this_thread::sleep_for(5ms);
+            after = TasksNamed("tp-socketio");
+        }
+        for (const auto& task : after)
+            if (!before.count(task)) tasks.push_back(task);
+    }
+    ~OurServer() {
+        server.reset();
+        stop = true;
+        mainLoop.join();
+    }
+    double CpuSeconds() const {
+        double total = ::CpuSeconds("/proc/self/task/" + mainTask + "/stat");
+        for (const auto& task : tasks) total += ::CpuSeconds("/proc/self/task/" + task + "/stat");
+        return total;
+    }
+
+    tp::MainThreadQueue queue;
+    BenchHandler handler;
+    std::unique_ptr<tp::server::SocketIoServer> server;
+    std::uint16_t port = 0;
+    std::atomic<bool> stop{false};
+    std::string mainTask;
+    std::thread mainLoop;
+    std::vector<std::string> tasks;
+};
+
 class World {
 public:
     static World& Get() {
@@ -204,25 +288,41 @@ public:
         return world;
     }
 
-    std::uint16_t Port(Target target) const { return target == Target::Ours ? oursPort_ : npmPort_; }
+    static int Threads(int threads) {
+        return threads == ALL_THREADS ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : threads;
+    }
 
-    std::shared_ptr<LoadConnection> Open(Target target) {
+    OurServer& Ours(int threads) {
+        auto& server = ours_[Threads(threads)];
+        if (!server) server = std::make_unique<OurServer>(tls_, Threads(threads));
+        return *server;
+    }
+
+    std::uint16_t Port(Target target, int threads) { return target == Target::Ours ? Ours(threads).port : npmPort_; }
+
+    // The CPU seconds the server of a target has used so far.
+    double ServerCpu(Target target, int threads) {
+        return target == Target::Ours ? Ours(threads).CpuSeconds()
+                                      : CpuSeconds("/proc/" + std::to_string(npm_->Pid()) + "/stat");
+    }
+
+    std::shared_ptr<LoadConnection> Open(Target target, int threads = ALL_THREADS) {
         auto connection = std::make_shared<LoadConnection>(loadIoc_, clientTls_);
-        if (!connection->Join(Port(target))) return nullptr;
+        if (!connection->Join(Port(target, threads))) return nullptr;
         connection->StartReading(&done_, &news_);
         return connection;
     }
 
-    // The 1,000 receivers of a target, opened once and kept for every run of the broadcast benchmark.
-    const std::vector<std::shared_ptr<LoadConnection>>& Crowd(Target target) {
-        auto& crowd = crowds_[target];
+    // The 1,000 receivers of a server, opened once and kept for every run of the broadcast benchmark.
+    const std::vector<std::shared_ptr<LoadConnection>>& Crowd(Target target, int threads) {
+        auto& crowd = crowds_[{target, target == Target::Ours ? Threads(threads) : 1}];
         if (crowd.empty()) {
             for (int i = 0; i < BROADCAST_CONNECTIONS; ++i) {
-                auto connection = Open(target);
+                auto connection = Open(target, threads);
                 if (!connection) break;
                 crowd.push_back(connection);
             }
-            WaitUntilJoined(target, static_cast<int>(crowd.size()));
+            WaitUntilJoined(target, threads, crowd);
         }
         return crowd;
     }
@@ -243,21 +343,6 @@ private:
         clientTls_.set_verify_mode(ssl::verify_peer);
         for (int i = 0; i < 8; ++i) loadThreads_.emplace_back([this] { loadIoc_.run(); });
 
-        tp::server::SocketIoServerSettings settings;
-        settings.certificateChainPem = tls_.CertificatePem();
-        settings.privateKeyPem = tls_.PrivateKeyPem();
-        settings.maxConnectionsPerAddress = 2 * BROADCAST_CONNECTIONS;
-        settings.maxFramesPerWindow = 100000000;
-        settings.threads = 4;
-        ours_ = std::make_unique<tp::server::SocketIoServer>(queue_, handler_, settings);
-        handler_.rooms = &ours_->Rooms();
-        oursPort_ = ours_->Start("127.0.0.1", 0);
-        mainLoop_ = std::thread([this] {
-            while (!stop_) {
-                if (queue_.Drain() == 0) std::this_thread::sleep_for(20us);
-            }
-        });
-
         npm_ = std::make_unique<tp::test::NodeProcess>(
             std::string(TP_SOURCE_DIR) + "/bench/socketio/bench_server.js",
             std::vector<std::string>{folder_.string(), std::to_string(EVENTS_PER_BATCH)});
@@ -274,23 +359,23 @@ private:
         }
         crowds_.clear();
         npm_.reset();
-        ours_.reset();
-        stop_ = true;
-        mainLoop_.join();
+        ours_.clear();
         work_.reset();
         loadIoc_.stop();
         for (auto& thread : loadThreads_) thread.join();
         std::filesystem::remove_all(folder_);
     }
 
-    void WaitUntilJoined(Target target, int expected) {
+    void WaitUntilJoined(Target target, int threads, const std::vector<std::shared_ptr<LoadConnection>>& crowd) {
+        const int expected = static_cast<int>(crowd.size());
         if (target == Target::Ours) {
-            for (int i = 0; i < 3000 && handler_.joined.load() < expected; ++i) std::this_thread::sleep_for(10ms);
+            auto& joined = Ours(threads).handler.joined;
+            for (int i = 0; i < 3000 && joined.load() < expected; ++i) std::this_thread::sleep_for(10ms);
             return;
         }
         // The npm server tells its count on request.
         std::atomic<int> count{0};
-        auto& probe = crowds_[target].front();
+        auto& probe = crowd.front();
         probe->onOther = [&count](const std::string& frame) {
             auto data = nlohmann::json::parse(frame.substr(2), nullptr, false);
             if (data.is_array() && data.size() == 2 && data[0] == "joined") count = data[1].value("count", 0);
@@ -308,15 +393,10 @@ private:
     asio::executor_work_guard<asio::io_context::executor_type> work_ = asio::make_work_guard(loadIoc_);
     ssl::context clientTls_{ssl::context::tls_client};
     std::vector<std::thread> loadThreads_;
-    tp::MainThreadQueue queue_;
-    BenchHandler handler_;
-    std::unique_ptr<tp::server::SocketIoServer> ours_;
-    std::uint16_t oursPort_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread mainLoop_;
+    std::map<int, std::unique_ptr<OurServer>> ours_;
     std::unique_ptr<tp::test::NodeProcess> npm_;
     std::uint16_t npmPort_ = 0;
-    std::map<Target, std::vector<std::shared_ptr<LoadConnection>>> crowds_;
+    std::map<std::pair<Target, int>, std::vector<std::shared_ptr<LoadConnection>>> crowds_;
     Tally done_;
     Tally news_;
     std::map<std::string, double> results_;
@@ -346,12 +426,13 @@ void EventsOverOneConnection(benchmark::State& state, Target target) {
     connection->Close();
 }
 
-void BroadcastTo1000(benchmark::State& state, Target target) {
+void BroadcastTo1000(benchmark::State& state, Target target, int threads) {
     auto& world = World::Get();
-    const auto& crowd = world.Crowd(target);
+    const auto& crowd = world.Crowd(target, threads);
     if (crowd.size() < BROADCAST_CONNECTIONS) return state.SkipWithError("could not open 1000 connections");
     auto go = std::make_shared<const std::string>(R"(42["go"])");
     std::int64_t deliveries = 0;
+    const double cpuBefore = world.ServerCpu(target, threads);
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         world.News().Reset(BROADCAST_CONNECTIONS);
@@ -360,27 +441,39 @@ void BroadcastTo1000(benchmark::State& state, Target target) {
         deliveries += BROADCAST_CONNECTIONS;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    world.Results()[std::string("broadcast/") + Name(target)] = deliveries / seconds;
+    const double cpu = world.ServerCpu(target, threads) - cpuBefore;
+    const std::string key = std::string(Name(target)) + (target == Target::Ours ? "/" + std::to_string(threads) : "");
+    world.Results()["broadcast/" + key] = deliveries / seconds;
+    world.Results()["broadcast_cpu/" + key] = cpu > 0 ? deliveries / cpu : 0;
     state.counters["deliveries_per_s"] =
         benchmark::Counter(static_cast<double>(deliveries), benchmark::Counter::kIsRate);
+    state.counters["server_cores"] = cpu / seconds;
+    state.counters["deliveries_per_cpu_s"] = cpu > 0 ? deliveries / cpu : 0;
+    state.counters["server_threads"] = target == Target::Ours ? World::Threads(threads) : 1;
 }
 
-// Ours divided by npm for each measure (goal: at least 3).
+// Ours divided by npm for each measure.
 void Ratio(benchmark::State& state) {
     for (auto _ : state) {
     }
     auto& results = World::Get().Results();
-    for (const char* measure : {"events", "broadcast"}) {
-        auto ours = results[std::string(measure) + "/ours"];
-        auto npm = results[std::string(measure) + "/npm"];
-        if (npm > 0) state.counters[std::string(measure) + "_ours_over_npm"] = ours / npm;
-    }
+    auto ratio = [&](const std::string& name, const std::string& ours, const std::string& npm) {
+        if (results[npm] > 0) state.counters[name] = results[ours] / results[npm];
+    };
+    ratio("events_ours_over_npm", "events/ours", "events/npm");
+    ratio("broadcast_1_thread_ours_over_npm", "broadcast/ours/1", "broadcast/npm");
+    ratio("broadcast_all_threads_ours_over_npm", "broadcast/ours/0", "broadcast/npm");
+    ratio("broadcast_per_cpu_1_thread_ours_over_npm", "broadcast_cpu/ours/1", "broadcast_cpu/npm");
+    ratio("broadcast_per_cpu_all_threads_ours_over_npm", "broadcast_cpu/ours/0", "broadcast_cpu/npm");
 }
 
 BENCHMARK_CAPTURE(EventsOverOneConnection, ours, Target::Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EventsOverOneConnection, npm, Target::Npm)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BroadcastTo1000, ours, Target::Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BroadcastTo1000, npm, Target::Npm)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BroadcastTo1000, ours_1_thread, Target::Ours, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BroadcastTo1000, ours_all_threads, Target::Ours, ALL_THREADS)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BroadcastTo1000, npm, Target::Npm, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Ratio)->Iterations(1);
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include "server/api/ConnectionLimiter.h"
 
+#include <algorithm>
+
 namespace tp::server {
+
+ConnectionLimiter::ConnectionLimiter(int maxTotal, int maxPerAddress, int addressSharePercent)
+    : maxTotal_(maxTotal),
+      maxPerAddress_(std::min(maxPerAddress, std::max(1, static_cast<int>(static_cast<long long>(maxTotal) *
+                                                                           addressSharePercent / 100)))) {}
 
 bool ConnectionLimiter::TryAcquire(const std::string& address) {
     std::lock_guard lock(mutex_);
@@ -20,6 +27,12 @@ void ConnectionLimiter::Release(const std::string& address) {
     if (it == perAddress_.end()) return;
     --total_;
     if (--it->second == 0) perAddress_.erase(it);
+}
+
+bool ConnectionLimiter::AddressHasRoom(const std::string& address) const {
+    std::lock_guard lock(mutex_);
+    auto it = perAddress_.find(address);
+    return it == perAddress_.end() || it->second < maxPerAddress_;
 }
 
 int ConnectionLimiter::Open() const {

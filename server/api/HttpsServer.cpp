@@ -9,9 +9,12 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "server/api/ConnectionLimiter.h"
@@ -34,9 +37,20 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+class Session;
+
 }  // namespace
 
 struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
+    // What a connection is doing, for choosing one to close when places run short.
+    enum class Stage { Waiting, Busy, Idle };  // Waiting: for the handshake or the first request
+    struct Held {
+        std::weak_ptr<Session> session;
+        Stage stage = Stage::Waiting;
+        double since = 0;
+        bool closing = false;
+    };
+
     Options options;
     Handler handler;
     Logger* log = nullptr;
@@ -46,12 +60,14 @@ struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
     net::io_context context;
     std::vector<tcp::acceptor> acceptors;
     std::vector<std::thread> threads;
+    std::mutex heldMutex;
+    std::unordered_map<const Session*, Held> held;
 
     Impl(const Options& o, Handler h, Logger* l)
         : options(o),
           handler(std::move(h)),
           log(l),
-          connections(o.maxConnections, o.maxConnectionsPerAddress),
+          connections(o.maxConnections, o.maxConnectionsPerAddress, o.addressSharePercent),
           rates(o.requestsPerSecond, o.requestBurst),
           context(o.threads) {}
 
@@ -59,6 +75,27 @@ struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
         if (log) log->Write(line);
     }
     void Accept(tcp::acceptor& acceptor);
+
+    void Track(const Session* key, std::weak_ptr<Session> session) {
+        std::lock_guard lock(heldMutex);
+        held[key] = {std::move(session), Stage::Waiting, SteadySeconds(), false};
+    }
+    void Mark(const Session* key, Stage stage) {
+        std::lock_guard lock(heldMutex);
+        auto it = held.find(key);
+        if (it == held.end()) return;
+        it->second.stage = stage;
+        if (stage == Stage::Idle) it->second.since = SteadySeconds();
+    }
+    void Forget(const Session* key) {
+        std::lock_guard lock(heldMutex);
+        held.erase(key);
+    }
+    bool UnderPressure() const {
+        int level = static_cast<int>(static_cast<long long>(options.maxConnections) * options.pressurePercent / 100);
+        return connections.Open() >= std::max(1, level);
+    }
+    void MakeRoom();
 };
 
 namespace {
@@ -72,10 +109,22 @@ public:
           peer_(std::move(peer)) {}
 
     ~Session() {
-        if (auto owner = owner_.lock()) owner->connections.Release(peer_);
+        if (auto owner = owner_.lock()) {
+            owner->Forget(this);
+            if (!released_.exchange(true)) owner->connections.Release(peer_);
+        }
+    }
+
+    // Gives up the place at once (another connection takes it) and closes on the connection's own strand.
+    void CloseEarly() {
+        if (auto owner = owner_.lock()) {
+            if (!released_.exchange(true)) owner->connections.Release(peer_);
+        }
+        net::post(stream_.get_executor(), [self = shared_from_this()] { beast::get_lowest_layer(self->stream_).close(); });
     }
 
     void Start() {
+        if (auto owner = owner_.lock()) owner->Track(this, weak_from_this());
         beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(options_.requestTimeoutSeconds));
         stream_.async_handshake(ssl::stream_base::server,
                                 [self = shared_from_this()](beast::error_code ec) { self->OnHandshake(ec); });
@@ -92,6 +141,7 @@ private:
         parser_->header_limit(static_cast<std::uint32_t>(options_.maxTargetBytes + HEADER_ALLOWANCE));
         parser_->body_limit(options_.maxBodyBytes);
         int seconds = first_ ? options_.requestTimeoutSeconds : options_.idleTimeoutSeconds;
+        if (!first_) Mark(HttpsServer::Impl::Stage::Idle);
         beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(seconds));
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
@@ -108,6 +158,7 @@ private:
             answer.body = "Bad request\n";
             return Write(std::move(answer), false, false);
         }
+        Mark(HttpsServer::Impl::Stage::Busy);
         auto request = parser_->release();
         bool keepAlive = request.keep_alive();
         bool head = request.method() == http::verb::head;
@@ -179,8 +230,13 @@ private:
         });
     }
 
+    void Mark(HttpsServer::Impl::Stage stage) {
+        if (auto owner = owner_.lock()) owner->Mark(this, stage);
+    }
+
     beast::ssl_stream<beast::tcp_stream> stream_;
     std::weak_ptr<HttpsServer::Impl> owner_;
+    std::atomic<bool> released_{false};  // the place in the limiter was given back
     HttpsServer::Options options_;
     std::string peer_;
     beast::flat_buffer buffer_;
@@ -190,6 +246,27 @@ private:
 };
 
 }  // namespace
+
+void HttpsServer::Impl::MakeRoom() {
+    std::shared_ptr<Session> victim;
+    {
+        std::lock_guard lock(heldMutex);
+        const double now = SteadySeconds();
+        Held* best = nullptr;
+        for (auto& [key, entry] : held) {
+            if (entry.closing || entry.stage == Stage::Busy) continue;
+            const bool idle = entry.stage == Stage::Idle;
+            if (!idle && now - entry.since < options.pressureGraceSeconds) continue;
+            const bool bestIdle = best && best->stage == Stage::Idle;
+            if (!best || (idle && !bestIdle) || (idle == bestIdle && entry.since < best->since)) best = &entry;
+        }
+        if (best) {
+            best->closing = true;
+            victim = best->session.lock();
+        }
+    }
+    if (victim) victim->CloseEarly();
+}
 
 void HttpsServer::Impl::Accept(tcp::acceptor& acceptor) {
     // A raw pointer: the pending accept lives in this object's own context, so holding a share would keep it
@@ -201,6 +278,8 @@ void HttpsServer::Impl::Accept(tcp::acceptor& acceptor) {
                 beast::error_code endpointError;
                 auto endpoint = socket.remote_endpoint(endpointError);
                 std::string peer = endpointError ? std::string("unknown") : endpoint.address().to_string();
+                // Only an address within its own limit may push another connection out.
+                if (self->UnderPressure() && self->connections.AddressHasRoom(peer)) self->MakeRoom();
                 if (self->connections.TryAcquire(peer)) {
                     // Answers are written whole: no waiting to coalesce them with a later write (Nagle's delay on
                     // the TLS 1.3 session tickets held the first answer back by tens of milliseconds).

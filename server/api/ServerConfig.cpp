@@ -214,6 +214,12 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "limits", "idle_timeout_seconds", c.idleTimeoutSeconds, error);
     Read(root, "limits", "max_query_bytes", c.maxQueryBytes, error);
     Read(root, "limits", "max_body_bytes", c.maxBodyBytes, error);
+    Read(root, "limits", "address_share_percent", c.addressSharePercent, error);
+    Read(root, "limits", "pressure_percent", c.pressurePercent, error);
+    Read(root, "limits", "pressure_grace_seconds", c.pressureGraceSeconds, error);
+    Read(root, "limits", "table_send_queue_bytes", c.tableSendQueueBytes, error);
+    Read(root, "limits", "table_event_queue_bytes", c.tableEventQueueBytes, error);
+    Read(root, "limits", "table_event_queue_total_bytes", c.tableEventQueueTotalBytes, error);
     Read(root, "support", "mail", c.supportMail, error);
     Read(root, "support", "page_url", c.supportPageUrl, error);
     Read(root, "game", "version", c.version, error);
@@ -315,6 +321,12 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
         if (percent < 100 || percent > 10000)
             return {std::nullopt, "andar_bahar: the return percents must be from 100 to 10000"};
     if (c.requestsPerSecond <= 0 || c.requestBurst < 1) return {std::nullopt, "limits: request rates must be positive"};
+    if (c.addressSharePercent < 1 || c.addressSharePercent > 100 || c.pressurePercent < 1 || c.pressurePercent > 100)
+        return {std::nullopt, "limits: address_share_percent and pressure_percent must be from 1 to 100"};
+    if (!(c.pressureGraceSeconds >= 0) || c.pressureGraceSeconds > 86400)
+        return {std::nullopt, "limits.pressure_grace_seconds must be from 0 to 86400"};
+    if (c.tableSendQueueBytes == 0 || c.tableEventQueueBytes == 0 || c.tableEventQueueTotalBytes == 0)
+        return {std::nullopt, "limits: the table queue sizes must be positive"};
     while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
     if (c.assetUrl.empty()) c.assetUrl = c.publicUrl + ":" + std::to_string(c.apiPort) + "/brisk-images/";
     if (c.supportPageUrl.empty()) c.supportPageUrl = c.assetUrl + "support.txt";

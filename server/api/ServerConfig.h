@@ -1,5 +1,8 @@
 #pragma once
 
+#include "server/api/HttpsServer.h"
+#include "server/net/SocketIoServerSettings.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -54,6 +57,18 @@ struct ServerConfig {
     int idleTimeoutSeconds = 60;
     std::size_t maxQueryBytes = 64 * 1024;
     std::size_t maxBodyBytes = 64 * 1024;
+    // address_share_percent: the most of max_connections one address may hold. pressure_percent: from this fill
+    // of max_connections on, each new connection closes an idle kept-alive one, or else one that has waited
+    // pressure_grace_seconds for its first request.
+    int addressSharePercent = HttpsServer::Options::DEFAULT_ADDRESS_SHARE_PERCENT;
+    int pressurePercent = HttpsServer::Options::DEFAULT_PRESSURE_PERCENT;
+    double pressureGraceSeconds = HttpsServer::Options::DEFAULT_PRESSURE_GRACE_SECONDS;
+    // The tables' connections: table_send_queue_bytes of unsent messages drop a client that stopped reading (its
+    // seat is kept as on any lost connection); past table_event_queue_bytes of its events waiting for the tables,
+    // or table_event_queue_total_bytes of everyone's, a connection is not read until they are handled.
+    std::size_t tableSendQueueBytes = SocketIoServerSettings::DEFAULT_MAX_OUTGOING_BYTES;
+    std::size_t tableEventQueueBytes = SocketIoServerSettings::DEFAULT_MAX_INBOX_BYTES;
+    std::size_t tableEventQueueTotalBytes = SocketIoServerSettings::DEFAULT_MAX_INBOX_TOTAL_BYTES;
 
     // [game]
     std::string version = "1.0";

@@ -79,7 +79,16 @@ std::string ServerConf(std::uint16_t port, const std::string& assetDir, bool sto
                                {"requests_per_second", 50.0},
                                {"request_burst", 200.0},
                                {"request_timeout_seconds", 15},
-                               {"idle_timeout_seconds", 60}}},
+                               {"idle_timeout_seconds", 60},
+                               {"address_share_percent", HttpsServer::Options::DEFAULT_ADDRESS_SHARE_PERCENT},
+                               {"pressure_percent", HttpsServer::Options::DEFAULT_PRESSURE_PERCENT},
+                               {"pressure_grace_seconds", HttpsServer::Options::DEFAULT_PRESSURE_GRACE_SECONDS},
+                               {"table_send_queue_bytes",
+                                static_cast<std::int64_t>(SocketIoServerSettings::DEFAULT_MAX_OUTGOING_BYTES)},
+                               {"table_event_queue_bytes",
+                                static_cast<std::int64_t>(SocketIoServerSettings::DEFAULT_MAX_INBOX_BYTES)},
+                               {"table_event_queue_total_bytes",
+                                static_cast<std::int64_t>(SocketIoServerSettings::DEFAULT_MAX_INBOX_TOTAL_BYTES)}}},
         {"game", std::move(game)},
         {"bonus", toml::table{{"daily_interval_seconds", 14400}}},
         {"tables", toml::table{{"host", "127.0.0.1"}, {"first_port", port + 1}, {"ports", 1}}},
@@ -90,6 +99,9 @@ std::string ServerConf(std::uint16_t port, const std::string& assetDir, bool sto
     out << "# teenpatti-server configuration; holds secrets, keep it private.\n"
            "# server.bind_address: an IP address, \"localhost\" (both 127.0.0.1 and ::1) or a list of these; the API\n"
            "# and the tables listen on each. public_url and tables.host are what clients are told to connect to.\n"
+           "# limits: one address holds at most address_share_percent of max_connections; from pressure_percent of\n"
+           "# it on, idle and slow connections make room for new ones. The table_*_queue_bytes bound what one table\n"
+           "# connection may keep queued each way (see ServerConfig.h).\n"
         << conf << "\n";
     return out.str();
 }

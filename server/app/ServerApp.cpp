@@ -72,6 +72,9 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     http.threads = config.networkThreads;
     http.maxConnections = config.maxConnections;
     http.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+    http.addressSharePercent = config.addressSharePercent;
+    http.pressurePercent = config.pressurePercent;
+    http.pressureGraceSeconds = config.pressureGraceSeconds;
     http.requestsPerSecond = config.requestsPerSecond;
     http.requestBurst = config.requestBurst;
     http.requestTimeoutSeconds = config.requestTimeoutSeconds;

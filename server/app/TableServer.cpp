@@ -295,6 +295,9 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, con
     settings.privateKeyFile = config.privateKey.string();
     settings.threads = static_cast<std::size_t>(std::max(1, config.networkThreads));
     settings.maxConnectionsPerAddress = static_cast<std::size_t>(std::max(1, config.maxConnectionsPerAddress));
+    settings.maxOutgoingBytes = config.tableSendQueueBytes;
+    settings.maxInboxBytes = config.tableEventQueueBytes;
+    settings.maxInboxTotalBytes = config.tableEventQueueTotalBytes;
     impl->socket = std::make_unique<SocketIoServer>(impl->inbox, *impl->gateway, settings);
     // A free API port (tests) means a free table port too: the table port's default follows the API port.
     impl->port = impl->socket->Start(config.bindAddresses, config.apiPort == 0 ? 0 : config.firstTablePort);

@@ -1,6 +1,7 @@
 #include "server/net/SocketIoRooms.h"
 
 #include "platform/net/SocketIoPacket.h"
+#include "server/net/OutgoingFrame.h"
 #include "server/net/SocketIoSession.h"
 
 namespace tp::server {
@@ -27,15 +28,15 @@ void SocketIoRooms::LeaveAll(const std::shared_ptr<SocketIoSession>& session) {
 }
 
 void SocketIoRooms::Broadcast(const std::string& room, const std::string& name, const SocketIoSession* except) {
-    BroadcastFrame(room, std::make_shared<const std::string>(SocketIoPacket::EncodeEvent(name)), except);
+    BroadcastFrame(room, OutgoingFrame::Text(SocketIoPacket::EncodeEvent(name)), except);
 }
 
 void SocketIoRooms::Broadcast(const std::string& room, const std::string& name, const nlohmann::json& payload,
                               const SocketIoSession* except) {
-    BroadcastFrame(room, std::make_shared<const std::string>(SocketIoPacket::EncodeEvent(name, payload)), except);
+    BroadcastFrame(room, OutgoingFrame::Text(SocketIoPacket::EncodeEvent(name, payload)), except);
 }
 
-void SocketIoRooms::BroadcastFrame(const std::string& room, std::shared_ptr<const std::string> frame,
+void SocketIoRooms::BroadcastFrame(const std::string& room, const std::shared_ptr<const OutgoingFrame>& frame,
                                    const SocketIoSession* except) {
     auto it = rooms_.find(room);
     if (it == rooms_.end()) return;

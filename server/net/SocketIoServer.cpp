@@ -2,6 +2,7 @@
 
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/net/SocketIoPacket.h"
+#include "server/net/OutgoingFrame.h"
 #include "server/net/SocketIoHandler.h"
 #include "server/net/SocketIoRooms.h"
 #include "server/net/SocketIoSession.h"
@@ -21,6 +22,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,7 +45,7 @@ namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
-using Frame = std::shared_ptr<const std::string>;
+using Frame = std::shared_ptr<const OutgoingFrame>;
 // Each network thread runs its own io_context, so a connection's handlers never run concurrently (no strand) and
 // the executor type is concrete rather than type-erased.
 using Executor = asio::io_context::executor_type;
@@ -54,8 +56,14 @@ using Timer = asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Execut
 constexpr std::size_t MAX_REQUEST_HEADER = 8192;
 // One TLS record's worth of plaintext per read; a burst of small frames arrives many to a read.
 constexpr std::size_t READ_CHUNK = 16384;
+constexpr char NETWORK_THREAD_NAME[] = "tp-socketio";
 // Queued frames that go out in one gathered write.
 constexpr std::size_t MAX_GATHER = 64;
+// Events one main-thread task hands to the handler before the connection's next task queues up behind the
+// others, so a connection with a long backlog takes turns with the rest instead of holding the thread. A turn
+// also ends once it has handed out this many bytes: large events cost the thread more each.
+constexpr std::size_t DELIVERY_TURN = 32;
+constexpr std::size_t DELIVERY_TURN_BYTES = 16 * 1024;
 
 std::string RandomId() {
     static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -121,10 +129,14 @@ struct InboxBatch {
         std::size_t payloadSize = 0;
     };
 
+    // What an item holds in memory, for the limits of the inbox.
+    static std::size_t Bytes(const Item& item) { return sizeof(Item) + item.nameSize + item.payloadSize; }
+
     void Add(Item::Kind kind, std::string_view name = {}, std::string_view payload = {}) {
         items.push_back({kind, text.size(), name.size(), payload.size()});
         text.append(name);
         text.append(payload);
+        bytes += Bytes(items.back());
     }
 
     // Moves everything of other to the end of this batch and leaves other empty.
@@ -139,22 +151,34 @@ struct InboxBatch {
             }
             text.append(other.text);
         }
+        bytes += other.bytes;
         other.Clear();
     }
 
     void Clear() {
         items.clear();
         text.clear();
+        bytes = 0;
     }
 
     std::vector<Item> items;
     std::string text;
+    std::size_t bytes = 0;
 };
 
+// A connection's events on their way to the main thread. The network thread adds to batch; the main thread takes
+// it whole into delivering and hands out a turn of events per task, and lets the connection read again once its
+// backlog has shrunk.
 struct Inbox {
-    std::mutex mutex;
+    std::mutex mutex;  // guards batch, bytes, scheduled and paused
     InboxBatch batch;
+    std::size_t bytes = 0;  // read and not yet handled, delivering included
     bool scheduled = false;
+    bool paused = false;  // the connection stopped reading until it is resumed
+    std::weak_ptr<Connection> connection;
+
+    InboxBatch delivering;  // main thread only
+    std::size_t next = 0;   // the first item of delivering not yet handed out
 };
 
 // What every connection shares with the server; it outlives the io_context that runs the connections.
@@ -183,6 +207,7 @@ struct Shared {
     ssl::context tls{ssl::context::tls_server};
     std::weak_ptr<Core> core;
     std::atomic<std::size_t> connections{0};
+    std::atomic<std::size_t> inboxBytes{0};  // over every inbox, as Inbox::bytes
 
     std::mutex mutex;  // guards the two maps below
     std::unordered_map<std::string, std::size_t> perAddress;
@@ -217,15 +242,23 @@ public:
             std::lock_guard lock(shared_->mutex);
             shared_->live[this] = weak_from_this();
         }
+        inbox_->connection = weak_from_this();
         beast::get_lowest_layer(ws_).expires_after(shared_->settings.handshakeTimeout);
         Tls().async_handshake(ssl::stream_base::server,
             [self = shared_from_this()](boost::system::error_code ec) { self->OnTls(ec); });
     }
 
+    // Frames from other threads wait in sent_ and reach the network thread in one task per burst, so a broadcast
+    // costs each receiver a lock and an append rather than a task of its own.
     void Send(Frame frame) override {
-        asio::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
-            self->Queue(std::move(frame));
-        });
+        if (!Reserve(frame->Wire().size())) return;
+        {
+            std::lock_guard lock(sentMutex_);
+            sent_.push_back(std::move(frame));
+            if (sendScheduled_) return;
+            sendScheduled_ = true;
+        }
+        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->TakeSent(); });
     }
 
     void Close() override {
@@ -236,13 +269,17 @@ public:
         asio::post(ws_.get_executor(), [self = shared_from_this()] { self->End(); });
     }
 
+    // The main thread has caught up with this connection's events: read on if reading had stopped for them.
+    void Resume() {
+        asio::post(ws_.get_executor(), [self = shared_from_this()] {
+            if (!self->readPaused_ || self->phase_ == Phase::Ended) return;
+            self->readPaused_ = false;
+            self->Read();
+        });
+    }
+
 private:
     enum class Phase { Handshake, AwaitConnect, Connected, Closing, Ended };
-
-    struct Outgoing {
-        std::uint8_t opcode;
-        Frame data;
-    };
 
     // Beast answers the upgrade; after it the frames are ours, read and written straight on the TLS stream.
     beast::ssl_stream<TcpStream>& Tls() { return ws_.next_layer(); }
@@ -292,7 +329,7 @@ private:
         if (sid.empty()) return End();
         const auto& settings = shared_->settings;
         phase_ = Phase::AwaitConnect;
-        Queue(std::make_shared<const std::string>(
+        Queue(OutgoingFrame::Text(
             "0{\"sid\":\"" + sid + "\",\"upgrades\":[],\"pingInterval\":" + std::to_string(settings.pingInterval.count()) +
             ",\"pingTimeout\":" + std::to_string(settings.pingTimeout.count()) +
             ",\"maxPayload\":" + std::to_string(settings.maxPayload) + "}"));
@@ -318,15 +355,21 @@ private:
             [self = shared_from_this()](boost::system::error_code ec, std::size_t bytes) { self->OnRead(ec, bytes); });
     }
 
-    // Takes every whole frame of what arrived, hands the main thread what they brought at once, and reads on.
+    // Takes every whole frame of what arrived, hands the main thread what they brought at once, and reads on
+    // unless the main thread is too far behind with this connection's events.
     void OnRead(boost::system::error_code ec, std::size_t bytes) {
         if (ec) return End();
         if (phase_ == Phase::Ended) return;
         readTime_ = Clock::now();
         codec_.Commit(bytes);
         bool more = TakeFrames();
-        Flush();
-        if (more && phase_ != Phase::Ended) Read();
+        bool room = Flush();
+        if (!more || phase_ == Phase::Ended) return;
+        if (room) {
+            Read();
+        } else {
+            readPaused_ = true;
+        }
     }
 
     // False once nothing more is to be read: the stream broke, or the peer's close frame came.
@@ -345,7 +388,10 @@ private:
                 case WebSocketCodec::Kind::Pong:
                     break;
                 case WebSocketCodec::Kind::Ping:
-                    if (Admit()) Push({WebSocketCodec::PONG, std::make_shared<const std::string>(frame.data)});
+                    if (Admit()) {
+                        auto pong = OutgoingFrame::Make(WebSocketCodec::PONG, frame.data);
+                        if (Reserve(pong->Wire().size())) Push(std::move(pong));
+                    }
                     break;
                 case WebSocketCodec::Kind::Binary:
                     if (Open()) Violation();
@@ -402,7 +448,7 @@ private:
         phase_ = Phase::Connected;
         connectTimer_.cancel();
         session_ = std::make_shared<SocketIoSession>(sid, address_, weak_from_this());
-        Queue(std::make_shared<const std::string>("40{\"sid\":\"" + sid + "\"}"));
+        Queue(OutgoingFrame::Text("40{\"sid\":\"" + sid + "\"}"));
         outgoing_.Add(InboxBatch::Item::Kind::Connect);
     }
 
@@ -414,52 +460,117 @@ private:
     }
 
     // Hands what this connection gathered to its inbox, and queues the delivery unless one is already waiting.
-    void Flush() {
-        if (outgoing_.items.empty()) return;
+    // False when this connection's backlog, or everyone's, is past its limit: reading stops until Resume.
+    bool Flush() {
+        if (outgoing_.items.empty()) return true;
+        const auto& settings = shared_->settings;
+        const std::size_t added = outgoing_.bytes;
+        bool room = true;
         {
             std::lock_guard lock(inbox_->mutex);
             inbox_->batch.Take(outgoing_);
-            if (inbox_->scheduled) return;
+            inbox_->bytes += added;
+            const std::size_t total = shared_->inboxBytes += added;
+            if (inbox_->bytes > settings.maxInboxBytes || total > settings.maxInboxTotalBytes) {
+                inbox_->paused = true;
+                room = false;
+            }
+            if (inbox_->scheduled) return room;
             inbox_->scheduled = true;
         }
-        shared_->queue.Post([core = shared_->core, session = session_, inbox = inbox_] {
-            InboxBatch batch;
-            {
-                std::lock_guard lock(inbox->mutex);
-                batch.Take(inbox->batch);
-                inbox->scheduled = false;
+        PostDelivery(shared_, session_, inbox_);
+        return room;
+    }
+
+    static void PostDelivery(std::shared_ptr<Shared> shared, std::shared_ptr<SocketIoSession> session,
+                             std::shared_ptr<Inbox> inbox) {
+        auto& queue = shared->queue;
+        queue.Post([shared = std::move(shared), session = std::move(session), inbox = std::move(inbox)] {
+            try {
+                DeliverTurn(shared, session, *inbox);
+            } catch (...) {
+                // The queue reports the failure; the connection's later events still come.
+                SettleTurn(shared, session, inbox);
+                throw;
             }
-            if (auto c = core.lock()) DeliverItems(*c, session, batch);
-            batch.Clear();
-            std::lock_guard lock(inbox->mutex);
-            if (inbox->batch.items.empty()) {
-                // Nothing new came meanwhile: hand the grown buffers back for the next burst.
-                inbox->batch.Take(batch);
-            }
+            SettleTurn(shared, session, inbox);
         });
     }
 
-    static void DeliverItems(Core& core, const std::shared_ptr<SocketIoSession>& session, const InboxBatch& batch) {
-        std::string name;
-        for (const auto& item : batch.items) {
-            switch (item.kind) {
-                case InboxBatch::Item::Kind::Connect:
-                    core.handler.OnConnect(session);
-                    break;
-                case InboxBatch::Item::Kind::Event: {
-                    auto text = std::string_view(batch.text).substr(item.begin, item.nameSize + item.payloadSize);
-                    name.assign(text.substr(0, item.nameSize));
-                    // Checked on the network thread already, so the parse cannot fail.
-                    nlohmann::json payload;
-                    if (item.payloadSize > 0) payload = SocketIoPacket::ParseCheckedPayload(text.substr(item.nameSize));
-                    core.handler.OnEvent(session, name, payload);
-                    break;
-                }
-                case InboxBatch::Item::Kind::Disconnect:
-                    core.rooms.LeaveAll(session);
-                    core.handler.OnDisconnect(session);
-                    break;
+    // One turn of a connection's events on the main thread; what is left waits behind the other connections.
+    static void DeliverTurn(const std::shared_ptr<Shared>& shared, const std::shared_ptr<SocketIoSession>& session,
+                            Inbox& inbox) {
+        auto& delivering = inbox.delivering;
+        if (inbox.next == delivering.items.size()) {
+            inbox.next = 0;
+            delivering.Clear();
+            if (delivering.text.capacity() > shared->settings.maxInboxBytes) {
+                // A burst past the limit grew the buffers; give them back rather than keep them per connection.
+                delivering = InboxBatch();
             }
+            std::lock_guard lock(inbox.mutex);
+            delivering.Take(inbox.batch);
+        }
+        auto core = shared->core.lock();
+        const std::size_t end = std::min(delivering.items.size(), inbox.next + DELIVERY_TURN);
+        std::size_t bytes = 0;
+        std::string name;
+        while (inbox.next < end && bytes < DELIVERY_TURN_BYTES) {
+            const auto& item = delivering.items[inbox.next++];
+            bytes += InboxBatch::Bytes(item);
+            if (core) DeliverItem(*core, session, delivering.text, item, name);
+        }
+    }
+
+    // Counts the turn's events off the limits, queues the next turn when more wait, and lets the connection read
+    // again once its backlog is down to half its limit (or empty while everyone's is still past the total).
+    static void SettleTurn(const std::shared_ptr<Shared>& shared, const std::shared_ptr<SocketIoSession>& session,
+                           const std::shared_ptr<Inbox>& inbox) {
+        const auto& settings = shared->settings;
+        std::size_t pending = 0;
+        for (std::size_t i = inbox->next; i < inbox->delivering.items.size(); ++i) {
+            pending += InboxBatch::Bytes(inbox->delivering.items[i]);
+        }
+        bool again = false;
+        bool resume = false;
+        {
+            std::lock_guard lock(inbox->mutex);
+            const std::size_t handled = inbox->bytes - inbox->batch.bytes - pending;
+            inbox->bytes -= handled;
+            const std::size_t total = shared->inboxBytes -= handled;
+            again = pending > 0 || !inbox->batch.items.empty();
+            inbox->scheduled = again;
+            if (inbox->paused && inbox->bytes <= settings.maxInboxBytes / 2 &&
+                (total <= settings.maxInboxTotalBytes || inbox->bytes == 0)) {
+                inbox->paused = false;
+                resume = true;
+            }
+        }
+        if (again) PostDelivery(shared, session, inbox);
+        if (resume) {
+            if (auto connection = inbox->connection.lock()) connection->Resume();
+        }
+    }
+
+    static void DeliverItem(Core& core, const std::shared_ptr<SocketIoSession>& session, std::string_view text,
+                            const InboxBatch::Item& item, std::string& name) {
+        switch (item.kind) {
+            case InboxBatch::Item::Kind::Connect:
+                core.handler.OnConnect(session);
+                break;
+            case InboxBatch::Item::Kind::Event: {
+                auto event = text.substr(item.begin, item.nameSize + item.payloadSize);
+                name.assign(event.substr(0, item.nameSize));
+                // Checked on the network thread already, so the parse cannot fail.
+                nlohmann::json payload;
+                if (item.payloadSize > 0) payload = SocketIoPacket::ParseCheckedPayload(event.substr(item.nameSize));
+                core.handler.OnEvent(session, name, payload);
+                break;
+            }
+            case InboxBatch::Item::Kind::Disconnect:
+                core.rooms.LeaveAll(session);
+                core.handler.OnDisconnect(session);
+                break;
         }
     }
 
@@ -468,7 +579,7 @@ private:
         heartbeat_.expires_after(shared_->settings.pingInterval);
         heartbeat_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
             if (ec || !self->Open()) return;
-            self->Queue(std::make_shared<const std::string>("2"));
+            self->Queue(OutgoingFrame::Text("2"));
             self->awaitingPong_ = true;
             self->heartbeat_.expires_after(self->shared_->settings.pingTimeout);
             self->heartbeat_.async_wait([self](boost::system::error_code ec2) {
@@ -483,17 +594,48 @@ private:
         SchedulePing();
     }
 
-    void Queue(Frame frame) {
-        if (!Open()) return;
-        Push({WebSocketCodec::TEXT, std::move(frame)});
+    // Counts a frame against the cap of unsent bytes. A client that far behind has stopped reading: it is dropped,
+    // and its frames with it, as on any lost connection.
+    bool Reserve(std::size_t size) {
+        if (unsentBytes_.fetch_add(size) + size <= shared_->settings.maxOutgoingBytes) return true;
+        unsentBytes_ -= size;
+        if (!overflowed_.exchange(true)) {
+            asio::post(ws_.get_executor(), [self = shared_from_this()] { self->End(); });
+        }
+        return false;
     }
 
-    void Push(Outgoing frame) {
+    void TakeSent() {
+        {
+            std::lock_guard lock(sentMutex_);
+            taken_.swap(sent_);
+            sendScheduled_ = false;
+        }
+        for (auto& frame : taken_) {
+            if (Open()) {
+                writes_.push_back(std::move(frame));
+            } else {
+                unsentBytes_ -= frame->Wire().size();
+            }
+        }
+        taken_.clear();
+        if (!writing_) WriteNext();
+    }
+
+    // A frame of the connection's own (open packet, connect answer, ping).
+    void Queue(Frame frame) {
+        if (!Open() || !Reserve(frame->Wire().size())) return;
+        Push(std::move(frame));
+    }
+
+    // Queues a frame already counted by Reserve.
+    void Push(Frame frame) {
         writes_.push_back(std::move(frame));
         if (!writing_) WriteNext();
     }
 
     // Everything queued so far (up to MAX_GATHER frames) goes out in one write; the frames stay queued until it ends.
+    // A frame alone goes to TLS straight from its shared buffer; several small ones are gathered into one record.
     void WriteNext() {
         if (writes_.empty()) {
             writing_ = false;
@@ -502,13 +644,10 @@ private:
         }
         writing_ = true;
         inFlight_ = std::min(writes_.size(), MAX_GATHER);
-        headers_.resize(inFlight_ * WebSocketCodec::MAX_HEADER);
         gather_.clear();
         for (std::size_t i = 0; i < inFlight_; ++i) {
-            const auto& data = *writes_[i].data;
-            char* header = headers_.data() + i * WebSocketCodec::MAX_HEADER;
-            gather_.emplace_back(header, WebSocketCodec::Header(writes_[i].opcode, data.size(), header));
-            if (!data.empty()) gather_.emplace_back(data.data(), data.size());
+            auto wire = writes_[i]->Wire();
+            gather_.emplace_back(wire.data(), wire.size());
         }
         asio::async_write(Tls(), gather_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
             self->OnWritten(ec);
@@ -522,7 +661,8 @@ private:
         }
         bool wroteClose = false;
         for (; inFlight_ > 0; --inFlight_) {
-            wroteClose = wroteClose || writes_.front().opcode == WebSocketCodec::CLOSE;
+            wroteClose = wroteClose || writes_.front()->Opcode() == WebSocketCodec::CLOSE;
+            unsentBytes_ -= writes_.front()->Wire().size();
             writes_.pop_front();
         }
         if (!wroteClose) return WriteNext();
@@ -539,8 +679,8 @@ private:
             return;
         }
         if (phase_ == Phase::Connected) {
-            Queue(std::make_shared<const std::string>("41"));
-            Queue(std::make_shared<const std::string>("1"));
+            Queue(OutgoingFrame::Text("41"));
+            Queue(OutgoingFrame::Text("1"));
         }
         BeginClose(websocket::close_code::normal);
     }
@@ -575,7 +715,10 @@ private:
     }
 
     void DropUnsent() {
-        while (writes_.size() > inFlight_) writes_.pop_back();
+        while (writes_.size() > inFlight_) {
+            unsentBytes_ -= writes_.back()->Wire().size();
+            writes_.pop_back();
+        }
     }
 
     void BeginClose(websocket::close_code code) {
@@ -596,7 +739,9 @@ private:
         closeStarted_ = true;
         auto code = static_cast<std::uint16_t>(closeCode_);
         const char payload[] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
-        Push({WebSocketCodec::CLOSE, std::make_shared<const std::string>(payload, sizeof payload)});
+        auto frame = OutgoingFrame::Make(WebSocketCodec::CLOSE, std::string_view(payload, sizeof payload));
+        unsentBytes_ += frame->Wire().size();
+        Push(std::move(frame));
     }
 
     void Teardown() {
@@ -624,9 +769,15 @@ private:
     beast::flat_buffer buffer_;  // the upgrade request
     std::optional<http::request_parser<http::empty_body>> parser_;
     WebSocketCodec codec_;
-    std::deque<Outgoing> writes_;
+    std::mutex sentMutex_;  // guards sent_ and sendScheduled_
+    std::vector<Frame> sent_;
+    bool sendScheduled_ = false;
+    std::vector<Frame> taken_;  // network thread: sent_ as last taken, kept for its capacity
+    std::atomic<std::size_t> unsentBytes_{0};  // in sent_ and writes_
+    std::atomic<bool> overflowed_{false};
+    bool readPaused_ = false;  // no read is pending: the inbox was full
+    std::deque<Frame> writes_;
     std::size_t inFlight_ = 0;  // frames at the front of writes_ in the current write
-    std::vector<char> headers_;
     std::vector<asio::const_buffer> gather_;
     bool writing_ = false;
     bool awaitingPong_ = false;
@@ -817,6 +968,8 @@ std::uint16_t SocketIoServer::Start(const std::vector<std::string>& addresses, s
     for (auto& listener : listeners) listener->Accept();
     for (std::size_t i = 0; i < count; ++i) {
         impl_->threads.emplace_back([context = impl_->contexts[i].get()] {
+            // Named, so a look at the process (top -H, a profiler, a benchmark) tells these threads apart.
+            pthread_setname_np(pthread_self(), NETWORK_THREAD_NAME);
             for (;;) {
                 try {
                     context->run();
@@ -837,5 +990,7 @@ const std::string& SocketIoServer::LastError() const { return impl_->lastError; 
 SocketIoRooms& SocketIoServer::Rooms() { return impl_->core->rooms; }
 
 std::size_t SocketIoServer::ConnectionCount() const { return impl_->shared->connections.load(); }
+
+std::size_t SocketIoServer::PendingEventBytes() const { return impl_->shared->inboxBytes.load(); }
 
 }  // namespace tp::server

@@ -39,6 +39,8 @@ public:
     SocketIoRooms& Rooms();
     // Connections currently held, from TCP accept to close (any thread).
     std::size_t ConnectionCount() const;
+    // Bytes of events read from the connections and not yet handed to the handler (any thread).
+    std::size_t PendingEventBytes() const;
 
 private:
     struct Impl;

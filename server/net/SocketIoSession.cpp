@@ -1,6 +1,7 @@
 #include "server/net/SocketIoSession.h"
 
 #include "platform/net/SocketIoPacket.h"
+#include "server/net/OutgoingFrame.h"
 #include "server/net/SocketIoTransport.h"
 
 namespace tp::server {
@@ -9,14 +10,14 @@ SocketIoSession::SocketIoSession(std::string id, std::string remoteAddress, std:
     : id_(std::move(id)), remoteAddress_(std::move(remoteAddress)), transport_(std::move(transport)) {}
 
 void SocketIoSession::Emit(const std::string& name) {
-    SendFrame(std::make_shared<const std::string>(SocketIoPacket::EncodeEvent(name)));
+    SendFrame(OutgoingFrame::Text(SocketIoPacket::EncodeEvent(name)));
 }
 
 void SocketIoSession::Emit(const std::string& name, const nlohmann::json& payload) {
-    SendFrame(std::make_shared<const std::string>(SocketIoPacket::EncodeEvent(name, payload)));
+    SendFrame(OutgoingFrame::Text(SocketIoPacket::EncodeEvent(name, payload)));
 }
 
-void SocketIoSession::SendFrame(std::shared_ptr<const std::string> frame) {
+void SocketIoSession::SendFrame(std::shared_ptr<const OutgoingFrame> frame) {
     if (auto transport = transport_.lock()) transport->Send(std::move(frame));
 }
 

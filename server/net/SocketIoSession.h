@@ -8,6 +8,7 @@
 
 namespace tp::server {
 
+class OutgoingFrame;
 class SocketIoTransport;
 
 // One client in namespace "/", as the main thread sees it. It holds its connection weakly: once the connection
@@ -22,8 +23,8 @@ public:
 
     void Emit(const std::string& name);
     void Emit(const std::string& name, const nlohmann::json& payload);
-    // An encoded frame, shared by every receiver of a broadcast.
-    void SendFrame(std::shared_ptr<const std::string> frame);
+    // A frame built once, shared by every receiver of a broadcast.
+    void SendFrame(std::shared_ptr<const OutgoingFrame> frame);
     void Close();
 
 private:

@@ -22,6 +22,8 @@ bool IsValidCloseCode(std::uint16_t code) {
 std::span<char> WebSocketCodec::Prepare(std::size_t minimum) {
     if (begin_ == end_) {
         begin_ = end_ = 0;
+        // A buffer grown for one large message goes back once it is read, so idle connections stay small.
+        if (buffer_.size() > SHRINK_FACTOR * minimum) std::string(minimum, '\0').swap(buffer_);
     } else if (begin_ > 0 && buffer_.size() - end_ < minimum) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;

@@ -45,6 +45,8 @@ public:
 private:
     Frame Fail(std::uint16_t code);
 
+    static constexpr std::size_t SHRINK_FACTOR = 4;
+
     std::size_t maxMessage_;
     std::string buffer_;
     std::size_t begin_ = 0;  // first byte not yet taken by Next

@@ -1,6 +1,7 @@
 #include "server/table/SocketIoTableGateway.h"
 
 #include "platform/net/SocketIoPacket.h"
+#include "server/net/OutgoingFrame.h"
 #include "server/net/SocketIoSession.h"
 #include "server/table/TableRequests.h"
 
@@ -163,9 +164,8 @@ std::string SocketIoTableGateway::PlayerOf(const SocketIoSession& session) const
     return it == players.end() ? std::string() : it->second;
 }
 
-std::shared_ptr<const std::string> SocketIoTableGateway::Frame(const nlohmann::json& message) const {
-    return std::make_shared<const std::string>(
-        SocketIoPacket::EncodeEvent(EVENT, PayloadCodec::Wrap(message, services.encrypt)));
+std::shared_ptr<const OutgoingFrame> SocketIoTableGateway::Frame(const nlohmann::json& message) const {
+    return OutgoingFrame::Text(SocketIoPacket::EncodeEvent(EVENT, PayloadCodec::Wrap(message, services.encrypt)));
 }
 
 void SocketIoTableGateway::Send(const std::string& playerId, const nlohmann::json& message) {
@@ -177,7 +177,7 @@ void SocketIoTableGateway::Send(const std::string& playerId, const nlohmann::jso
 
 void SocketIoTableGateway::Broadcast(const std::vector<std::string>& playerIds, const nlohmann::json& message) {
     // Encrypted and framed once, like a room broadcast; the table names exactly who may hear it.
-    std::shared_ptr<const std::string> frame;
+    std::shared_ptr<const OutgoingFrame> frame;
     for (const auto& id : playerIds) {
         auto it = sessions.find(id);
         if (it == sessions.end()) continue;

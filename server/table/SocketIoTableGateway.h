@@ -12,6 +12,8 @@
 
 namespace tp::server {
 
+class OutgoingFrame;
+
 // Socket.IO sessions as players at the tables. A session becomes a player with "play": its body must decrypt,
 // name a known account and carry its current session token, and the table must be the one the lobby gave that player
 // (or the one still holding the player's seat); a session that already plays for one account is never heard for
@@ -68,7 +70,7 @@ private:
     void NoticeSignedOut(SocketIoSession& session, const std::string& playerId);
     void Bind(const std::shared_ptr<SocketIoSession>& session, const std::string& playerId, const std::string& token);
     void Unbind(const std::string& sessionId);
-    std::shared_ptr<const std::string> Frame(const nlohmann::json& message) const;
+    std::shared_ptr<const OutgoingFrame> Frame(const nlohmann::json& message) const;
 
     Services services;
     TableManager* manager = nullptr;

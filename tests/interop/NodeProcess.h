@@ -24,6 +24,7 @@ public:
     // True once the process has ended (without waiting); ExitCode and every line it printed are then in.
     bool Exited();
     int ExitCode() const { return exitCode_; }
+    int Pid() const { return pid_; }
 
     // Where the interop scripts and their node_modules live.
     static std::string Folder();

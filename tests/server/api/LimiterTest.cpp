@@ -35,5 +35,18 @@ TEST(ConnectionLimiterTest, CapsConnectionsInTotalAndPerAddress) {
     EXPECT_EQ(limiter.Open(), 3);
 }
 
+TEST(ConnectionLimiterTest, OneAddressHoldsAtMostItsShareOfTheTotal) {
+    ConnectionLimiter limiter(8, 128, 25);
+    EXPECT_EQ(limiter.PerAddressLimit(), 2);
+    EXPECT_TRUE(limiter.TryAcquire("a"));
+    EXPECT_TRUE(limiter.AddressHasRoom("a"));
+    EXPECT_TRUE(limiter.TryAcquire("a"));
+    EXPECT_FALSE(limiter.AddressHasRoom("a"));
+    EXPECT_FALSE(limiter.TryAcquire("a"));
+    EXPECT_TRUE(limiter.TryAcquire("b"));
+    EXPECT_EQ(ConnectionLimiter(1000, 3, 50).PerAddressLimit(), 3);
+    EXPECT_EQ(ConnectionLimiter(10, 128, 1).PerAddressLimit(), 1);
+}
+
 }  // namespace
 }  // namespace tp::server

@@ -76,6 +76,31 @@ public_port = 9100
     EXPECT_EQ(loaded.config->tablePublicPort, 9100);
 }
 
+TEST(ServerConfigTest, ReadsTheLimitsAgainstHostileLoad) {
+    auto defaults = ServerConfig::Parse(SECRETS, "/x");
+    ASSERT_TRUE(defaults.config) << defaults.error;
+    EXPECT_EQ(defaults.config->addressSharePercent, HttpsServer::Options::DEFAULT_ADDRESS_SHARE_PERCENT);
+    EXPECT_EQ(defaults.config->tableSendQueueBytes, SocketIoServerSettings::DEFAULT_MAX_OUTGOING_BYTES);
+    auto loaded = ServerConfig::Parse(SECRETS + R"(
+[limits]
+address_share_percent = 10
+pressure_percent = 80
+pressure_grace_seconds = 0.5
+table_send_queue_bytes = 1000
+table_event_queue_bytes = 2000
+table_event_queue_total_bytes = 3000
+)",
+                                      "/x");
+    ASSERT_TRUE(loaded.config) << loaded.error;
+    const auto& c = *loaded.config;
+    EXPECT_EQ(c.addressSharePercent, 10);
+    EXPECT_EQ(c.pressurePercent, 80);
+    EXPECT_DOUBLE_EQ(c.pressureGraceSeconds, 0.5);
+    EXPECT_EQ(c.tableSendQueueBytes, 1000u);
+    EXPECT_EQ(c.tableEventQueueBytes, 2000u);
+    EXPECT_EQ(c.tableEventQueueTotalBytes, 3000u);
+}
+
 TEST(ServerConfigTest, BindAddressIsOneOrSeveralAndLocalhostMeansBothLoopbacks) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"", {"127.0.0.1"}},
@@ -115,6 +140,9 @@ TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
         {"Andar Bahar maximum near the overflow", SECRETS + "[andar_bahar]\nmax_stake = 9000000000000000000\n"},
         {"a win that returns less than the stake", SECRETS + "[andar_bahar]\nandar_return_percent = 90\n"},
         {"Andar Bahar stake as text", SECRETS + "[andar_bahar]\nmin_stake = \"100\"\n"},
+        {"no share per address", SECRETS + "[limits]\naddress_share_percent = 0\n"},
+        {"pressure past the cap", SECRETS + "[limits]\npressure_percent = 101\n"},
+        {"no table send queue", SECRETS + "[limits]\ntable_send_queue_bytes = 0\n"},
     };
     for (const auto& [what, text] : cases) {
         auto loaded = ServerConfig::Parse(text, "/x");

@@ -1,12 +1,15 @@
 #include "server/net/SocketIoServer.h"
 
+#include "server/net/OutgoingFrame.h"
 #include "server/net/SocketIoRooms.h"
 #include "tests/server/net/SocketIoTestPeers.h"
 #include "tests/server/net/SocketIoTestTls.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 namespace tp::server {
 namespace {
@@ -323,6 +326,115 @@ TEST_F(SocketIoServerTest, FloodingConnectionIsCutOff) {
     EXPECT_EQ(client.closeCode, 1008u);
     ASSERT_TRUE(Pump([&] { return handler_.disconnected.size() == 1; }));
     EXPECT_EQ(handler_.events.size(), 4u);
+}
+
+// The stalled client answers pings without reading a byte; the other reads everything. Frames go to both at the
+// pace the reader takes them, so only the stalled one's queue grows, until it passes the cap.
+TEST_F(SocketIoServerTest, AClientThatStopsReadingIsDroppedOnceItsQueuePassesTheCap) {
+    auto settings = Quick();
+    settings.pingInterval = 100ms;
+    settings.pingTimeout = 10s;
+    settings.maxOutgoingBytes = 256 * 1024;
+    StartServer(settings);
+    RawSocketIoClient reader(Tls().CaPem()), stalled(Tls().CaPem());
+    bool joined = false;
+    WithPump([&] { joined = reader.Join(port_) && stalled.Join(port_); });
+    ASSERT_TRUE(joined);
+    ASSERT_TRUE(Pump([&] { return handler_.connected.size() == 2; }));
+    auto readerSession = handler_.connected[0];
+    auto stalledSession = handler_.connected[1];
+
+    const auto frame = OutgoingFrame::Text(R"(42["fill",")" + std::string(16 * 1024, 'x') + R"("])");
+    constexpr std::size_t LIMIT = 256u * 1024 * 1024;
+    std::atomic<std::size_t> received{0};
+    std::atomic<bool> stop{false};
+    std::thread readerThread([&] {
+        for (;;) {
+            auto got = reader.ReadSkippingPings();
+            if (got.empty() || got == R"(42["end"])") return;
+            received += got.size();
+        }
+    });
+    std::thread stalledThread([&] {
+        while (!stop && stalled.Write("3")) std::this_thread::sleep_for(20ms);
+    });
+    std::size_t sent = 0;
+    while (!handler_.IsDisconnected(stalledSession) && !handler_.IsDisconnected(readerSession) && sent < LIMIT) {
+        if (sent - received.load() < 4 * frame->Payload().size()) {
+            readerSession->SendFrame(frame);
+            stalledSession->SendFrame(frame);
+            sent += frame->Payload().size();
+        } else {
+            std::this_thread::sleep_for(100us);
+        }
+        queue_.Drain();
+    }
+    EXPECT_TRUE(handler_.IsDisconnected(stalledSession)) << sent << " bytes sent";
+    EXPECT_FALSE(handler_.IsDisconnected(readerSession));
+    readerSession->Emit("end");
+    readerThread.join();
+    stop = true;
+    stalledThread.join();
+    EXPECT_EQ(received.load(), sent) << "the reader got every frame";
+    EXPECT_FALSE(reader.closed);
+}
+
+// One client floods events faster than the main thread handles them; the other asks one question at a time.
+// The flood waits in its sender (the server stops reading it), every one of its events still comes in order, and
+// the questions are answered while most of the flood is still to come.
+TEST_F(SocketIoServerTest, AFloodSlowsItsSenderWhileAnotherClientIsAnswered) {
+    auto settings = Quick();
+    settings.pingInterval = 30s;
+    settings.maxFramesPerWindow = 1000000;
+    settings.maxInboxBytes = 16 * 1024;
+    settings.maxInboxTotalBytes = 32 * 1024;
+    StartServer(settings);
+    constexpr int FLOOD = 4000;
+    constexpr int QUESTIONS = 10;
+    const std::string pad(200, 'p');
+    std::vector<int> flood;
+    std::vector<int> questions;
+    std::size_t peakPending = 0;
+    std::atomic<int> floodHandled{0};
+    handler_.onEvent = [&](const std::shared_ptr<SocketIoSession>& session, const std::string& name,
+                           const nlohmann::json& payload) {
+        peakPending = std::max(peakPending, server_->PendingEventBytes());
+        if (name == "flood") {
+            flood.push_back(payload["n"].get<int>());
+            ++floodHandled;
+            std::this_thread::sleep_for(500us);  // a main thread slower than the flood
+        } else if (name == "ask") {
+            questions.push_back(payload["n"].get<int>());
+            session->Emit("answer", payload);
+        }
+    };
+    RawSocketIoClient flooder(Tls().CaPem()), asker(Tls().CaPem());
+    int floodWhenAnswered = FLOOD;
+    std::vector<std::string> answers;
+    WithPump([&] {
+        if (!flooder.Join(port_) || !asker.Join(port_)) return;
+        std::thread flooding([&] {
+            for (int i = 0; i < FLOOD; ++i) {
+                if (!flooder.Write(R"(42["flood",{"n":)" + std::to_string(i) + R"(,"pad":")" + pad + "\"}]")) return;
+            }
+        });
+        while (floodHandled == 0) std::this_thread::sleep_for(1ms);
+        for (int i = 0; i < QUESTIONS; ++i) {
+            asker.Write(R"(42["ask",{"n":)" + std::to_string(i) + "}]");
+            answers.push_back(asker.ReadSkippingPings());
+        }
+        floodWhenAnswered = floodHandled;
+        flooding.join();
+    });
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(QUESTIONS));
+    for (int i = 0; i < QUESTIONS; ++i) EXPECT_EQ(answers[i], R"(42["answer",{"n":)" + std::to_string(i) + "}]");
+    EXPECT_LT(floodWhenAnswered, FLOOD / 2) << "the questions waited behind the flood";
+    ASSERT_TRUE(Pump([&] { return flood.size() == static_cast<std::size_t>(FLOOD); }));
+    for (int i = 0; i < FLOOD; ++i) ASSERT_EQ(flood[i], i);
+    EXPECT_EQ(questions.size(), static_cast<std::size_t>(QUESTIONS));
+    // The total limit, plus one read's worth per connection that still had room when the total was reached.
+    EXPECT_LT(peakPending, settings.maxInboxTotalBytes + 2 * 20 * 1024);
+    EXPECT_TRUE(handler_.disconnected.empty());
 }
 
 TEST_F(SocketIoServerTest, ConnectionsPerAddressAreLimited) {

@@ -1,5 +1,7 @@
 #include "server/net/WebSocketCodec.h"
 
+#include "server/net/OutgoingFrame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -182,7 +184,7 @@ TEST(WebSocketCodecTest, OverSizeFrameFailsBeforeItsPayloadArrives) {
     EXPECT_EQ(next.code, 1009);
 }
 
-TEST(WebSocketCodecTest, HeaderUsesTheShortestLengthField) {
+TEST(WebSocketCodecTest, HeaderUsesTheShortestLengthFieldAndLeadsTheSharedFrame) {
     struct Case {
         std::size_t size;
         std::vector<unsigned char> header;
@@ -198,6 +200,11 @@ TEST(WebSocketCodecTest, HeaderUsesTheShortestLengthField) {
         char out[WebSocketCodec::MAX_HEADER];
         auto length = WebSocketCodec::Header(WebSocketCodec::TEXT, c.size, out);
         EXPECT_EQ(std::vector<unsigned char>(out, out + length), c.header) << c.size;
+        // The shared frame of a broadcast is that header and the payload in one buffer.
+        const std::string payload(c.size, 'p');
+        auto frame = OutgoingFrame::Text(payload);
+        EXPECT_EQ(frame->Wire(), std::string(out, length) + payload) << c.size;
+        EXPECT_EQ(frame->Payload(), payload);
     }
     char out[WebSocketCodec::MAX_HEADER];
     ASSERT_EQ(WebSocketCodec::Header(WebSocketCodec::CLOSE, 2, out), 2u);

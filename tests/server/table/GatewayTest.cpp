@@ -2,6 +2,7 @@
 
 #include "TableFixture.h"
 #include "platform/net/SocketIoPacket.h"
+#include "server/net/OutgoingFrame.h"
 #include "server/net/SocketIoSession.h"
 #include "server/net/SocketIoTransport.h"
 #include "server/table/TableManager.h"
@@ -12,7 +13,7 @@ namespace {
 // A connection in memory: what the session queues, and whether it was closed.
 class MemoryLink : public SocketIoTransport {
 public:
-    void Send(std::shared_ptr<const std::string> frame) override { frames.push_back(*frame); }
+    void Send(std::shared_ptr<const OutgoingFrame> frame) override { frames.emplace_back(frame->Payload()); }
     void Close() override { closed = true; }
     std::vector<std::string> frames;
     bool closed = false;

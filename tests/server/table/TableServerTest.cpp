@@ -23,6 +23,8 @@
 #include "server/table/LiveTableDirectory.h"
 #include "server/table/ManualClock.h"
 #include "server/table/TableManager.h"
+#include "server/table/TableRequests.h"
+#include "tests/server/net/SocketIoTestPeers.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -414,6 +417,64 @@ TEST_F(TableServerTest, ADropMidGameHoldsTheSeatUntilTheGameEndsAndLeavesTheTabl
     bool openPots = true;
     OnLogic([&] { openPots = !server->Accounts().OpenPots().empty(); });
     EXPECT_FALSE(openPots);
+}
+
+// A client that stops reading its socket mid-game, while its table keeps talking: once its unsent messages pass
+// the cap the server drops it, and the seat is held for the rejoin as on any other lost connection.
+TEST_F(TableServerTest, APlayerWhoStopsReadingIsDroppedPastTheSendCapAndKeepsTheSeat) {
+    Stop();
+    config.tableSendQueueBytes = 64 * 1024;
+    Start();
+    const std::string me = Login("stalled").response.playerId;
+    auto table = FindTable(me);
+    ASSERT_EQ(table.status, "success");
+    std::ifstream caFile(dir / "ca.crt");
+    const std::string caPem((std::istreambuf_iterator<char>(caFile)), std::istreambuf_iterator<char>());
+    tp::test::RawSocketIoClient stalled(caPem);
+    ASSERT_TRUE(stalled.Join(server->TablePort()));
+    const json play = {{"tbid", table.response.tbid},           {"playerId", me},
+                       {"type", table.response.type},           {"tblBootedAmount", table.response.tblBootedAmount},
+                       {"sessionToken", sessions.Of(me)}};
+    const json sealed = {{"data", *EncDec::AESEncrypt(play.dump(), config.aesKey, config.aesIv)}};
+    ASSERT_TRUE(stalled.Write(R"(42["play",)" + sealed.dump() + "]"));
+    // From here on the client reads nothing.
+    auto seat = [&](bool* connected, bool* inGame) {
+        OnLogic([&] {
+            *connected = *inGame = false;
+            Table* at = server->TableSide().Manager().TableOf(me);
+            if (at == nullptr) return;
+            for (const auto& player : at->SeatList()) {
+                if (player && player->info.playerId == me) {
+                    *connected = player->connected;
+                    *inGame = player->inGame && at->Round().Running();
+                }
+            }
+        });
+    };
+    bool connected = false, inGame = false;
+    for (int i = 0; i < 600 && !inGame; ++i) {
+        Step();
+        seat(&connected, &inGame);
+    }
+    ASSERT_TRUE(inGame && connected);
+
+    // The player's own chat lines, sent on the logic thread, go to every seat: to this client too.
+    const std::string line = std::string(TableRequests::MAX_CHAT_BYTES, 'c');
+    const std::string chat = json{{"playerId", me}, {"messages", line}}.dump();
+    for (int batch = 0; batch < 400 && connected; ++batch) {
+        OnLogic([&] {
+            Table* at = server->TableSide().Manager().TableOf(me);
+            for (int i = 0; at != nullptr && i < 100; ++i) at->HandleEvent(me, "send_message", chat);
+        });
+        seat(&connected, &inGame);
+    }
+    EXPECT_FALSE(connected) << "the client that reads nothing was kept";
+    EXPECT_TRUE(inGame) << "the seat is held while the game runs";
+    auto held = Login("stalled");
+    EXPECT_EQ(held.response.tbid, table.response.tbid);
+    auto back = Seat(me, table);
+    seat(&connected, &inGame);
+    EXPECT_TRUE(connected && inGame) << "back in the same game";
 }
 
 TEST_F(TableServerTest, ARestartGivesBackTheStakeOfAnInterruptedGame) {
