@@ -302,10 +302,11 @@ TEST_F(TableServerTest, APlayerFoundByTheLobbyPlaysAWholeGameAgainstBotsAndTheBa
     ASSERT_GE(dealt.size(), 2u);
     ASSERT_TRUE(PlayUntil(*player, me, "game_finished", 0));
     EXPECT_NE(player->Find("user_winner"), nullptr);
+    // The table announces the end at once; the pay-out is stored right after.
+    EXPECT_TRUE(player->Until([&] { return Escrowed() == 0; }));
     int64_t after = 0;
     for (const auto& id : dealt)
         after += Chips(id);
-    EXPECT_EQ(Escrowed(), 0);
     EXPECT_EQ(after, before);  // the pot went to the winner, nothing more, nothing less
     const json* finished = player->Find("game_finished");
     int64_t shown = -1;
@@ -335,6 +336,7 @@ TEST_F(TableServerTest, AStakeAtTheTableCannotBeSpentAgainAtSlotsAndTheWinnerIsP
     EXPECT_EQ(Chips(me), config.startChips - 1000);
 
     ASSERT_TRUE(PlayUntil(*player, me, "game_finished", 0));
+    EXPECT_TRUE(player->Until([&] { return Escrowed() == 0; }));  // the pay-out is stored right after the end
     const json* winner = player->Find("user_winner");
     ASSERT_NE(winner, nullptr);
     const std::string won = (*winner)["response"][0]["playerId"];
@@ -348,7 +350,6 @@ TEST_F(TableServerTest, AStakeAtTheTableCannotBeSpentAgainAtSlotsAndTheWinnerIsP
     int64_t after = 0;
     for (const auto& [id, chips] : free)
         after += Chips(id);
-    EXPECT_EQ(Escrowed(), 0);
     EXPECT_EQ(after, before);
 }
 
