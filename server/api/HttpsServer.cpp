@@ -346,6 +346,14 @@ std::uint16_t HttpsServer::Port() const {
 
 int HttpsServer::OpenConnections() const { return impl_->connections.Open(); }
 
+int HttpsServer::IdleConnections() const {
+    std::lock_guard lock(impl_->heldMutex);
+    int idle = 0;
+    for (const auto& [key, entry] : impl_->held)
+        if (entry.stage == Impl::Stage::Idle && !entry.closing) ++idle;
+    return idle;
+}
+
 void HttpsServer::Stop() {
     if (!impl_) return;
     impl_->context.stop();

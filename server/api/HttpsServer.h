@@ -57,6 +57,8 @@ public:
 
     std::uint16_t Port() const;
     int OpenConnections() const;
+    // Kept-alive connections waiting for their next request.
+    int IdleConnections() const;
     void Stop();
 
     struct Impl;  // shared with the sessions in the .cpp

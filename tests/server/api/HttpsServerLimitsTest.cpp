@@ -109,6 +109,11 @@ protected:
         for (int i = 0; i < 500 && server_->OpenConnections() != count; ++i) std::this_thread::sleep_for(2ms);
         ASSERT_EQ(server_->OpenConnections(), count);
     }
+    // An answered connection counts as idle once the server has finished writing to it.
+    void AwaitIdle(int count) {
+        for (int i = 0; i < 500 && server_->IdleConnections() != count; ++i) std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(server_->IdleConnections(), count);
+    }
 
     std::unique_ptr<HttpsServer> server_;
 };
@@ -139,12 +144,14 @@ TEST_F(HttpsServerLimitsTest, NearTheCapAnIdleKeptAliveConnectionIsClosedFirst) 
     ASSERT_TRUE(idle);
     ASSERT_EQ(idle->Get(), 200);
     AwaitOpen(3);
+    AwaitIdle(1);
 
     auto newcomer = Open("127.0.0.5");
     ASSERT_TRUE(newcomer);
     EXPECT_TRUE(idle->ClosedByServer());
     EXPECT_EQ(newcomer->Get(), 200);
     AwaitOpen(3);
+    AwaitIdle(1);
 
     // Nothing idle now but the newcomer, which was just served: the oldest silent one goes.
     auto another = Open("127.0.0.6");

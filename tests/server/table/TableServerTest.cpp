@@ -292,14 +292,15 @@ TEST_F(TableServerTest, APlayerFoundByTheLobbyPlaysAWholeGameAgainstBotsAndTheBa
     ASSERT_TRUE(PlayUntil(*player, me, "start_game", 0));
     const json start = *player->Find("start_game");
     std::vector<std::string> dealt;
-    // The stakes are held in the database from the deal on.
-    int64_t before = Escrowed();
-    EXPECT_GE(before, 2 * 1000);
-    for (const auto& entry : start["response"]) {
+    for (const auto& entry : start["response"])
         dealt.push_back(entry["playerId"]);
-        before += Chips(entry["playerId"]);
-    }
     ASSERT_GE(dealt.size(), 2u);
+    // The boots are held in the database from the deal on (stored right after it is announced).
+    const int64_t boots = static_cast<int64_t>(dealt.size()) * 1000;
+    EXPECT_TRUE(player->Until([&] { return Escrowed() == boots; }));
+    int64_t before = boots;
+    for (const auto& id : dealt)
+        before += Chips(id);
     ASSERT_TRUE(PlayUntil(*player, me, "game_finished", 0));
     EXPECT_NE(player->Find("user_winner"), nullptr);
     // The table announces the end at once; the pay-out is stored right after.
@@ -322,8 +323,10 @@ TEST_F(TableServerTest, AStakeAtTheTableCannotBeSpentAgainAtSlotsAndTheWinnerIsP
     auto player = Seat(me, table);
     ASSERT_TRUE(PlayUntil(*player, me, "start_game", 0));
     const json start = *player->Find("start_game");
+    const int64_t boots = static_cast<int64_t>(start["response"].size()) * 1000;
+    EXPECT_TRUE(player->Until([&] { return Escrowed() == boots; }));  // stored right after the deal is announced
     std::map<std::string, int64_t> free;
-    int64_t before = Escrowed();
+    int64_t before = boots;
     for (const auto& entry : start["response"]) {
         free[entry["playerId"]] = Chips(entry["playerId"]);
         before += free[entry["playerId"]];
