@@ -54,20 +54,36 @@ std::string LobbyLoad::LoginTarget(int client, std::int64_t request) const {
                                          .dump());
 }
 
+std::vector<LobbyLoad::Session> LobbyLoad::SignIn(int count) const {
+    std::vector<Session> sessions(static_cast<std::size_t>(count));
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < std::min(clients_, count); ++c)
+        threads.emplace_back([&] {
+            test::TlsClient client(target_.port, target_.caFile);
+            for (int i = next++; i < count && !failed; i = next++) {
+                auto answer = client.Get(LoginTarget(i, 0));
+                auto& s = sessions[static_cast<std::size_t>(i)];
+                if (answer.status != 200 || !Succeeded(answer.body, &s.playerId, &s.token)) failed = true;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    if (failed) sessions.clear();
+    return sessions;
+}
+
 bool LobbyLoad::Prepare(std::string* error) {
     if (kind_ != Kind::Spins) return true;
     spinTargets_.clear();
-    test::TlsClient setup(target_.port, target_.caFile);
-    for (int c = 0; c < clients_; ++c) {
-        auto answer = setup.Get(LoginTarget(c, 0));
-        std::string playerId, token;
-        if (answer.status != 200 || !Succeeded(answer.body, &playerId, &token)) {
-            if (error) *error = "login of spinning player " + std::to_string(c) + " failed";
-            return false;
-        }
+    for (const auto& s : SignIn(clients_))
         spinTargets_.push_back(
             "/getSlots?id=" +
-            Seal(json{{"playerId", playerId}, {"amount", "1000000"}, {"sessionToken", token}}.dump()));
+            Seal(json{{"playerId", s.playerId}, {"amount", "1000000"}, {"sessionToken", s.token}}.dump()));
+    if (static_cast<int>(spinTargets_.size()) != clients_) {
+        if (error) *error = "the spinning players could not sign in";
+        return false;
     }
     return true;
 }

@@ -31,9 +31,17 @@ public:
         double Percentile(double q) const;
     };
 
+    struct Session {
+        std::string playerId;
+        std::string token;
+    };
+
     // `prefix` keeps the accounts of different loads apart.
     LobbyLoad(Target target, Kind kind, int clients, std::string prefix);
 
+    // Signs in `count` players of their own (prefix-0 .. prefix-(count-1)) over the clients' connections; empty
+    // when any login fails.
+    std::vector<Session> SignIn(int count) const;
     // Spins: signs every client's player in first. False, with the reason, when that fails.
     bool Prepare(std::string* error);
     // Each client sends up to `requestsPerClient` requests, or fewer once `stop` is set.
