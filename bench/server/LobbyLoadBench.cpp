@@ -1,7 +1,8 @@
 // Durable lobby writes against a real server on loopback: 64 clients, each on its own kept-alive TLS connection,
 // as fast as the server answers. Every login changes the account's row and every spin stakes chips, so each
 // request is a commit that reaches the disk. Side by side: a Node.js peer (durable_peer.js) that appends and syncs
-// once per request. Reports requests per second and the p50 / p99 latency.
+// once per request, with its syncs as they come (concurrent) and one after the other (serial). Reports requests per
+// second and the p50 / p99 latency.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -56,17 +57,18 @@ Server& TheServer() {
     return server;
 }
 
-// The Node.js peer on the same certificate and keys, in a folder of its own.
+// The Node.js peer on a certificate and keys of its own; `mode` is "concurrent" or "serial" (see the script).
 struct NodePeer {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "teenpatti-bench-node-peer";
+    std::filesystem::path dir;
     ServerConfig config;
     std::unique_ptr<tp::test::NodeProcess> node;
     std::uint16_t port = 0;
 
-    NodePeer() {
+    explicit NodePeer(const std::string& mode)
+        : dir(std::filesystem::temp_directory_path() / ("teenpatti-bench-node-peer-" + mode)) {
         config = bench::FreshServerFolder(dir);
         node = std::make_unique<tp::test::NodeProcess>(std::string(TP_SOURCE_DIR) + "/bench/server/durable_peer.js",
-                                                       std::vector<std::string>{dir.string()});
+                                                       std::vector<std::string>{dir.string(), mode});
         for (int i = 0; i < 200 && port == 0 && !node->Exited(); ++i) {
             auto line = node->LineStartingWith("PORT ");
             if (!line.empty())
@@ -79,7 +81,12 @@ struct NodePeer {
 };
 
 NodePeer& ThePeer() {
-    static NodePeer peer;
+    static NodePeer peer("concurrent");
+    return peer;
+}
+
+NodePeer& TheSerialPeer() {
+    static NodePeer peer("serial");
     return peer;
 }
 
@@ -119,6 +126,12 @@ void BM_NodePeerLogins(benchmark::State& state) {
 void BM_NodePeerSpins(benchmark::State& state) {
     RunLoad(state, ThePeer().Target(), LobbyLoad::Kind::Spins, "bench-slots");
 }
+void BM_NodeSerialPeerLogins(benchmark::State& state) {
+    RunLoad(state, TheSerialPeer().Target(), LobbyLoad::Kind::Logins, "bench-login");
+}
+void BM_NodeSerialPeerSpins(benchmark::State& state) {
+    RunLoad(state, TheSerialPeer().Target(), LobbyLoad::Kind::Spins, "bench-slots");
+}
 
 // The check itself, as every player-bound request makes it: hash the presented token, compare in constant time.
 void BM_SessionTokenCheck(benchmark::State& state) {
@@ -134,5 +147,7 @@ BENCHMARK(BM_DurableLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_DurableSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodePeerLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodePeerSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeSerialPeerLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeSerialPeerSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,10 @@
 // over HTTPS, each answered only after its change is appended to a journal and synced (one append and one sync per
 // request, as a plain Node.js server would write it). Accounts live in memory; the journal is what survives.
 // Built-in modules only.
-// usage: node durable_peer.js <server folder made by init>   (prints "PORT <n>" once listening)
+// usage: node durable_peer.js <server folder made by init> [concurrent|serial]   (prints "PORT <n>" once listening)
+//   concurrent (default): each request writes and syncs as soon as it comes, so syncs of requests that arrive
+//     together run at once on libuv's threads and the file system may merge them;
+//   serial: one request's write and sync after the other, as a server with one writer does it.
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
@@ -10,6 +13,7 @@ const https = require('https');
 const path = require('path');
 
 const folder = process.argv[2];
+const serial = process.argv[3] === 'serial';
 const conf = fs.readFileSync(path.join(folder, 'server.conf'), 'utf8');
 const setting = (name) => {
   const m = conf.match(new RegExp('^' + name + " = '([^']*)'", 'm'));
@@ -34,11 +38,26 @@ const journalPath = path.join(folder, 'node-journal.log');
 fs.rmSync(journalPath, { force: true });
 const journal = fs.openSync(journalPath, 'a');
 // One append and one sync of the change; the answer waits for both.
-const durable = (change, answer) =>
+const appendAndSync = (change, answer) =>
   fs.write(journal, JSON.stringify(change) + '\n', (writeError) => {
     if (writeError) return answer(null);
     fs.fdatasync(journal, (syncError) => answer(syncError ? null : change));
   });
+const waiting = [];
+const nextSerial = () => {
+  if (waiting.length === 0) return;
+  const [change, answer] = waiting[0];
+  appendAndSync(change, (done) => {
+    waiting.shift();
+    answer(done);
+    nextSerial();
+  });
+};
+const durable = (change, answer) => {
+  if (!serial) return appendAndSync(change, answer);
+  waiting.push([change, answer]);
+  if (waiting.length === 1) nextSerial();
+};
 
 const byLogin = new Map();
 const byPlayer = new Map();
