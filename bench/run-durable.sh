@@ -5,7 +5,7 @@
 # times (default 3) and prints the medians; the JSON of every run stays in OUT (default BUILD/durable-results).
 #
 #   bench/run-durable.sh                 # everything, 10,000 tables
-#   TABLES=1000 RUNS=1 bench/run-durable.sh
+#   TABLES="1000 10000" RUNS=1 bench/run-durable.sh     # tables: one size or several
 #   SETS="lobby tables" bench/run-durable.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +33,7 @@ run() {  # run NAME BINARY FILTER
 for set in $SETS; do
   case $set in
     lobby) run lobby "$BUILD/bench/server/bench_server" 'BM_(Durable|Node)' ;;
-    tables) run tables "$BUILD/bench/table/table_bench" "TablesWithPeople/$TABLES/" ;;
+    tables) run tables "$BUILD/bench/table/table_bench" "TablesWithPeople/(${TABLES// /|})/" ;;
     broadcast) run broadcast "$BUILD/bench/socketio/socketio_bench" 'BroadcastTo1000|Ratio' ;;
     *) echo "unknown set $set (lobby, tables, broadcast)" >&2; exit 2 ;;
   esac
@@ -67,12 +67,12 @@ if "lobby" in sets:
             if ours and node:
                 print(f"{'ours / ' + label + ' ' + kind.lower():28s} {ours['req_per_s'] / node['req_per_s']:.2f}x")
 if "tables" in sets:
-    b = next(iter(rows("tables").values()), None)
-    show("tables", b, ["tables", "people_seated", "people_connected"])
-    show("tables, lobby idle", b, ["idle_p50_ms", "idle_p99_ms", "idle_max_ms", "idle_samples", "idle_games_per_s"])
-    show("tables, lobby saturated", b, ["busy_p50_ms", "busy_p99_ms", "busy_max_ms", "busy_samples", "busy_games_per_s"])
-    show("  the saturating load", b, ["busy_api_logins_per_s", "busy_api_login_p99_ms", "busy_api_spins_per_s",
-                                      "busy_api_spin_p99_ms", "busy_api_failures"])
+    for b in rows("tables").values():
+        show("tables", b, ["tables", "people_seated", "people_connected", "people_open_at_end"])
+        show("  lobby idle", b, ["idle_p50_ms", "idle_p99_ms", "idle_max_ms", "idle_samples", "idle_games_per_s"])
+        show("  lobby saturated", b, ["busy_p50_ms", "busy_p99_ms", "busy_max_ms", "busy_samples", "busy_games_per_s"])
+        show("  the saturating load", b, ["busy_api_logins_per_s", "busy_api_login_p99_ms", "busy_api_spins_per_s",
+                                          "busy_api_spin_p99_ms", "busy_api_failures"])
 if "broadcast" in sets:
     r = rows("broadcast")
     for name, b in r.items():

@@ -80,8 +80,8 @@ struct Phase {
     double samples = 0, p50 = -1, p99 = -1, max = -1, refused = 0;
 };
 
-// "PHASE name samples p50 p99 max refused"
-std::map<std::string, Phase> ReadPhases(bench::ChildProcess& people) {
+// "PHASE name samples p50 p99 max refused" lines, then "OPEN n": the connections still open at the end.
+std::map<std::string, Phase> ReadPhases(bench::ChildProcess& people, double* open) {
     std::map<std::string, Phase> phases;
     while (auto line = people.ReadLine(60s)) {
         std::istringstream in(*line);
@@ -89,7 +89,10 @@ std::map<std::string, Phase> ReadPhases(bench::ChildProcess& people) {
         Phase p;
         if (in >> word >> name >> p.samples >> p.p50 >> p.p99 >> p.max >> p.refused && word == "PHASE")
             phases[name] = p;
-        if (line->rfind("OPEN", 0) == 0) break;
+        if (line->rfind("OPEN ", 0) == 0) {
+            *open = std::stod(line->substr(5));
+            break;
+        }
     }
     return phases;
 }
@@ -158,13 +161,15 @@ void TablesWithPeople(benchmark::State& state) {
         auto spinResult = spinRun.get();
         const auto gamesBusy = GamesPlayed(*app);
         crowd.CloseInput();
-        auto phases = ReadPhases(crowd);
+        double openAtEnd = -1;
+        auto phases = ReadPhases(crowd, &openAtEnd);
         crowd.Wait();
 
         const double seconds = std::chrono::duration<double>(PHASE).count();
         state.counters["tables"] = tables;
         state.counters["people_seated"] = seated;
         state.counters["people_connected"] = connected;
+        state.counters["people_open_at_end"] = openAtEnd;
         for (const auto& [name, p] : phases) {
             state.counters[name + "_samples"] = p.samples;
             state.counters[name + "_p50_ms"] = p.p50;
