@@ -32,6 +32,8 @@ constexpr const char* BOT_NAMES[] = {"Aarav",  "Priya", "Rohan",     "Ananya", "
                                      "Nikhil", "Riya",  "Siddharth", "Neha",   "Varun",  "Tanvi"};
 // Network work is looked at this often; it bounds the extra delay of an event on its way to the tables.
 constexpr std::chrono::microseconds PUMP_PERIOD{250};
+// Slices of a tick; a power of two, so that they add up to the tick exactly on the virtual clock.
+constexpr int SLICES = 32;
 
 std::optional<std::string> RandomHex(std::size_t bytes) {
     std::string raw(bytes, '\0');
@@ -81,6 +83,7 @@ struct TableServer::Impl {
     std::uint16_t port = 0;
     bool maintenance = false;
     TimerId tick = 0;
+    int slice = 0;
 
     Impl(const ServerConfig& config, LogicLoop& logic, SqliteAccountStore& store, const Clock& clock, Logger& log)
         : config(config),
@@ -172,8 +175,8 @@ struct TableServer::Impl {
         return true;
     }
 
-    void TopUpBots() {
-        for (std::size_t i = 0; i < botIds.size() && static_cast<int>(i) < config.botCount; ++i) {
+    void TopUpBots(std::size_t slice) {
+        for (std::size_t i = slice; i < botIds.size() && static_cast<int>(i) < config.botCount; i += SLICES) {
             const auto& id = botIds[i];
             if (manager->TableOf(id) != nullptr || toppingUp.count(id)) continue;  // never under a running game
             auto balance = store.BalanceOf(id);
@@ -211,13 +214,18 @@ struct TableServer::Impl {
         manager->SetMaintenance(on);
     }
 
+    // Every session and every bot is looked at once a tick, a slice at a time spread over the tick, so that no pass
+    // over all of them holds the tables up; maintenance and the directory follow at the end of each tick.
     void Tick() {
         tick = 0;
-        gateway->EndSignedOut();
-        FollowMaintenance();
-        TopUpBots();
-        directory->Refresh();
-        tick = timers->After(TICK_SECONDS, [this] { Tick(); });
+        gateway->EndSignedOut(slice, SLICES);
+        TopUpBots(static_cast<std::size_t>(slice));
+        if (slice == SLICES - 1) {
+            FollowMaintenance();
+            directory->Refresh();
+        }
+        slice = (slice + 1) % SLICES;
+        tick = timers->After(TICK_SECONDS / SLICES, [this] { Tick(); });
     }
 };
 
@@ -297,7 +305,7 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
         logger->Write("tables: an event handler failed");
     });
     impl->FollowMaintenance();
-    impl->tick = impl->timers->After(TICK_SECONDS, [self] { self->Tick(); });
+    impl->tick = impl->timers->After(TICK_SECONDS / SLICES, [self] { self->Tick(); });
     log.Write("tables listening on " + config.ListenUrls("wss", impl->port));
     return std::unique_ptr<TableServer>(new TableServer(std::move(impl)));
 }

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 namespace tp::server {
 
 SocketIoTableGateway::SocketIoTableGateway(Services services) : services(std::move(services)) {}
@@ -79,9 +81,11 @@ void SocketIoTableGateway::Play(const std::shared_ptr<SocketIoSession>& session,
     if (services.seated) services.seated(login->playerId, *table);
 }
 
-void SocketIoTableGateway::EndSignedOut() {
+void SocketIoTableGateway::EndSignedOut(int slice, int slices) {
     std::vector<std::string> ended;
+    const std::hash<std::string> hash;
     for (const auto& [playerId, token] : tokens) {
+        if (slices > 1 && static_cast<int>(hash(playerId) % static_cast<size_t>(slices)) != slice) continue;
         if (!services.signedIn || !services.signedIn(playerId, token)) ended.push_back(playerId);
     }
     for (const auto& playerId : ended)

@@ -51,8 +51,9 @@ public:
 
     // Ends the table session of every player whose token is no longer good (a newer login replaced it, it was
     // ended or it expired): the player hears leave_table with the signed-out text, the connection closes, and the
-    // table takes it as a drop.
-    void EndSignedOut();
+    // table takes it as a drop. With `slices`, only the players whose id falls in slice `slice` of that many (the
+    // same slice for a player every time), so that the checks can be spread out.
+    void EndSignedOut(int slice = 0, int slices = 1);
     void EndSession(const std::string& playerId);
 
     // The player a session plays for; empty when none.
