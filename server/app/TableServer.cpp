@@ -32,8 +32,7 @@ constexpr const char* BOT_NAMES[] = {"Aarav",  "Priya", "Rohan",     "Ananya", "
                                      "Nikhil", "Riya",  "Siddharth", "Neha",   "Varun",  "Tanvi"};
 // Network work is looked at this often; it bounds the extra delay of an event on its way to the tables.
 constexpr std::chrono::microseconds PUMP_PERIOD{250};
-// Slices of a tick; a power of two, so that they add up to the tick exactly on the virtual clock.
-constexpr int SLICES = 32;
+constexpr int SLICES = SocketIoTableGateway::CHECK_SLICES;
 
 std::optional<std::string> RandomHex(std::size_t bytes) {
     std::string raw(bytes, '\0');
@@ -83,7 +82,7 @@ struct TableServer::Impl {
     std::uint16_t port = 0;
     bool maintenance = false;
     TimerId tick = 0;
-    int slice = 0;
+    std::shared_ptr<int> life = std::make_shared<int>(0);  // the queued slices of a tick hold it weakly
 
     Impl(const ServerConfig& config, LogicLoop& logic, SqliteAccountStore& store, const Clock& clock, Logger& log)
         : config(config),
@@ -214,18 +213,22 @@ struct TableServer::Impl {
         manager->SetMaintenance(on);
     }
 
-    // Every session and every bot is looked at once a tick, a slice at a time spread over the tick, so that no pass
-    // over all of them holds the tables up; maintenance and the directory follow at the end of each tick.
+    // Every session and every bot is looked at once a tick, a slice at a time: each slice queues the next behind
+    // the work that came meanwhile, so that no pass over all of them holds the tables up.
     void Tick() {
         tick = 0;
-        gateway->EndSignedOut(slice, SLICES);
+        CheckSlice(0, std::weak_ptr<int>(life));
+        FollowMaintenance();
+        directory->Refresh();
+        tick = timers->After(TICK_SECONDS, [this] { Tick(); });
+    }
+    void CheckSlice(int slice, std::weak_ptr<int> alive) {
+        gateway->EndSignedOut(slice);
         TopUpBots(static_cast<std::size_t>(slice));
-        if (slice == SLICES - 1) {
-            FollowMaintenance();
-            directory->Refresh();
-        }
-        slice = (slice + 1) % SLICES;
-        tick = timers->After(TICK_SECONDS / SLICES, [this] { Tick(); });
+        if (++slice == SLICES) return;
+        logic.Post([this, slice, alive] {
+            if (alive.lock()) CheckSlice(slice, alive);
+        });
     }
 };
 
@@ -234,6 +237,7 @@ TableServer::TableServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TableServer::~TableServer() {
     Stop();
     if (impl_->tick != 0) impl_->timers->Cancel(impl_->tick);
+    impl_->life.reset();  // slices still queued do nothing
     // The tables go before the services they were given.
     impl_->manager.reset();
 }
@@ -305,7 +309,7 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, Log
         logger->Write("tables: an event handler failed");
     });
     impl->FollowMaintenance();
-    impl->tick = impl->timers->After(TICK_SECONDS / SLICES, [self] { self->Tick(); });
+    impl->tick = impl->timers->After(TICK_SECONDS, [self] { self->Tick(); });
     log.Write("tables listening on " + config.ListenUrls("wss", impl->port));
     return std::unique_ptr<TableServer>(new TableServer(std::move(impl)));
 }

@@ -53,8 +53,11 @@ protected:
         }
         std::set<std::pair<std::string, int64_t>> kinds;
         for (const auto& t : manager.Tables()) {
-            if (!t->Config().IsPrivate()) kinds.insert({t->Config().type, t->Config().bootAmount});
-            if (t->Config().IsPrivate()) EXPECT_EQ(manager.FindPrivate(t->Config().privateTableCode), t.get());
+            if (t->Config().IsPrivate()) {
+                EXPECT_EQ(manager.FindPrivate(t->Config().privateTableCode), t.get());
+            } else {
+                kinds.insert({t->Config().type, t->Config().bootAmount});
+            }
             EXPECT_EQ(manager.ById(t->Id()), t.get());
         }
         for (const auto& [type, boot] : kinds) {
@@ -113,7 +116,9 @@ TEST_F(SeatIndexTest, LeavingSwitchingAndClosingKeepTheIndexTrue) {
     // The second table empties and closes; nothing points at it any more.
     const std::string gone = second.Id();
     for (int i : {2, 5, 6}) {
-        if (second.IsSeated(Id(i))) ASSERT_TRUE(second.HandleEvent(Id(i), "leave_table", ""));
+        if (second.IsSeated(Id(i))) {
+            ASSERT_TRUE(second.HandleEvent(Id(i), "leave_table", ""));
+        }
     }
     ASSERT_EQ(second.SeatedCount(), 0);
     priv.HandleEvent(Id(8), "leave_table", "");
@@ -170,7 +175,9 @@ TEST_F(SeatIndexTest, BotsAreIndexedAsTheyJoinAndLeave) {
     // The last human goes: the bots leave with them once no game runs.
     for (int i = 0; i < 20 && table.Phase() != RoundPhase::Waiting; ++i)
         clock.Advance(30);
-    if (table.IsSeated(Id(0))) ASSERT_TRUE(table.HandleEvent(Id(0), "leave_table", ""));
+    if (table.IsSeated(Id(0))) {
+        ASSERT_TRUE(table.HandleEvent(Id(0), "leave_table", ""));
+    }
     for (int i = 0; i < 20 && table.SeatedCount() > 0; ++i)
         clock.Advance(30);
     EXPECT_EQ(table.SeatedCount(), 0);
