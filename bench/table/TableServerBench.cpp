@@ -6,8 +6,10 @@
 // with the lobby idle, then with the lobby saturated by durable writes (64 TLS connections of logins that change
 // the row and slots spins). On the shared 15-core development machine, before the lobby and the tables were
 // parted: 1,000 tables p99 1.9 ms idle, 44 ms saturated; 10,000 tables p99 0.42-0.51 s idle, 0.40-0.43 s
-// saturated, with about 20,000 samples a phase (the tables' once-a-second bot top-up scans every table for every
-// bot).
+// saturated, with about 20,000 samples a phase (the tables' once-a-second bot top-up scanned every table for every
+// bot). With seats, room and reservations indexed and the tick's checks in slices: 1,000 tables p99 1.6 ms idle,
+// 1.7-2.4 ms saturated; 10,000 tables p99 3.3 ms idle, 5.3-5.8 ms saturated (26,000 and 30,600 samples), where the
+// lobby's requests take most of the shared logic thread.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
