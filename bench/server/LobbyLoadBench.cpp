@@ -1,26 +1,28 @@
-// Logins and slots spins against a real server on loopback: 64 clients, each on its own kept-alive TLS
-// connection, as fast as the server answers. Reports requests per second and the p50 / p99 latency.
+// Durable lobby writes against a real server on loopback: 64 clients, each on its own kept-alive TLS connection,
+// as fast as the server answers. Every login changes the account's row and every spin stakes chips, so each
+// request is a commit that reaches the disk. Side by side: a Node.js peer (durable_peer.js) that appends and syncs
+// once per request, with its syncs as they come (concurrent) and one after the other (serial). On the shared
+// development machine, with one commit and sync per request: about 4,900-6,200 logins/s and 5,000-6,300 spins/s
+// (p99 14-23 ms); the Node.js peer 17,000-20,000/s concurrent, 2,600-2,800/s serial. Reports requests per
+// second and the p50 / p99 latency.
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "BenchServerFolder.h"
-#include "TlsClient.h"
-#include "platform/crypto/AesCbc.h"
-#include "platform/crypto/Base64.h"
+#include "bench/support/LobbyLoad.h"
 #include "server/api/Logger.h"
 #include "server/api/SessionToken.h"
 #include "server/app/ServerApp.h"
+#include "tests/interop/NodeProcess.h"
 
 namespace {
 
 using namespace tp::server;
-using nlohmann::json;
+using bench::LobbyLoad;
 
 constexpr int CLIENTS = 64;
 constexpr int REQUESTS_PER_CLIENT = 150;
@@ -49,15 +51,7 @@ struct Server {
         if (!app) throw std::runtime_error(error);
         app->RunInBackground();
     }
-    std::string Seal(const json& payload) const {
-        return tp::Base64::Encode(*tp::AesCbc::Encrypt(config.aesKey, config.aesIv, payload.dump()));
-    }
-    // The player id and session token of a login answer.
-    std::pair<std::string, std::string> Session(const std::string& body) const {
-        auto plain = tp::AesCbc::Decrypt(config.aesKey, config.aesIv, *tp::Base64::Decode(body));
-        auto response = json::parse(*plain)["response"];
-        return {response["playerId"].get<std::string>(), response.value("sessionToken", "")};
-    }
+    LobbyLoad::Target Target() const { return {app->Port(), dir / "ca.crt", config.aesKey, config.aesIv}; }
 };
 
 Server& TheServer() {
@@ -65,76 +59,80 @@ Server& TheServer() {
     return server;
 }
 
-json Login(const std::string& device) {
-    return {{"playerId", device}, {"type", device},          {"type_facebook", "false"}, {"deviceType", "Android"},
-            {"notificationID", "123"}, {"name", device}, {"deviceId", device}};
+// The Node.js peer on a certificate and keys of its own; `mode` is "concurrent" or "serial" (see the script).
+struct NodePeer {
+    std::filesystem::path dir;
+    ServerConfig config;
+    std::unique_ptr<tp::test::NodeProcess> node;
+    std::uint16_t port = 0;
+
+    explicit NodePeer(const std::string& mode)
+        : dir(std::filesystem::temp_directory_path() / ("teenpatti-bench-node-peer-" + mode)) {
+        config = bench::FreshServerFolder(dir);
+        node = std::make_unique<tp::test::NodeProcess>(std::string(TP_SOURCE_DIR) + "/bench/server/durable_peer.js",
+                                                       std::vector<std::string>{dir.string(), mode});
+        for (int i = 0; i < 200 && port == 0 && !node->Exited(); ++i) {
+            auto line = node->LineStartingWith("PORT ");
+            if (!line.empty())
+                port = static_cast<std::uint16_t>(std::stoi(line.substr(5)));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    LobbyLoad::Target Target() const { return {port, dir / "ca.crt", config.aesKey, config.aesIv}; }
+};
+
+NodePeer& ThePeer() {
+    static NodePeer peer("concurrent");
+    return peer;
 }
 
-// Runs CLIENTS threads of REQUESTS_PER_CLIENT requests each; `target(client)` gives each client's request.
-void RunLoad(benchmark::State& state, const std::function<std::string(int client)>& makeTarget) {
-    Server& server = TheServer();
-    std::vector<double> latencies;
-    std::int64_t requests = 0, failures = 0;
-    double seconds = 0;
+NodePeer& TheSerialPeer() {
+    static NodePeer peer("serial");
+    return peer;
+}
+
+void RunLoad(benchmark::State& state, const LobbyLoad::Target& target, LobbyLoad::Kind kind,
+             const std::string& prefix) {
+    if (target.port == 0) return state.SkipWithError("the server did not start");
+    LobbyLoad load(target, kind, CLIENTS, prefix);
+    std::string error;
+    if (!load.Prepare(&error)) return state.SkipWithError(error.c_str());
+    LobbyLoad::Result all;
     for (auto _ : state) {
-        std::vector<std::string> targets;
-        for (int c = 0; c < CLIENTS; ++c) targets.push_back(makeTarget(c));
-        std::vector<std::vector<double>> perClient(CLIENTS);
-        std::atomic<int> failed{0};
-        std::atomic<int> ready{0};
-        std::atomic<bool> go{false};
-        std::vector<std::thread> threads;
-        for (int c = 0; c < CLIENTS; ++c)
-            threads.emplace_back([&, c] {
-                tp::server::test::TlsClient client(server.app->Port(), server.dir / "ca.crt");
-                if (!client.Connect()) ++failed;
-                ++ready;
-                while (!go) std::this_thread::yield();
-                for (int i = 0; i < REQUESTS_PER_CLIENT; ++i) {
-                    auto start = std::chrono::steady_clock::now();
-                    auto response = client.Get(targets[c]);
-                    auto end = std::chrono::steady_clock::now();
-                    if (response.status != 200) ++failed;
-                    perClient[c].push_back(std::chrono::duration<double, std::milli>(end - start).count());
-                }
-            });
-        while (ready < CLIENTS) std::this_thread::yield();
-        auto start = std::chrono::steady_clock::now();
-        go = true;
-        for (auto& t : threads) t.join();
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        seconds += elapsed;
-        for (auto& v : perClient) latencies.insert(latencies.end(), v.begin(), v.end());
-        requests += CLIENTS * REQUESTS_PER_CLIENT;
-        failures += failed;
-        state.SetIterationTime(elapsed);
+        auto run = load.Run(REQUESTS_PER_CLIENT);
+        state.SetIterationTime(run.seconds);
+        all.requests += run.requests;
+        all.failures += run.failures;
+        all.seconds += run.seconds;
+        all.latenciesMs.insert(all.latenciesMs.end(), run.latenciesMs.begin(), run.latenciesMs.end());
     }
-    std::sort(latencies.begin(), latencies.end());
-    auto at = [&](double q) { return latencies.empty() ? 0.0 : latencies[std::size_t(q * (latencies.size() - 1))]; };
-    state.counters["req_per_s"] = benchmark::Counter(double(requests) / seconds);
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["failures"] = double(failures);
+    std::sort(all.latenciesMs.begin(), all.latenciesMs.end());
+    state.counters["req_per_s"] = all.PerSecond();
+    state.counters["p50_ms"] = all.Percentile(0.50);
+    state.counters["p99_ms"] = all.Percentile(0.99);
+    state.counters["failures"] = static_cast<double>(all.failures);
+    state.counters["samples"] = static_cast<double>(all.requests);
     state.counters["connections"] = CLIENTS;
 }
 
-void BM_Logins(benchmark::State& state) {
-    Server& server = TheServer();
-    RunLoad(state, [&](int client) { return "/onUserLogin?id=" + server.Seal(Login("bench-login-" + std::to_string(client))); });
+void BM_DurableLogins(benchmark::State& state) {
+    RunLoad(state, TheServer().Target(), LobbyLoad::Kind::Logins, "bench-login");
 }
-
-void BM_SlotsSpins(benchmark::State& state) {
-    Server& server = TheServer();
-    std::vector<std::pair<std::string, std::string>> players;
-    tp::server::test::TlsClient setup(server.app->Port(), server.dir / "ca.crt");
-    for (int c = 0; c < CLIENTS; ++c)
-        players.push_back(server.Session(
-            setup.Get("/onUserLogin?id=" + server.Seal(Login("bench-slots-" + std::to_string(c)))).body));
-    RunLoad(state, [&](int client) {
-        return "/getSlots?id=" + server.Seal({{"playerId", players[client].first},
-                                              {"amount", "1000000"},
-                                              {"sessionToken", players[client].second}});
-    });
+void BM_DurableSpins(benchmark::State& state) {
+    RunLoad(state, TheServer().Target(), LobbyLoad::Kind::Spins, "bench-slots");
+}
+void BM_NodePeerLogins(benchmark::State& state) {
+    RunLoad(state, ThePeer().Target(), LobbyLoad::Kind::Logins, "bench-login");
+}
+void BM_NodePeerSpins(benchmark::State& state) {
+    RunLoad(state, ThePeer().Target(), LobbyLoad::Kind::Spins, "bench-slots");
+}
+void BM_NodeSerialPeerLogins(benchmark::State& state) {
+    RunLoad(state, TheSerialPeer().Target(), LobbyLoad::Kind::Logins, "bench-login");
+}
+void BM_NodeSerialPeerSpins(benchmark::State& state) {
+    RunLoad(state, TheSerialPeer().Target(), LobbyLoad::Kind::Spins, "bench-slots");
 }
 
 // The check itself, as every player-bound request makes it: hash the presented token, compare in constant time.
@@ -147,7 +145,11 @@ void BM_SessionTokenCheck(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SessionTokenCheck);
-BENCHMARK(BM_Logins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SlotsSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DurableLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DurableSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodePeerLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodePeerSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeSerialPeerLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeSerialPeerSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,241 +1,200 @@
-// How many tables with bots the table server holds on one machine while an action still reaches the players
-// within 50 ms (p99): the real Socket.IO endpoint over TLS on 127.0.0.1, the gateway, the tables on one logic
-// thread with the steady clock. Background tables seat five bots and play without pause (no human to wait for);
-// a few probe tables each seat one human client, whose chaal is timed from its emit to the broadcast of it.
-// Balances are in memory here, so the database's cost is not part of the figure. On the shared 15-core
-// development machine: p99 6 ms with 24,000 tables, 56 ms with 32,000, 530 ms with 64,000.
-#include "core/EncDec.h"
-#include "platform/engine/MainThreadQueue.h"
-#include "platform/net/SocketIoClient.h"
-#include "server/api/LogicLoop.h"
-#include "server/api/PayloadCipher.h"
-#include "server/app/InitCommand.h"
-#include "server/net/SocketIoServer.h"
-#include "server/rules/ShuffledDeckSource.h"
-#include "server/table/BotPool.h"
-#include "server/table/MemoryBalanceStore.h"
-#include "server/table/QueuePump.h"
-#include "server/table/SocketIoTableGateway.h"
-#include "server/table/SteadyTimerService.h"
-#include "server/table/TableManager.h"
-
+// Tables with a person at each, on the whole server: ServerApp as it runs in production (the account database
+// with its full sync, the lobby API, the table server and its bots on one logic thread, production bot and game
+// timings), and a person at every table: a real TLS Socket.IO connection (table_people, a process of its own so
+// its connections do not count against the server's open files) that joins the table, reads every message and
+// stakes at each turn. The figure is the time from a person's stake to its broadcast reaching that person, first
+// with the lobby idle, then with the lobby saturated by durable writes (64 TLS connections of logins that change
+// the row and slots spins). On the shared 15-core development machine, before the lobby and the tables were
+// parted: 1,000 tables p99 1.9 ms idle, 44 ms saturated; 10,000 tables p99 0.42-0.51 s idle, 0.40-0.43 s
+// saturated, with about 20,000 samples a phase (the tables' once-a-second bot top-up scanned every table for every
+// bot). With seats, room and reservations indexed and the tick's checks in slices: 1,000 tables p99 1.6 ms idle,
+// 1.7-2.4 ms saturated; 10,000 tables p99 3.3 ms idle, 5.3-5.8 ms saturated (26,000 and 30,600 samples), where the
+// lobby's requests take most of the shared logic thread.
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iostream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "BenchServerFolder.h"
+#include "bench/support/ChildProcess.h"
+#include "bench/support/LobbyLoad.h"
+#include "server/api/Logger.h"
+#include "server/api/LogicLoop.h"
+#include "server/app/ServerApp.h"
+#include "server/app/TableServer.h"
+#include "server/table/LiveTableDirectory.h"
+#include "server/table/Table.h"
+#include "server/table/TableManager.h"
+
 namespace tp::server {
 namespace {
 
-using json = nlohmann::json;
-using SteadyClock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using bench::LobbyLoad;
 
-constexpr int PROBES = 32;
-constexpr auto MEASURE = 10s;
-constexpr const char* KEY = "0123456789abcdef0123456789abcdef";
-constexpr const char* IV = "abcdef9876543210";
+constexpr auto WARM_UP = 20s;  // every table past its bots' join and first deal
+constexpr auto PHASE = 30s;
+constexpr int API_CLIENTS = 64;
 
-std::filesystem::path Certificates() {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / "tp-table-bench";
-        std::ostringstream out;
-        std::string error;
-        InitCommand::Run(d, 8443, out, &error);
-        return d;
-    }();
-    return dir;
+// Keeps the start-up lines; the tables' own lines would only cost time.
+class StartLogger : public Logger {
+public:
+    void Write(std::string_view line) override {
+        if (line.find("listening") != std::string_view::npos) {
+            std::lock_guard lock(mutex_);
+            lines_ += std::string(line) + "\n";
+        }
+    }
+    std::string Lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string lines_;
+};
+
+void OnLogic(ServerApp& app, const std::function<void()>& work) {
+    std::promise<void> done;
+    app.Logic().Post([&] {
+        work();
+        done.set_value();
+    });
+    done.get_future().wait();
 }
 
-// The table side, composed as the server composes it.
-struct Rig {
-    LogicLoop logic;
-    PayloadCipher cipher{KEY, IV};
-    MainThreadQueue inbox;
-    SteadyTimerService timers{[this](std::function<void()> task) { logic.Post(std::move(task)); }};
-    MemoryBalanceStore balances;
-    ShuffledDeckSource decks{7};
-    std::unique_ptr<BotPool> bots;
-    std::unique_ptr<SocketIoTableGateway> gateway;
-    std::unique_ptr<TableManager> manager;
-    std::unique_ptr<SocketIoServer> socket;
-    std::unique_ptr<QueuePump> pump;
-    std::uint16_t port = 0;
+std::uint64_t GamesPlayed(ServerApp& app) {
+    std::uint64_t games = 0;
+    OnLogic(app, [&] {
+        for (const auto& t : app.TableSide().Manager().Tables())
+            games += t->GamesPlayed();
+    });
+    return games;
+}
 
-    explicit Rig(int botCount) {
-        std::vector<PlayerInfo> pool;
-        for (int i = 0; i < botCount; ++i) {
-            pool.push_back(PlayerInfo{"bot" + std::to_string(i), "Bot", "-1", "", false});
-            balances.SetBalance(pool.back().playerId, Balance{int64_t{1} << 50, 1 << 20});
-        }
-        bots = std::make_unique<BotPool>(std::move(pool));
-        SocketIoTableGateway::Services s;
-        s.encrypt = [this](const std::string& p) { return cipher.Encrypt(p); };
-        s.decrypt = [this](const std::string& t) { return cipher.Decrypt(t); };
-        s.accounts = [](const std::string& id) -> std::optional<PlayerInfo> {
-            return PlayerInfo{id, "Probe", "-1", "", false};
-        };
-        s.assigned = [](const std::string&, const std::string&) { return true; };
-        gateway = std::make_unique<SocketIoTableGateway>(std::move(s));
-        manager = std::make_unique<TableManager>(timers, *gateway, balances, decks, bots.get(),
-                                                 [](const std::string& type, int64_t boot) {
-                                                     TableConfig c = TableConfig::ForType(type, boot);
-                                                     c.botsStayWithoutHumans = true;
-                                                     c.botJoinDelay = 0.1;
-                                                     c.botFillTo = 3;
-                                                     c.botMinDelay = 0.2;
-                                                     c.botMaxDelay = 0.6;
-                                                     c.startDelay = 0.5;
-                                                     return c;
-                                                 });
-        gateway->Attach(*manager);
-        SocketIoServerSettings settings;
-        settings.certificateChainFile = (Certificates() / "server.crt").string();
-        settings.privateKeyFile = (Certificates() / "server.key").string();
-        settings.maxConnectionsPerAddress = 1000;
-        socket = std::make_unique<SocketIoServer>(inbox, *gateway, settings);
-        port = socket->Start("127.0.0.1", 0);
-        pump = std::make_unique<QueuePump>(inbox, [this](std::function<void()> t) { logic.Post(std::move(t)); },
-                                           std::chrono::microseconds(250));
-        logic.RunInBackground();
-    }
-    ~Rig() {
-        socket->Stop();
-        pump->Stop();
-        timers.Stop();
-        OnLogic([&] { manager.reset(); });
-        logic.Stop();
-    }
-    void OnLogic(const std::function<void()>& work) {
-        std::promise<void> done;
-        logic.Post([&] {
-            work();
-            done.set_value();
-        });
-        done.get_future().wait();
-    }
+struct Phase {
+    double samples = 0, p50 = -1, p99 = -1, max = -1, refused = 0;
 };
 
-// A human at a probe table: looks at the cards once dealt, then always stakes, and times each stake.
-struct Probe {
-    std::string id;
-    MainThreadQueue queue;
-    std::unique_ptr<SocketIoClient> client;
-    bool open = false;
-    SteadyClock::time_point sent;
-    bool waiting = false;
-    std::vector<double>* samples = nullptr;
-
-    Probe(std::string playerId, std::vector<double>* out) : id(std::move(playerId)), samples(out) {
-        SocketIoClient::Settings settings;
-        settings.extraCaFile = (Certificates() / "ca.crt").string();
-        client = std::make_unique<SocketIoClient>(queue, settings);
-        client->OnStateChange([this](SocketIoClient::State s) { open = s == SocketIoClient::State::Open; });
-        client->On("tableResponse", [this](const json& payload) { OnMessage(payload); });
-    }
-    void Emit(const std::string& event, const json& body = nullptr) {
-        if (body.is_null()) return client->Emit(event);
-        client->Emit(event, json{{"data", *EncDec::AESEncrypt(body.dump(), KEY, IV)}});
-    }
-    void OnMessage(const json& payload) {
-        auto plain = EncDec::AESDecrypt(payload.value("data", ""), KEY, IV);
-        if (!plain) return;
-        auto m = json::parse(*plain, nullptr, false);
-        const std::string kind = m.value("responseMessage", "");
-        const bool mine = m.contains("response") && !m["response"].empty() &&
-                          m["response"][0].value("playerId", "") == id;
-        if (kind == "start_game") Emit("view_cards");
-        if (kind == "play_chaal" && mine && waiting) {
-            waiting = false;
-            samples->push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - sent).count());
-        }
-        if (kind == "user_turn" && mine) {
-            sent = SteadyClock::now();
-            waiting = true;
-            Emit("play_chaal", {{"multiplier", "1"}});
+// "PHASE name samples p50 p99 max refused" lines, then "OPEN n": the connections still open at the end.
+std::map<std::string, Phase> ReadPhases(bench::ChildProcess& people, double* open) {
+    std::map<std::string, Phase> phases;
+    while (auto line = people.ReadLine(60s)) {
+        std::istringstream in(*line);
+        std::string word, name;
+        Phase p;
+        if (in >> word >> name >> p.samples >> p.p50 >> p.p99 >> p.max >> p.refused && word == "PHASE")
+            phases[name] = p;
+        if (line->rfind("OPEN ", 0) == 0) {
+            *open = std::stod(line->substr(5));
+            break;
         }
     }
-};
+    return phases;
+}
 
-void TablesHeld(benchmark::State& state) {
-    const int background = static_cast<int>(state.range(0));
-    std::vector<double> samples;
-    uint64_t games = 0;
+void TablesWithPeople(benchmark::State& state) {
+    const int tables = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Rig rig(background * 5 + PROBES * 3);
-        rig.OnLogic([&] {
-            for (int t = 0; t < background; ++t) {
-                Table& table = rig.manager->OpenTable("limit", 100);
-                for (int b = 0; b < 5; ++b) {
-                    auto bot = rig.bots->Take();
-                    if (bot) table.SeatBot(*bot);
-                }
+        const auto dir = std::filesystem::temp_directory_path() / "teenpatti-bench-tables";
+        ServerConfig config = bench::FreshServerFolder(dir);
+        config.apiPort = 0;
+        config.maxConnectionsPerAddress = 2 * tables + 1000;  // every person comes from 127.0.0.1
+        config.requestsPerSecond = 1e9;
+        config.requestBurst = 1e9;
+        config.startChips = 1000000000000000;
+        // Two bots join each person (bots fill a table to three), with room for those between tables.
+        config.botCount = tables * 5 / 2 + 100;
+        StartLogger log;
+        std::string error;
+        auto app = ServerApp::Create(config, {nullptr, &log}, &error);
+        if (!app) return state.SkipWithError(error.c_str());
+        app->RunInBackground();
+        std::cerr << log.Lines();
+
+        const LobbyLoad::Target target{app->Port(), dir / "ca.crt", config.aesKey, config.aesIv};
+        auto people = LobbyLoad(target, LobbyLoad::Kind::Logins, API_CLIENTS, "person").SignIn(tables);
+        if (static_cast<int>(people.size()) != tables) return state.SkipWithError("the people could not sign in");
+        // Each person's own table, its seat held for the person's connection as after a dropped link.
+        std::vector<std::string> tbids(people.size());
+        int seated = 0;
+        OnLogic(*app, [&] {
+            for (std::size_t i = 0; i < people.size(); ++i) {
+                tbids[i] = app->TableSide().Manager().OpenTable("limit", 1000).Id();
+                seated += app->Tables().Seat(people[i].playerId, tbids[i]) ? 1 : 0;
             }
         });
-        std::vector<std::unique_ptr<Probe>> probes;
-        for (int p = 0; p < PROBES; ++p) {
-            auto probe = std::make_unique<Probe>("probe" + std::to_string(p), &samples);
-            rig.balances.SetBalance(probe->id, Balance{int64_t{1} << 50, 0});
-            std::string tbid;
-            rig.OnLogic([&] { tbid = rig.manager->OpenTable("limit", 100).Id(); });
-            probe->client->Connect("wss://127.0.0.1:" + std::to_string(rig.port) + "/socket.io/?EIO=4&transport=websocket");
-            const auto limit = SteadyClock::now() + 10s;
-            while (!probe->open && SteadyClock::now() < limit) {
-                probe->queue.Drain();
-                std::this_thread::sleep_for(1ms);
-            }
-            probe->Emit("play", {{"tbid", tbid}, {"playerId", probe->id}, {"type", "limit"},
-                                 {"tblBootedAmount", "100"}});
-            probes.push_back(std::move(probe));
+        const auto jobs = dir / "people.txt";
+        {
+            std::ofstream out(jobs);
+            for (std::size_t i = 0; i < people.size(); ++i)
+                out << people[i].playerId << " " << people[i].token << " " << tbids[i] << "\n";
         }
-        uint64_t gamesBefore = 0;
-        rig.OnLogic([&] {
-            for (const auto& t : rig.manager->Tables())
-                gamesBefore += t->GamesPlayed();
-        });
-        const auto end = SteadyClock::now() + MEASURE;
-        while (SteadyClock::now() < end) {
-            size_t ran = 0;
-            for (auto& p : probes)
-                ran += p->queue.Drain();
-            if (ran == 0) std::this_thread::sleep_for(200us);
+        bench::ChildProcess crowd(TP_TABLE_PEOPLE, {dir.string(), std::to_string(app->TablePort()), jobs.string()});
+        if (!crowd.Started()) return state.SkipWithError("table_people did not start");
+        double connected = -1;
+        if (auto line = crowd.ReadLine(300s); line && line->rfind("CONNECTED ", 0) == 0)
+            connected = std::stod(line->substr(10));
+        std::this_thread::sleep_for(WARM_UP);
+
+        const auto gamesBefore = GamesPlayed(*app);
+        crowd.WriteLine("idle");
+        std::this_thread::sleep_for(PHASE);
+        const auto gamesIdle = GamesPlayed(*app);
+
+        // The lobby saturated: half the connections log in (changing the row), half spin.
+        std::atomic<bool> stop{false};
+        LobbyLoad logins(target, LobbyLoad::Kind::Logins, API_CLIENTS / 2, "busy-login");
+        LobbyLoad spins(target, LobbyLoad::Kind::Spins, API_CLIENTS / 2, "busy-spin");
+        if (!spins.Prepare(&error)) return state.SkipWithError(error.c_str());
+        crowd.WriteLine("busy");
+        auto loginRun = std::async(std::launch::async, [&] { return logins.Run(INT64_MAX, &stop); });
+        auto spinRun = std::async(std::launch::async, [&] { return spins.Run(INT64_MAX, &stop); });
+        std::this_thread::sleep_for(PHASE);
+        crowd.WriteLine("");
+        stop = true;
+        auto loginResult = loginRun.get();
+        auto spinResult = spinRun.get();
+        const auto gamesBusy = GamesPlayed(*app);
+        crowd.CloseInput();
+        double openAtEnd = -1;
+        auto phases = ReadPhases(crowd, &openAtEnd);
+        crowd.Wait();
+
+        const double seconds = std::chrono::duration<double>(PHASE).count();
+        state.counters["tables"] = tables;
+        state.counters["people_seated"] = seated;
+        state.counters["people_connected"] = connected;
+        state.counters["people_open_at_end"] = openAtEnd;
+        for (const auto& [name, p] : phases) {
+            state.counters[name + "_samples"] = p.samples;
+            state.counters[name + "_p50_ms"] = p.p50;
+            state.counters[name + "_p99_ms"] = p.p99;
+            state.counters[name + "_max_ms"] = p.max;
+            state.counters[name + "_refused"] = p.refused;
         }
-        rig.OnLogic([&] {
-            for (const auto& t : rig.manager->Tables())
-                games += t->GamesPlayed();
-        });
-        games -= gamesBefore;
-        int opened = 0;
-        for (auto& p : probes) opened += p->open ? 1 : 0;
-        size_t seated = 0;
-        rig.OnLogic([&] { seated = rig.gateway->PlayerCount(); });
-        state.counters["probes_open"] = opened;
-        state.counters["probes_seated"] = static_cast<double>(seated);
-        for (auto& p : probes)
-            p->client->Close();
-        probes.clear();
+        state.counters["idle_games_per_s"] = static_cast<double>(gamesIdle - gamesBefore) / seconds;
+        state.counters["busy_games_per_s"] = static_cast<double>(gamesBusy - gamesIdle) / seconds;
+        state.counters["busy_api_logins_per_s"] = loginResult.PerSecond();
+        state.counters["busy_api_spins_per_s"] = spinResult.PerSecond();
+        state.counters["busy_api_login_p99_ms"] = loginResult.Percentile(0.99);
+        state.counters["busy_api_spin_p99_ms"] = spinResult.Percentile(0.99);
+        state.counters["busy_api_failures"] = static_cast<double>(loginResult.failures + spinResult.failures);
+        app->Stop();
+        app.reset();
     }
-    std::sort(samples.begin(), samples.end());
-    auto pct = [&](double q) {
-        return samples.empty() ? -1.0 : samples[std::min(samples.size() - 1, static_cast<size_t>(q * samples.size()))];
-    };
-    state.counters["tables"] = background + PROBES;
-    state.counters["samples"] = static_cast<double>(samples.size());
-    state.counters["p50_ms"] = pct(0.50);
-    state.counters["p99_ms"] = pct(0.99);
-    state.counters["max_ms"] = samples.empty() ? -1.0 : samples.back();
-    state.counters["games/s"] = static_cast<double>(games) / std::chrono::duration<double>(MEASURE).count();
 }
 
-BENCHMARK(TablesHeld)->Arg(0)->Arg(8000)->Arg(16000)->Arg(24000)->Arg(32000)->Iterations(1)->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(TablesWithPeople)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tp::server

@@ -8,6 +8,7 @@
 #include "server/api/LogicLoop.h"
 #include "server/api/PaymentProvider.h"
 #include "server/api/SimulatedStore.h"
+#include "server/app/OpenFilesLimit.h"
 #include "server/app/TableServer.h"
 #include "server/db/AccountWriter.h"
 #include "server/db/SqliteAccountStore.h"
@@ -46,6 +47,8 @@ ServerApp::ServerApp(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ServerApp::~ServerApp() = default;
 
 std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options options, std::string* error) {
+    // Before anything opens: every connection of the lobby and the tables takes one of these files.
+    const auto files = OpenFilesLimit::RaiseToHard();
     auto impl = std::make_unique<Impl>();
     impl->config = config;
     impl->log = options.log ? options.log : &impl->stderrLog;
@@ -94,7 +97,10 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
         },
         impl->log, error);
     if (!impl->https) return nullptr;
-    impl->log->Write("listening on " + config.ListenUrls("https", impl->https->Port()));
+    impl->log->Write("listening on " + config.ListenUrls("https", impl->https->Port()) +
+                     (files ? " (open files " + std::to_string(files->soft) + ": room for " +
+                                  std::to_string(OpenFilesLimit::Connections(files->soft)) + " connections)"
+                            : " (open files: limit unknown)"));
     return std::unique_ptr<ServerApp>(new ServerApp(std::move(impl)));
 }
 

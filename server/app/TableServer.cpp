@@ -33,6 +33,7 @@ constexpr const char* BOT_NAMES[] = {"Aarav",  "Priya", "Rohan",     "Ananya", "
                                      "Nikhil", "Riya",  "Siddharth", "Neha",   "Varun",  "Tanvi"};
 // Network work is looked at this often; it bounds the extra delay of an event on its way to the tables.
 constexpr std::chrono::microseconds PUMP_PERIOD{250};
+constexpr int SLICES = SocketIoTableGateway::CHECK_SLICES;
 
 std::optional<std::string> RandomHex(std::size_t bytes) {
     std::string raw(bytes, '\0');
@@ -86,6 +87,7 @@ struct TableServer::Impl {
     std::uint16_t port = 0;
     bool maintenance = false;
     TimerId tick = 0;
+    std::shared_ptr<int> life = std::make_shared<int>(0);  // the queued slices of a tick hold it weakly
 
     Impl(const ServerConfig& config, std::unique_ptr<SqliteAccountStore> ownReader, const Clock& clock, Logger& log)
         : config(config),
@@ -179,8 +181,8 @@ struct TableServer::Impl {
         return true;
     }
 
-    void TopUpBots() {
-        for (std::size_t i = 0; i < botIds.size() && static_cast<int>(i) < config.botCount; ++i) {
+    void TopUpBots(std::size_t slice) {
+        for (std::size_t i = slice; i < botIds.size() && static_cast<int>(i) < config.botCount; i += SLICES) {
             const auto& id = botIds[i];
             if (manager->TableOf(id) != nullptr || toppingUp.count(id)) continue;  // never under a running game
             auto balance = store.BalanceOf(id);
@@ -218,13 +220,22 @@ struct TableServer::Impl {
         manager->SetMaintenance(on);
     }
 
+    // Every session and every bot is looked at once a tick, a slice at a time: each slice queues the next behind
+    // the work that came meanwhile, so that no pass over all of them holds the tables up.
     void Tick() {
         tick = 0;
-        gateway->EndSignedOut();
+        CheckSlice(0, std::weak_ptr<int>(life));
         FollowMaintenance();
-        TopUpBots();
         directory->Refresh();
         tick = timers->After(TICK_SECONDS, [this] { Tick(); });
+    }
+    void CheckSlice(int slice, std::weak_ptr<int> alive) {
+        gateway->EndSignedOut(slice);
+        TopUpBots(static_cast<std::size_t>(slice));
+        if (++slice == SLICES) return;
+        logic.Post([this, slice, alive] {
+            if (alive.lock()) CheckSlice(slice, alive);
+        });
     }
 };
 
@@ -234,6 +245,7 @@ TableServer::~TableServer() {
     Stop();
     impl_->loop.reset();  // joins the tables' thread: what follows runs on this one
     if (impl_->tick != 0) impl_->timers->Cancel(impl_->tick);
+    impl_->life.reset();  // slices still queued do nothing
     // The tables go before the services they were given.
     impl_->manager.reset();
 }

@@ -2,13 +2,11 @@
 
 #include "server/db/TableRegistry.h"
 
-#include <set>
-
 namespace tp::server {
 
 LiveTableDirectory::LiveTableDirectory(TableManager& manager, const TimerService& clock, std::string host,
-                                       std::string proto, TableManager::AccountLookup accounts,
-                                       TableRegistry* registry, double reservationSeconds)
+                                       std::string proto, TableManager::AccountLookup accounts, TableRegistry* registry,
+                                       double reservationSeconds)
     : manager(manager),
       clock(clock),
       host(std::move(host)),
@@ -27,16 +25,34 @@ TableAddress LiveTableDirectory::AddressOf(const tp::server::Table& table) const
 int LiveTableDirectory::FreeSeats(const tp::server::Table& table, const std::string& playerId) {
     int taken = table.SeatedCount();
     const double now = clock.Now();
-    for (const auto& [id, r] : reservations) {
-        if (id != playerId && r.tbid == table.Id() && r.until > now && !table.IsSeated(id)) ++taken;
+    if (auto at = reservedAt.find(table.Id()); at != reservedAt.end()) {
+        for (const auto& id : at->second) {
+            if (id != playerId && reservations.at(id).until > now && !table.IsSeated(id)) ++taken;
+        }
     }
     return SEAT_COUNT - taken;
 }
 
 std::optional<TableAddress> LiveTableDirectory::Reserve(const std::string& playerId, const tp::server::Table& table) {
-    reservations[playerId] = Reservation{table.Id(), clock.Now() + reservationSeconds};
+    Unreserve(playerId);
+    const double until = clock.Now() + reservationSeconds;
+    reservations[playerId] = Reservation{table.Id(), until};
+    reservedAt[table.Id()].insert(playerId);
+    expiries.emplace(until, playerId);
     Mirror(table);
     return AddressOf(table);
+}
+
+void LiveTableDirectory::Unreserve(const std::string& playerId) {
+    auto it = reservations.find(playerId);
+    if (it == reservations.end()) return;
+    const std::string& tbid = it->second.tbid;
+    if (auto at = reservedAt.find(tbid); at != reservedAt.end()) {
+        at->second.erase(playerId);
+        if (at->second.empty()) reservedAt.erase(at);
+    }
+    remirror.insert(tbid);
+    reservations.erase(it);
 }
 
 std::optional<TableAddress> LiveTableDirectory::FindTable(const std::string& playerId, const std::string& type,
@@ -44,17 +60,28 @@ std::optional<TableAddress> LiveTableDirectory::FindTable(const std::string& pla
     // A seat still held (a game the player dropped out of) is finished first.
     if (const auto* seated = manager.TableOf(playerId)) return AddressOf(*seated);
     if (type == "private") return Reserve(playerId, manager.OpenPrivate(bootAmount));
-    // The fullest table with room, so that players meet instead of each sitting alone with bots.
+    // The fullest table with room, so that players meet instead of each sitting alone with bots; the earliest
+    // opened of equals. A table nobody reserved has its free seats as room, so only the first of each count and
+    // the reserved tables are candidates.
     const tp::server::Table* best = nullptr;
     int bestFree = 0;
-    for (const auto& t : manager.Tables()) {
-        const auto& c = t->Config();
-        if (c.IsPrivate() || c.type != type || c.bootAmount != bootAmount) continue;
-        const int free = FreeSeats(*t, playerId);
-        if (free > 0 && (best == nullptr || free < bestFree)) {
-            best = t.get();
+    auto consider = [&](const tp::server::Table& t) {
+        const int free = FreeSeats(t, playerId);
+        if (free > 0 && (best == nullptr || free < bestFree ||
+                         (free == bestFree && manager.OpenedAs(t) < manager.OpenedAs(*best)))) {
+            best = &t;
             bestFree = free;
         }
+    };
+    for (const auto& [tbid, ids] : reservedAt) {
+        const auto* t = manager.ById(tbid);
+        if (t == nullptr) continue;
+        const auto& c = t->Config();
+        if (!c.IsPrivate() && c.type == type && c.bootAmount == bootAmount) consider(*t);
+    }
+    const auto reserved = [this](const tp::server::Table& t) { return reservedAt.count(t.Id()) != 0; };
+    for (int seated = SEAT_COUNT - 1; seated >= 0; --seated) {
+        if (const auto* t = manager.FirstWithSeated(type, bootAmount, seated, reserved)) consider(*t);
     }
     return Reserve(playerId, best != nullptr ? *best : manager.OpenTable(type, bootAmount));
 }
@@ -83,7 +110,7 @@ bool LiveTableDirectory::Assigned(const std::string& playerId, const std::string
     auto it = reservations.find(playerId);
     if (it == reservations.end()) return false;
     if (it->second.until <= clock.Now()) {
-        reservations.erase(it);
+        Unreserve(playerId);
         return false;
     }
     return !tbid.empty() && it->second.tbid == tbid;
@@ -93,7 +120,7 @@ void LiveTableDirectory::Seated(const std::string& playerId) {
     auto it = reservations.find(playerId);
     if (it == reservations.end()) return;
     const std::string tbid = it->second.tbid;
-    reservations.erase(it);
+    Unreserve(playerId);
     if (const auto* table = manager.ById(tbid)) Mirror(*table);
 }
 
@@ -115,36 +142,48 @@ std::optional<TableAddress> LiveTableDirectory::Table(const std::string& tbid) c
 void LiveTableDirectory::Mirror(const tp::server::Table& table) {
     if (registry == nullptr) return;
     int64_t players = table.SeatedCount();
-    for (const auto& [id, r] : reservations) {
-        if (r.tbid == table.Id() && !table.IsSeated(id)) ++players;
+    if (auto at = reservedAt.find(table.Id()); at != reservedAt.end()) {
+        for (const auto& id : at->second) {
+            if (!table.IsSeated(id)) ++players;
+        }
     }
     auto it = mirrored.find(table.Id());
-    if (it != mirrored.end() && it->second == players) return;
+    if (it != mirrored.end() && it->second == players) {
+        remirror.erase(table.Id());
+        return;
+    }
     const auto a = AddressOf(table);
-    if (registry->UpsertTable({a.tbid, a.type, a.bootAmount, a.host, a.port, a.privateCode, players}))
+    if (registry->UpsertTable({a.tbid, a.type, a.bootAmount, a.host, a.port, a.privateCode, players})) {
         mirrored[table.Id()] = players;
+        remirror.erase(table.Id());
+    } else {
+        remirror.insert(table.Id());  // shown again at the next Refresh
+    }
 }
 
 void LiveTableDirectory::Refresh() {
     const double now = clock.Now();
-    std::erase_if(reservations, [now](const auto& entry) { return entry.second.until <= now; });
-    // A table someone is about to sit down at stays open.
-    std::set<std::string> awaited;
-    for (const auto& [id, r] : reservations)
-        awaited.insert(r.tbid);
-    manager.CloseEmptyTables([&awaited](const tp::server::Table& t) { return awaited.count(t.Id()) == 0; });
-    std::set<std::string> open;
-    for (const auto& t : manager.Tables()) {
-        open.insert(t->Id());
-        Mirror(*t);
+    while (!expiries.empty() && expiries.begin()->first <= now) {
+        const auto [until, playerId] = *expiries.begin();
+        expiries.erase(expiries.begin());
+        if (auto it = reservations.find(playerId); it != reservations.end() && it->second.until == until)
+            Unreserve(playerId);
     }
-    for (auto it = mirrored.begin(); it != mirrored.end();) {
-        if (open.count(it->first) != 0) {
-            ++it;
+    // A table someone is about to sit down at stays open.
+    manager.CloseEmptyTables([this](const tp::server::Table& t) { return reservedAt.count(t.Id()) == 0; });
+    // Only tables whose seats or reservations changed can show other figures (or be gone).
+    auto ids = manager.TakeChanged();
+    ids.insert(ids.end(), remirror.begin(), remirror.end());
+    remirror.clear();
+    for (const auto& id : ids) {
+        if (const auto* table = manager.ById(id)) {
+            Mirror(*table);
             continue;
         }
+        auto it = mirrored.find(id);
+        if (it == mirrored.end()) continue;
         if (registry != nullptr) registry->RemoveTable(it->first);
-        it = mirrored.erase(it);
+        mirrored.erase(it);
     }
 }
 

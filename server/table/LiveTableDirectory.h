@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tp::server {
 
@@ -50,6 +51,8 @@ private:
     TableAddress AddressOf(const tp::server::Table& table) const;
     int FreeSeats(const tp::server::Table& table, const std::string& playerId);
     std::optional<TableAddress> Reserve(const std::string& playerId, const tp::server::Table& table);
+    // Drops the player's reservation from every index; the table it held a seat at is shown anew at the next Refresh.
+    void Unreserve(const std::string& playerId);
     void Mirror(const tp::server::Table& table);
 
     TableManager& manager;
@@ -61,7 +64,11 @@ private:
     TableRegistry* registry;
     double reservationSeconds;
     std::unordered_map<std::string, Reservation> reservations;  // by player id
-    std::map<std::string, int64_t> mirrored;                    // table id -> players shown to the registry
+    // The same reservations by table id and by expiry (an entry whose time no longer matches is stale).
+    std::unordered_map<std::string, std::unordered_set<std::string>> reservedAt;
+    std::multimap<double, std::string> expiries;
+    std::map<std::string, int64_t> mirrored;   // table id -> players shown to the registry
+    std::unordered_set<std::string> remirror;  // tables whose reservations changed, or whose last showing failed
 };
 
 }  // namespace tp::server

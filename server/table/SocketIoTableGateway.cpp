@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 namespace tp::server {
 
 SocketIoTableGateway::SocketIoTableGateway(Services services) : services(std::move(services)) {}
@@ -80,14 +82,27 @@ void SocketIoTableGateway::Play(const std::shared_ptr<SocketIoSession>& session,
     if (services.seated) services.seated(login->playerId, *table);
 }
 
-void SocketIoTableGateway::EndSignedOut() {
+void SocketIoTableGateway::EndSignedOut(int slice) {
     std::vector<std::string> ended;
-    for (const auto& [playerId, token] : tokens) {
+    auto check = [&](const std::string& playerId, const std::string& token) {
         if (!services.signedIn || !services.signedIn(playerId, token)) ended.push_back(playerId);
+    };
+    if (slice < 0 || slice >= CHECK_SLICES) {
+        for (const auto& [playerId, token] : tokens)
+            check(playerId, token);
+    } else {
+        for (const auto& playerId : checkSlices[static_cast<size_t>(slice)])
+            check(playerId, tokens.at(playerId));
     }
     for (const auto& playerId : ended)
         EndSession(playerId);
 }
+
+namespace {
+size_t SliceOf(const std::string& playerId) {
+    return std::hash<std::string>{}(playerId) % SocketIoTableGateway::CHECK_SLICES;
+}
+}  // namespace
 
 void SocketIoTableGateway::EndSession(const std::string& playerId) {
     auto it = sessions.find(playerId);
@@ -101,6 +116,7 @@ void SocketIoTableGateway::EndSession(const std::string& playerId) {
     } else {
         sessions.erase(it);
         tokens.erase(playerId);
+        checkSlices[SliceOf(playerId)].erase(playerId);
     }
     if (table != nullptr) table->Disconnect(playerId);
 }
@@ -143,6 +159,7 @@ void SocketIoTableGateway::Bind(const std::shared_ptr<SocketIoSession>& session,
     sessions[playerId] = session;
     players[session->Id()] = playerId;
     tokens[playerId] = token;
+    checkSlices[SliceOf(playerId)].insert(playerId);
 }
 
 void SocketIoTableGateway::Unbind(const std::string& sessionId) {
@@ -152,6 +169,7 @@ void SocketIoTableGateway::Unbind(const std::string& sessionId) {
     if (bound != sessions.end()) {
         auto session = bound->second.lock();
         if (!session || session->Id() == sessionId) {
+            checkSlices[SliceOf(bound->first)].erase(bound->first);
             tokens.erase(bound->first);
             sessions.erase(bound);
         }

@@ -5,10 +5,12 @@
 #include "server/table/TableManager.h"
 #include "server/table/TableTransport.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tp::server {
 
@@ -53,8 +55,10 @@ public:
 
     // Ends the table session of every player whose token is no longer good (a newer login replaced it, it was
     // ended or it expired): the player hears leave_table with the signed-out text, the connection closes, and the
-    // table takes it as a drop.
-    void EndSignedOut();
+    // table takes it as a drop. Given a slice (below CHECK_SLICES), only the players in it (a player is always in
+    // the same slice), so that the checks can be spread out.
+    static constexpr int CHECK_SLICES = 64;
+    void EndSignedOut(int slice = -1);
     void EndSession(const std::string& playerId);
 
     // The player a session plays for; empty when none.
@@ -75,9 +79,10 @@ private:
     Services services;
     TableManager* manager = nullptr;
     std::unordered_map<std::string, std::weak_ptr<SocketIoSession>> sessions;  // by player id
-    std::unordered_map<std::string, std::string> players;                       // by session id
-    std::unordered_map<std::string, std::string> lastTable;                     // player id -> table id
+    std::unordered_map<std::string, std::string> players;                      // by session id
+    std::unordered_map<std::string, std::string> lastTable;                    // player id -> table id
     std::unordered_map<std::string, std::string> tokens;  // player id -> session token its connection showed
+    std::array<std::unordered_set<std::string>, CHECK_SLICES> checkSlices;  // the players of `tokens` by slice
 };
 
 }  // namespace tp::server

@@ -163,6 +163,7 @@ bool Table::Seat(const PlayerInfo& player, bool isBot) {
     p.balance = balance->chips;
     p.credits = balance->credits;
     seats[static_cast<size_t>(free)] = p;
+    if (services.lobby != nullptr) services.lobby->Seated(player.playerId, *this);
     ToPlayer(p, Builder().GetTableInfo());
     WelcomeAll();
     MaybeStart();
@@ -842,6 +843,7 @@ void Table::Leave(int seat, LeaveKind kind) {
     if (leaver.inGame && (leaver.staked > 0 || leaver.creditsUsed > 0))
         round.leavers.push_back(PotEntry{round.potId, leaver.info.playerId, leaver.staked, leaver.creditsUsed});
     seats[static_cast<size_t>(seat)].reset();
+    if (services.lobby != nullptr) services.lobby->Unseated(leaver.info.playerId, *this);
 
     const bool mm = kind == LeaveKind::Maintenance;
     const auto builder = Builder();

@@ -4,7 +4,9 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <random>
+#include <unordered_set>
 
 namespace tp::server {
 
@@ -23,9 +25,13 @@ Table& TableManager::Open(TableConfig config) {
     const uint64_t seed = (static_cast<uint64_t>(device()) << 32) ^ device() ^ opened;
     tables.push_back(std::make_unique<Table>("table-" + std::to_string(opened), std::move(config),
                                              TableServices{timers, transport, balances, decks, this, bots, seed}));
-    byId[tables.back()->Id()] = tables.back().get();
-    if (maintenance) tables.back()->SetMaintenance(true);
-    return *tables.back();
+    Table& table = *tables.back();
+    byId[table.Id()] = &table;
+    openedAs[&table] = opened;
+    if (table.Config().IsPrivate()) byCode[table.Config().privateTableCode] = &table;
+    Reindex(table, -1);
+    if (maintenance) table.SetMaintenance(true);
+    return table;
 }
 
 Table& TableManager::OpenTable(const std::string& type, int64_t boot) {
@@ -35,13 +41,21 @@ Table& TableManager::OpenTable(const std::string& type, int64_t boot) {
 
 Table& TableManager::FindTable(const std::string& type, int64_t boot, const Table* except) {
     if (type == "private") return OpenPrivate(boot);
-    for (const auto& t : tables) {
-        if (t.get() != except && !t->Config().IsPrivate() && t->Config().type == type &&
-            t->Config().bootAmount == boot && t->SeatedCount() < SEAT_COUNT) {
-            return *t;
+    Table* first = nullptr;
+    uint64_t firstOrder = 0;
+    if (auto kind = withRoom.find({type, boot}); kind != withRoom.end()) {
+        for (const auto& bucket : kind->second) {
+            for (const auto& [order, table] : bucket) {
+                if (table == except) continue;
+                if (first == nullptr || order < firstOrder) {
+                    first = table;
+                    firstOrder = order;
+                }
+                break;
+            }
         }
     }
-    return OpenTable(type, boot);
+    return first != nullptr ? *first : OpenTable(type, boot);
 }
 
 std::string TableManager::NewCode() {
@@ -67,10 +81,9 @@ Table& TableManager::OpenPrivate(int64_t boot) {
 }
 
 Table* TableManager::FindPrivate(const std::string& code) {
-    for (const auto& t : tables) {
-        if (t->Config().IsPrivate() && !code.empty() && t->Config().privateTableCode == code) return t.get();
-    }
-    return nullptr;
+    if (code.empty()) return nullptr;
+    auto it = byCode.find(code);
+    return it == byCode.end() ? nullptr : it->second;
 }
 
 Table* TableManager::ById(const std::string& tableId) {
@@ -79,10 +92,59 @@ Table* TableManager::ById(const std::string& tableId) {
 }
 
 Table* TableManager::TableOf(const std::string& playerId) {
-    for (const auto& t : tables) {
-        if (t->IsSeated(playerId)) return t.get();
+    auto it = seatedAt.find(playerId);
+    if (it == seatedAt.end()) return nullptr;
+    // Seated at two tables (only operator tools can do that): the earliest, as ever.
+    return *std::min_element(it->second.begin(), it->second.end(),
+                             [this](const Table* a, const Table* b) { return OpenedAs(*a) < OpenedAs(*b); });
+}
+
+uint64_t TableManager::OpenedAs(const Table& table) const {
+    auto it = openedAs.find(&table);
+    return it == openedAs.end() ? 0 : it->second;
+}
+
+const Table* TableManager::FirstWithSeated(const std::string& type, int64_t boot, int seated,
+                                           const std::function<bool(const Table&)>& skip) const {
+    auto kind = withRoom.find({type, boot});
+    if (kind == withRoom.end() || seated < 0 || seated >= SEAT_COUNT) return nullptr;
+    for (const auto& [order, table] : kind->second[static_cast<size_t>(seated)]) {
+        if (!skip || !skip(*table)) return table;
     }
     return nullptr;
+}
+
+std::vector<std::string> TableManager::TakeChanged() {
+    std::vector<std::string> ids(changed.begin(), changed.end());
+    changed.clear();
+    return ids;
+}
+
+void TableManager::Seated(const std::string& playerId, Table& table) {
+    seatedAt[playerId].push_back(&table);
+    Reindex(table, table.SeatedCount() - 1);
+}
+
+void TableManager::Unseated(const std::string& playerId, Table& table) {
+    if (auto it = seatedAt.find(playerId); it != seatedAt.end()) {
+        std::erase(it->second, &table);
+        if (it->second.empty()) seatedAt.erase(it);
+    }
+    Reindex(table, table.SeatedCount() + 1);
+}
+
+void TableManager::Reindex(Table& table, int seatedBefore) {
+    const uint64_t order = OpenedAs(table);
+    const int seated = table.SeatedCount();
+    changed.insert(table.Id());
+    if (seated == 0)
+        empty.emplace(order, &table);
+    else
+        empty.erase(order);
+    if (table.Config().IsPrivate()) return;
+    auto& room = withRoom[{table.Config().type, table.Config().bootAmount}];
+    if (seatedBefore >= 0 && seatedBefore < SEAT_COUNT) room[static_cast<size_t>(seatedBefore)].erase(order);
+    if (seated < SEAT_COUNT) room[static_cast<size_t>(seated)].emplace(order, &table);
 }
 
 Table* TableManager::HandlePlay(const std::string& connectionPlayerId, const std::string& body,
@@ -117,13 +179,25 @@ void TableManager::SwitchTable(const PlayerInfo& player, const Table& from) {
 }
 
 size_t TableManager::CloseEmptyTables(const std::function<bool(const Table&)>& mayClose) {
-    const size_t before = tables.size();
-    std::erase_if(tables, [this, &mayClose](const auto& t) {
-        const bool empty = t->SeatedCount() == 0 && t->Phase() == RoundPhase::Waiting && (!mayClose || mayClose(*t));
-        if (empty) byId.erase(t->Id());
-        return empty;
-    });
-    return before - tables.size();
+    std::unordered_set<const Table*> closing;
+    for (auto it = empty.begin(); it != empty.end();) {
+        Table& t = *it->second;
+        if (t.Phase() != RoundPhase::Waiting || (mayClose && !mayClose(t))) {
+            ++it;
+            continue;
+        }
+        closing.insert(&t);
+        byId.erase(t.Id());
+        openedAs.erase(&t);
+        changed.insert(t.Id());  // its listing goes too
+        if (t.Config().IsPrivate())
+            byCode.erase(t.Config().privateTableCode);
+        else if (auto kind = withRoom.find({t.Config().type, t.Config().bootAmount}); kind != withRoom.end())
+            kind->second[0].erase(it->first);
+        it = empty.erase(it);
+    }
+    if (!closing.empty()) std::erase_if(tables, [&closing](const auto& t) { return closing.count(t.get()) != 0; });
+    return closing.size();
 }
 
 void TableManager::SetMaintenance(bool on) {

@@ -2,17 +2,23 @@
 
 #include "server/table/Table.h"
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tp::server {
 
 // Owns the tables of a server: seats players at a table of their type and boot (opening one when all are full),
-// opens private tables under fresh codes, and moves switching players to another table of the same kind.
+// opens private tables under fresh codes, and moves switching players to another table of the same kind. Who sits
+// where, which tables have room and which are empty are indexed as the tables seat and unseat, so that no lookup
+// walks every table.
 class TableManager : public TableLobby {
 public:
     using ConfigFor = std::function<TableConfig(const std::string& type, int64_t boot)>;
@@ -37,6 +43,8 @@ public:
     Table* HandlePlay(const std::string& connectionPlayerId, const std::string& body, const AccountLookup& account);
 
     void SwitchTable(const PlayerInfo& player, const Table& from) override;
+    void Seated(const std::string& playerId, Table& table) override;
+    void Unseated(const std::string& playerId, Table& table) override;
     // Also holds for tables opened later.
     void SetMaintenance(bool on);
     bool Maintenance() const { return maintenance; }
@@ -47,9 +55,24 @@ public:
     const std::vector<std::unique_ptr<Table>>& Tables() const { return tables; }
     std::vector<PotEntry> RunningPots() const;
 
+    // Tables are numbered in the order they opened; earlier tables are preferred.
+    uint64_t OpenedAs(const Table& table) const;
+    // The earliest public table of this type and boot with exactly `seated` players (below SEAT_COUNT) for which
+    // `skip` is false; nullptr when there is none.
+    const Table* FirstWithSeated(const std::string& type, int64_t boot, int seated,
+                                 const std::function<bool(const Table&)>& skip) const;
+    // The ids of the tables opened, closed, seated at or left since the last call.
+    std::vector<std::string> TakeChanged();
+
 private:
+    using Kind = std::pair<std::string, int64_t>;
+    // Public tables with room, by players seated and then by opening order.
+    using RoomIndex = std::array<std::map<uint64_t, Table*>, SEAT_COUNT>;
+
     Table& Open(TableConfig config);
     static std::string NewCode();
+    // Moves the table to the entry of its seat count; called after every change of its seats, with the count before.
+    void Reindex(Table& table, int seatedBefore);
 
     TimerService& timers;
     TableTransport& transport;
@@ -59,6 +82,12 @@ private:
     ConfigFor configFor;
     std::vector<std::unique_ptr<Table>> tables;
     std::unordered_map<std::string, Table*> byId;
+    std::unordered_map<const Table*, uint64_t> openedAs;
+    std::unordered_map<std::string, Table*> byCode;                 // private tables
+    std::unordered_map<std::string, std::vector<Table*>> seatedAt;  // player id -> tables seating them (one, as a rule)
+    std::map<Kind, RoomIndex> withRoom;
+    std::map<uint64_t, Table*> empty;  // tables nobody sits at, by opening order
+    std::unordered_set<std::string> changed;
     uint64_t opened = 0;
     bool maintenance = false;
 };

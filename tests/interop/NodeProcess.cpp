@@ -3,11 +3,10 @@
 #include <filesystem>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "tests/support/SpawnPiped.h"
 
 namespace tp::test {
 
@@ -15,7 +14,9 @@ namespace tp::test {
 #error "TP_SOURCE_DIR must name the repository root"
 #endif
 
-std::string NodeProcess::Folder() { return std::string(TP_SOURCE_DIR) + "/tests/interop"; }
+std::string NodeProcess::Folder() {
+    return std::string(TP_SOURCE_DIR) + "/tests/interop";
+}
 
 bool NodeProcess::PackagesInstalled() {
     auto modules = std::filesystem::path(Folder()) / "node_modules";
@@ -25,35 +26,12 @@ bool NodeProcess::PackagesInstalled() {
 }
 
 NodeProcess::NodeProcess(const std::string& script, const std::vector<std::string>& args) {
-    int out[2];
-    int in[2];
-    if (pipe(out) != 0) return;
-    if (pipe(in) != 0) {
-        close(out[0]);
-        close(out[1]);
-        return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-
     std::vector<std::string> argv = {"node", script.front() == '/' ? script : Folder() + "/" + script};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (auto& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "node", &actions, nullptr, raw.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    inFd_ = in[1];
-    outFd_ = out[0];
-    pid_ = pid;
+    auto child = SpawnPiped(std::move(argv), true);
+    inFd_ = child.in;
+    outFd_ = child.out;
+    pid_ = child.pid;
     reader_ = std::thread([this] { ReadOutput(); });
 }
 

@@ -292,6 +292,39 @@ TEST_F(GatewayTest, ASessionWhoseTokenIsNoLongerGoodEndsWithLeaveTable) {
     EXPECT_TRUE(table.IsSeated("p0"));
 }
 
+// The tick checks the sessions a slice at a time: through new connections and closed ones, every session is in
+// exactly one slice, so a pass over the slices ends exactly the sessions a whole check ends.
+TEST_F(GatewayTest, ThePassOverAllSlicesChecksEverySessionOnce) {
+    Table& table = manager.FindTable("limit", 100);
+    Client& a = Sit(0, table);
+    Sit(1, table);
+    Client& c = Sit(2, table);
+    Client* again = clients.emplace_back(std::make_unique<Client>("again")).get();
+    gateway.OnEvent(again->session, "play", Login("p1", table.Id()));
+    gateway.OnDisconnect(c.session);
+    const auto allSlices = [&] {
+        for (int s = 0; s < SocketIoTableGateway::CHECK_SLICES; ++s)
+            gateway.EndSignedOut(s);
+    };
+    allSlices();  // every token still good
+    EXPECT_FALSE(a.link->closed);
+    EXPECT_FALSE(again->link->closed);
+    for (const char* id : {"p0", "p1", "p2"})
+        tokens[id] += "-newer-login";
+    allSlices();
+    EXPECT_TRUE(a.link->closed);
+    EXPECT_TRUE(again->link->closed);
+    EXPECT_EQ(a.Messages().back()["popupMessageTitle"], "Session Expired");
+    EXPECT_EQ(again->Messages().back()["popupMessageTitle"], "Session Expired");
+    EXPECT_FALSE(table.IsSeated("p0"));
+    EXPECT_FALSE(table.IsSeated("p1"));
+    // Back with the new token, the player is checked again.
+    Client& back = Sit(0, table);
+    tokens["p0"] += "-again";
+    allSlices();
+    EXPECT_TRUE(back.link->closed);
+}
+
 TEST_F(GatewayTest, ANewerLoginsConnectionTellsTheReplacedOneWhyItCloses) {
     Table& table = manager.FindTable("limit", 100);
     Client& first = Sit(0, table);

@@ -113,6 +113,50 @@ TEST_F(LiveTableDirectoryTest, PrivateTablesAreReachedByTheirCodeWhileTheyHaveRo
     EXPECT_FALSE(directory.JoinPrivate(Id(7), "ZZZZZ1"));
 }
 
+// The reservations are indexed by table and by expiry: each change of them and of the seats shows in the choice
+// of table and, by the next Refresh, in the registry.
+TEST_F(LiveTableDirectoryTest, ReservationsCountWhileTheyHoldAndTheRegistryFollowsEveryChange) {
+    const std::string b = manager.OpenTable("limit", 1000).Id();
+    const std::string a = manager.OpenTable("limit", 1000).Id();
+    for (int i : {0, 1, 2})
+        ASSERT_TRUE(directory.Seat(Id(i), a));
+    ASSERT_TRUE(directory.Seat(Id(3), b));
+    // The fullest first, reservations included: two fill `a`, the next goes to `b`.
+    EXPECT_EQ(directory.FindTable(Id(4), "limit", 1000)->tbid, a);
+    EXPECT_EQ(directory.FindTable(Id(5), "limit", 1000)->tbid, a);
+    EXPECT_EQ(directory.FindTable(Id(6), "limit", 1000)->tbid, b);
+    directory.Refresh();
+    EXPECT_EQ(registry.rows.at(a).players, 5);
+    EXPECT_EQ(registry.rows.at(b).players, 2);
+
+    // Lapsed reservations stop counting at once, and leave the registry at the next Refresh.
+    clock.Advance(RESERVATION + 1);
+    EXPECT_EQ(directory.FindTable(Id(7), "limit", 1000)->tbid, a);
+    directory.Refresh();
+    EXPECT_EQ(registry.rows.at(a).players, 4);
+    EXPECT_EQ(registry.rows.at(b).players, 1);
+
+    // A reservation that moves to another kind frees its seat; so does a seat left.
+    const auto moved = directory.FindTable(Id(7), "nolimit", 1000);
+    ASSERT_TRUE(manager.ById(a)->HandleEvent(Id(0), "leave_table", ""));
+    directory.Refresh();
+    EXPECT_EQ(registry.rows.at(a).players, 2);
+    EXPECT_EQ(registry.rows.at(moved->tbid).players, 1);
+    // Equal room: the table opened first.
+    ASSERT_TRUE(directory.Seat(Id(8), b));
+    EXPECT_EQ(directory.FindTable(Id(9), "limit", 1000)->tbid, b);
+
+    // A table emptied and closed leaves the registry, and its seats are nobody's.
+    clock.Advance(RESERVATION + 1);
+    for (int i : {3, 8})
+        ASSERT_TRUE(manager.ById(b)->HandleEvent(Id(i), "leave_table", ""));
+    directory.Refresh();
+    EXPECT_EQ(manager.ById(b), nullptr);
+    EXPECT_EQ(registry.rows.count(b), 0u);
+    EXPECT_FALSE(directory.SeatOf(Id(3)));
+    EXPECT_EQ(directory.SeatOf(Id(1))->tbid, a);
+}
+
 TEST_F(LiveTableDirectoryTest, RefreshClosesEmptyTablesNobodyWaitsForAndKeepsTheRegistryTrue) {
     auto waited = directory.FindTable(Id(0), "limit", 1000);
     auto used = directory.FindTable(Id(1), "nolimit", 1000);

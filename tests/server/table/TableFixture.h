@@ -33,6 +33,8 @@ public:
         switched.push_back(player.playerId);
         fromTable = from.Id();
     }
+    void Seated(const std::string&, Table&) override {}
+    void Unseated(const std::string&, Table&) override {}
     std::vector<std::string> switched;
     std::string fromTable;
 };
