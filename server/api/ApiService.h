@@ -10,6 +10,7 @@
 #include "server/api/ServerConfig.h"
 #include "server/api/SessionToken.h"
 #include "server/api/SlotsMachine.h"
+#include "server/api/TableDirectory.h"
 
 namespace tp::server {
 
@@ -20,7 +21,6 @@ class Clock;
 class Logger;
 class LogicLoop;
 class StoreReceiptVerifier;
-class TableDirectory;
 struct Account;
 
 // The lobby's HTTPS endpoints: reads the envelope, checks the input, does the work on the account store and the
@@ -74,11 +74,12 @@ private:
     HttpAnswer GetVersion(const Payload&);
     HttpAnswer GetMmode(const Payload&);
     void OnUserLogin(const Payload&, Reply reply);
-    HttpAnswer LoginAnswer(const Account& account, const std::string& token, std::int64_t now);
+    HttpAnswer LoginAnswer(const Account& account, const std::string& token, std::int64_t now,
+                           const std::optional<TableAddress>& seat);
     void CheckUserMultiLogin(const Payload&, const Account&, Reply reply);
     HttpAnswer TableList(const Payload&, const Account&);
-    HttpAnswer FindTable(const Payload&, const Account&);
-    HttpAnswer PrivateTableCode(const Payload&, const Account&);
+    void FindTable(const Payload&, const Account&, Reply reply);
+    void PrivateTableCode(const Payload&, const Account&, Reply reply);
     void DailyReward(const Payload&, Reply reply);
     void VideoSeenReward(const Payload&, Reply reply);
     HttpAnswer GetPromotionalImage(const Payload&);
