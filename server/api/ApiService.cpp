@@ -398,6 +398,13 @@ void ApiService::ForPlayer(const Payload& payload, Reply reply,
         });
 }
 
+TableDirectory::Answer ApiService::Home(TableDirectory::Answer answer) {
+    if (!services_.logic) return answer;
+    return [logic = services_.logic, answer = std::move(answer)](std::optional<TableAddress> table) {
+        logic->Post([answer, table = std::move(table)] { answer(table); });
+    };
+}
+
 void ApiService::Touch(const std::string& playerId, std::function<void()> then) {
     std::int64_t now = services_.clock.NowSeconds();
     // The use only delays the session's expiry: the answer goes whether or not it was written.
@@ -502,9 +509,10 @@ void ApiService::OnUserLogin(const Payload& payload, Reply reply) {
                     break;
             }
             // The seat still held comes from the tables without waiting for them.
-            services_.tables.AskSeatOf(login->account.playerId, [this, login, token, now, reply](auto seat) {
-                reply(LoginAnswer(login->account, token, now, seat));
-            });
+            services_.tables.AskSeatOf(login->account.playerId,
+                                       Home([this, login, token, now, reply](std::optional<TableAddress> seat) {
+                                           reply(LoginAnswer(login->account, token, now, seat));
+                                       }));
         });
 }
 
@@ -606,12 +614,13 @@ void ApiService::FindTable(const Payload& payload, const Account& account, Reply
     if (MaintenanceSecondsLeft() > 0)
         return reply(Refuse("The servers are under maintenance. Please try again later."));
     if (account.chips < *boot) return reply(Refuse("You do not have enough chips for this table."));
-    services_.tables.AskFindTable(account.playerId, *type, *boot, [this, reply](auto table) {
-        if (!table) return reply(Refuse("No table is free right now. Please try again."));
-        json record = Head("success");
-        record["response"] = SocketResponse(*table);
-        reply(Answer(record.dump()));
-    });
+    services_.tables.AskFindTable(account.playerId, *type, *boot,
+                                  Home([this, reply](std::optional<TableAddress> table) {
+                                      if (!table) return reply(Refuse("No table is free right now. Please try again."));
+                                      json record = Head("success");
+                                      record["response"] = SocketResponse(*table);
+                                      reply(Answer(record.dump()));
+                                  }));
 }
 
 void ApiService::PrivateTableCode(const Payload& payload, const Account& account, Reply reply) {
@@ -619,13 +628,16 @@ void ApiService::PrivateTableCode(const Payload& payload, const Account& account
     if (!code) return reply(Refuse("Please enter code..."));
     if (MaintenanceSecondsLeft() > 0)
         return reply(Refuse("The servers are under maintenance. Please try again later."));
-    services_.tables.AskJoinPrivate(account.playerId, *code, [this, chips = account.chips, reply](auto table) {
-        if (!table) return reply(Refuse("No private table has this code, or it is full."));
-        if (chips < table->bootAmount) return reply(Refuse("You do not have enough chips for this table."));
-        json record = Head("success");
-        record["response"] = SocketResponse(*table);
-        reply(Answer(record.dump()));
-    });
+    services_.tables.AskJoinPrivate(account.playerId, *code,
+                                    Home([this, chips = account.chips, reply](std::optional<TableAddress> table) {
+                                        if (!table)
+                                            return reply(Refuse("No private table has this code, or it is full."));
+                                        if (chips < table->bootAmount)
+                                            return reply(Refuse("You do not have enough chips for this table."));
+                                        json record = Head("success");
+                                        record["response"] = SocketResponse(*table);
+                                        reply(Answer(record.dump()));
+                                    }));
 }
 
 void ApiService::DailyReward(const Payload& payload, Reply reply) {

@@ -112,6 +112,8 @@ private:
     template <class Result>
     void ForPlayer(const Payload& payload, Reply reply, std::function<Result(AccountStore&, const Account&)> act,
                    std::function<HttpAnswer(const Account&, std::optional<Result>&)> answer);
+    // The tables' answer, run on the logic thread wherever the tables give it.
+    TableDirectory::Answer Home(TableDirectory::Answer answer);
     // Notes a good session's use on the writer, then runs `then`.
     void Touch(const std::string& playerId, std::function<void()> then);
 

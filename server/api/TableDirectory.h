@@ -35,8 +35,8 @@ public:
     virtual std::optional<TableAddress> SeatOf(const std::string& playerId) = 0;
     virtual std::vector<TableAddress> OpenTables() = 0;
 
-    // The same questions for a lobby that must not wait: `answer` runs on the logic thread, later or at once (as
-    // here, for tables that answer on that thread anyway).
+    // The same questions for a lobby that must not wait: `answer` runs once, later or at once (as here), on any
+    // thread; the lobby takes it back to its own.
     using Answer = std::function<void(std::optional<TableAddress>)>;
     virtual void AskFindTable(const std::string& playerId, const std::string& type, std::int64_t bootAmount,
                               Answer answer) {
