@@ -164,6 +164,12 @@ ApiService::ApiService(const ServerConfig& config, Services services)
             reply((self.*call)(p, a));
         });
     };
+    // Endpoints that ask the tables answer when the tables do.
+    auto asks = [&](void (ApiService::*call)(const Payload&, const Account&, Reply)) {
+        return forPlayer([call](ApiService& self, const Payload& p, const Account& a, Reply reply) {
+            (self.*call)(p, a, std::move(reply));
+        });
+    };
     // Endpoints that change the player's account check the player on the writer, in the job that does the change.
     auto change = [](const char* verb, void (ApiService::*call)(const Payload&, Reply)) {
         return Endpoint{verb, std::string_view(verb) == "GET",
@@ -176,8 +182,8 @@ ApiService::ApiService(const ServerConfig& config, Services services)
         {"dealsListing", player(&ApiService::DealsListing)},
         {"dailyReward", change("GET", &ApiService::DailyReward)},
         {"tapBonus", get(&ApiService::TapBonus, false)},
-        {"findTable", player(&ApiService::FindTable)},
-        {"private_table_code", player(&ApiService::PrivateTableCode)},
+        {"findTable", asks(&ApiService::FindTable)},
+        {"private_table_code", asks(&ApiService::PrivateTableCode)},
         {"tableList", player(&ApiService::TableList)},
         {"purchase_chips", change("POST", &ApiService::PurchaseChips)},
         {"purchase_deal_chips", change("POST", &ApiService::PurchaseDealChips)},
@@ -400,6 +406,13 @@ void ApiService::ForPlayer(const Payload& payload, Reply reply,
         });
 }
 
+TableDirectory::Answer ApiService::Home(TableDirectory::Answer answer) {
+    if (!services_.logic) return answer;
+    return [logic = services_.logic, answer = std::move(answer)](std::optional<TableAddress> table) {
+        logic->Post([answer, table = std::move(table)] { answer(table); });
+    };
+}
+
 void ApiService::Touch(const std::string& playerId, std::function<void()> then) {
     std::int64_t now = services_.clock.NowSeconds();
     // The use only delays the session's expiry: the answer goes whether or not it was written.
@@ -503,11 +516,16 @@ void ApiService::OnUserLogin(const Payload& payload, Reply reply) {
                 case Login::Verdict::Good:
                     break;
             }
-            reply(LoginAnswer(login->account, token, now));
+            // The seat still held comes from the tables without waiting for them.
+            services_.tables.AskSeatOf(login->account.playerId,
+                                       Home([this, login, token, now, reply](std::optional<TableAddress> seat) {
+                                           reply(LoginAnswer(login->account, token, now, seat));
+                                       }));
         });
 }
 
-HttpAnswer ApiService::LoginAnswer(const Account& found, const std::string& token, std::int64_t now) {
+HttpAnswer ApiService::LoginAnswer(const Account& found, const std::string& token, std::int64_t now,
+                                   const std::optional<TableAddress>& seat) {
     const Account* account = &found;
     std::int64_t sinceBonus = now - account->lastBonusAt;
     std::int64_t lastbonus =
@@ -539,7 +557,7 @@ HttpAnswer ApiService::LoginAnswer(const Account& found, const std::string& toke
         {"port", ""},
         {"proto", ""},
     };
-    if (auto seat = services_.tables.SeatOf(account->playerId)) {
+    if (seat) {
         response["tbid"] = seat->tbid;
         response["host"] = seat->host;
         response["port"] = seat->port;
@@ -592,34 +610,42 @@ json SocketResponse(const TableAddress& table) {
 
 }  // namespace
 
-HttpAnswer ApiService::FindTable(const Payload& payload, const Account& account) {
+void ApiService::FindTable(const Payload& payload, const Account& account, Reply reply) {
     auto type = payload.Required("type");
     auto bootText = payload.Required("bootAmount");
     auto boot = bootText ? ParseAmount(*bootText) : std::nullopt;
-    if (!type || !boot) return Refuse("Please choose a table and a boot amount.");
+    if (!type || !boot) return reply(Refuse("Please choose a table and a boot amount."));
     auto amounts = config_.bootAmounts.find(*type);
     if (amounts == config_.bootAmounts.end() ||
         std::find(amounts->second.begin(), amounts->second.end(), *boot) == amounts->second.end())
-        return Refuse("This table is not available.");
-    if (MaintenanceSecondsLeft() > 0) return Refuse("The servers are under maintenance. Please try again later.");
-    if (account.chips < *boot) return Refuse("You do not have enough chips for this table.");
-    auto table = services_.tables.FindTable(account.playerId, *type, *boot);
-    if (!table) return Refuse("No table is free right now. Please try again.");
-    json record = Head("success");
-    record["response"] = SocketResponse(*table);
-    return Answer(record.dump());
+        return reply(Refuse("This table is not available."));
+    if (MaintenanceSecondsLeft() > 0)
+        return reply(Refuse("The servers are under maintenance. Please try again later."));
+    if (account.chips < *boot) return reply(Refuse("You do not have enough chips for this table."));
+    services_.tables.AskFindTable(account.playerId, *type, *boot,
+                                  Home([this, reply](std::optional<TableAddress> table) {
+                                      if (!table) return reply(Refuse("No table is free right now. Please try again."));
+                                      json record = Head("success");
+                                      record["response"] = SocketResponse(*table);
+                                      reply(Answer(record.dump()));
+                                  }));
 }
 
-HttpAnswer ApiService::PrivateTableCode(const Payload& payload, const Account& account) {
+void ApiService::PrivateTableCode(const Payload& payload, const Account& account, Reply reply) {
     auto code = payload.Required("code");
-    if (!code) return Refuse("Please enter code...");
-    if (MaintenanceSecondsLeft() > 0) return Refuse("The servers are under maintenance. Please try again later.");
-    auto table = services_.tables.JoinPrivate(account.playerId, *code);
-    if (!table) return Refuse("No private table has this code, or it is full.");
-    if (account.chips < table->bootAmount) return Refuse("You do not have enough chips for this table.");
-    json record = Head("success");
-    record["response"] = SocketResponse(*table);
-    return Answer(record.dump());
+    if (!code) return reply(Refuse("Please enter code..."));
+    if (MaintenanceSecondsLeft() > 0)
+        return reply(Refuse("The servers are under maintenance. Please try again later."));
+    services_.tables.AskJoinPrivate(account.playerId, *code,
+                                    Home([this, chips = account.chips, reply](std::optional<TableAddress> table) {
+                                        if (!table)
+                                            return reply(Refuse("No private table has this code, or it is full."));
+                                        if (chips < table->bootAmount)
+                                            return reply(Refuse("You do not have enough chips for this table."));
+                                        json record = Head("success");
+                                        record["response"] = SocketResponse(*table);
+                                        reply(Answer(record.dump()));
+                                    }));
 }
 
 void ApiService::DailyReward(const Payload& payload, Reply reply) {

@@ -10,6 +10,7 @@
 #include "server/api/ServerConfig.h"
 #include "server/api/SessionToken.h"
 #include "server/api/SlotsMachine.h"
+#include "server/api/TableDirectory.h"
 
 namespace tp::server {
 
@@ -21,7 +22,6 @@ class Clock;
 class Logger;
 class LogicLoop;
 class StoreReceiptVerifier;
-class TableDirectory;
 struct Account;
 
 // The lobby's HTTPS endpoints: reads the envelope, checks the input, does the work on the account store and the
@@ -75,11 +75,12 @@ private:
     HttpAnswer GetVersion(const Payload&);
     HttpAnswer GetMmode(const Payload&);
     void OnUserLogin(const Payload&, Reply reply);
-    HttpAnswer LoginAnswer(const Account& account, const std::string& token, std::int64_t now);
+    HttpAnswer LoginAnswer(const Account& account, const std::string& token, std::int64_t now,
+                           const std::optional<TableAddress>& seat);
     void CheckUserMultiLogin(const Payload&, const Account&, Reply reply);
     HttpAnswer TableList(const Payload&, const Account&);
-    HttpAnswer FindTable(const Payload&, const Account&);
-    HttpAnswer PrivateTableCode(const Payload&, const Account&);
+    void FindTable(const Payload&, const Account&, Reply reply);
+    void PrivateTableCode(const Payload&, const Account&, Reply reply);
     void DailyReward(const Payload&, Reply reply);
     void VideoSeenReward(const Payload&, Reply reply);
     HttpAnswer GetPromotionalImage(const Payload&);
@@ -113,6 +114,8 @@ private:
     template <class Result>
     void ForPlayer(const Payload& payload, Reply reply, std::function<Result(AccountStore&, const Account&)> act,
                    std::function<HttpAnswer(const Account&, std::optional<Result>&)> answer);
+    // The tables' answer, run on the logic thread wherever the tables give it.
+    TableDirectory::Answer Home(TableDirectory::Answer answer);
     // Notes a good session's use on the writer, then runs `then`.
     void Touch(const std::string& playerId, std::function<void()> then);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,18 @@ public:
     // The table that still holds the player's seat.
     virtual std::optional<TableAddress> SeatOf(const std::string& playerId) = 0;
     virtual std::vector<TableAddress> OpenTables() = 0;
+
+    // The same questions for a lobby that must not wait: `answer` runs once, later or at once (as here), on any
+    // thread; the lobby takes it back to its own.
+    using Answer = std::function<void(std::optional<TableAddress>)>;
+    virtual void AskFindTable(const std::string& playerId, const std::string& type, std::int64_t bootAmount,
+                              Answer answer) {
+        answer(FindTable(playerId, type, bootAmount));
+    }
+    virtual void AskJoinPrivate(const std::string& playerId, const std::string& code, Answer answer) {
+        answer(JoinPrivate(playerId, code));
+    }
+    virtual void AskSeatOf(const std::string& playerId, Answer answer) { answer(SeatOf(playerId)); }
 };
 
 }  // namespace tp::server
