@@ -19,6 +19,26 @@ Result PostedTableDirectory::Ask(std::function<Result(TableDirectory&)> work) {
     return future.get();
 }
 
+void PostedTableDirectory::Tell(std::function<std::optional<TableAddress>(TableDirectory&)> work, Answer answer) {
+    if (stopped_) return answer(std::nullopt);
+    TableDirectory* tables = &tables_;
+    loop_.Post([tables, work = std::move(work), answer = std::move(answer)] { answer(work(*tables)); });
+}
+
+void PostedTableDirectory::AskFindTable(const std::string& playerId, const std::string& type,
+                                        std::int64_t bootAmount, Answer answer) {
+    Tell([playerId, type, bootAmount](TableDirectory& tables) { return tables.FindTable(playerId, type, bootAmount); },
+         std::move(answer));
+}
+
+void PostedTableDirectory::AskJoinPrivate(const std::string& playerId, const std::string& code, Answer answer) {
+    Tell([playerId, code](TableDirectory& tables) { return tables.JoinPrivate(playerId, code); }, std::move(answer));
+}
+
+void PostedTableDirectory::AskSeatOf(const std::string& playerId, Answer answer) {
+    Tell([playerId](TableDirectory& tables) { return tables.SeatOf(playerId); }, std::move(answer));
+}
+
 std::optional<TableAddress> PostedTableDirectory::FindTable(const std::string& playerId, const std::string& type,
                                                             std::int64_t bootAmount) {
     return Ask<std::optional<TableAddress>>(

@@ -22,6 +22,11 @@ public:
     std::optional<TableAddress> JoinPrivate(const std::string& playerId, const std::string& code) override;
     std::optional<TableAddress> SeatOf(const std::string& playerId) override;
     std::vector<TableAddress> OpenTables() override;
+    // These never wait: the answer comes from the tables' thread.
+    void AskFindTable(const std::string& playerId, const std::string& type, std::int64_t bootAmount,
+                      Answer answer) override;
+    void AskJoinPrivate(const std::string& playerId, const std::string& code, Answer answer) override;
+    void AskSeatOf(const std::string& playerId, Answer answer) override;
 
     // How long the lobby waits for a stopping tables' thread before it answers nothing.
     static constexpr std::chrono::seconds ANSWER_WAIT{2};
@@ -29,6 +34,7 @@ public:
 private:
     template <class Result>
     Result Ask(std::function<Result(TableDirectory&)> work);
+    void Tell(std::function<std::optional<TableAddress>(TableDirectory&)> work, Answer answer);
 
     TableDirectory& tables_;
     LogicLoop& loop_;

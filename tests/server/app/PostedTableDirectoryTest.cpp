@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "server/api/LocalTableDirectory.h"
@@ -43,6 +44,42 @@ TEST(PostedTableDirectoryTest, CallsRunOnTheTablesThreadAndAnswerNothingOnceStop
     EXPECT_FALSE(lobby.FindTable("p3", "limit", 100));
     EXPECT_TRUE(lobby.OpenTables().empty());
     EXPECT_EQ(tables.OpenTables().size(), 1u);
+}
+
+TEST(PostedTableDirectoryTest, AsksAnswerFromTheTablesThreadWithoutWaitingAndNothingOnceStopped) {
+    ThreadNotingDirectory tables;
+    LogicLoop loop;
+    std::thread::id tablesThread;
+    loop.Post([&] { tablesThread = std::this_thread::get_id(); });
+    loop.RunInBackground();
+    PostedTableDirectory lobby(tables, loop);
+
+    // Each answer arrives on the tables' thread, as the lookup the lobby would have waited for gives it.
+    struct Heard {
+        std::optional<TableAddress> address;
+        std::thread::id on;
+    };
+    auto ask = [](auto call) {
+        auto heard = std::make_shared<std::promise<Heard>>();
+        call([heard](std::optional<TableAddress> address) {
+            heard->set_value({std::move(address), std::this_thread::get_id()});
+        });
+        return heard->get_future().get();
+    };
+    Heard found = ask([&](TableDirectory::Answer answer) { lobby.AskFindTable("p1", "limit", 100, std::move(answer)); });
+    ASSERT_TRUE(found.address);
+    EXPECT_EQ(found.address->port, "9001");
+    EXPECT_EQ(found.on, tablesThread);
+    EXPECT_EQ(tables.ranOn, tablesThread);
+    Heard seat = ask([&](TableDirectory::Answer answer) { lobby.AskSeatOf("p1", std::move(answer)); });
+    EXPECT_EQ(seat.address.has_value(), tables.SeatOf("p1").has_value());
+    EXPECT_FALSE(ask([&](TableDirectory::Answer answer) { lobby.AskJoinPrivate("p2", "000000", std::move(answer)); })
+                     .address);
+
+    lobby.Stop();
+    Heard late = ask([&](TableDirectory::Answer answer) { lobby.AskFindTable("p3", "limit", 100, std::move(answer)); });
+    EXPECT_FALSE(late.address);
+    EXPECT_EQ(late.on, std::this_thread::get_id());  // answered at once, not left to a stopping thread
 }
 
 }  // namespace
