@@ -43,6 +43,7 @@ struct Server {
         config.apiPort = 0;
         config.networkThreads = 4;
         config.maxConnectionsPerAddress = 1024;
+        config.addressSharePercent = 100;  // every load client comes from 127.0.0.1
         config.requestsPerSecond = 1e9;
         config.requestBurst = 1e9;
         config.startChips = 1000000000000000;

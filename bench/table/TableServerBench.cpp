@@ -63,9 +63,10 @@ private:
     std::string lines_;
 };
 
-void OnLogic(ServerApp& app, const std::function<void()>& work) {
+// Runs `work` on the tables' thread, the only one that may touch their objects.
+void OnTables(ServerApp& app, const std::function<void()>& work) {
     std::promise<void> done;
-    app.Logic().Post([&] {
+    app.TableSide().Loop().Post([&] {
         work();
         done.set_value();
     });
@@ -74,7 +75,7 @@ void OnLogic(ServerApp& app, const std::function<void()>& work) {
 
 std::uint64_t GamesPlayed(ServerApp& app) {
     std::uint64_t games = 0;
-    OnLogic(app, [&] {
+    OnTables(app, [&] {
         for (const auto& t : app.TableSide().Manager().Tables())
             games += t->GamesPlayed();
     });
@@ -109,6 +110,7 @@ void TablesWithPeople(benchmark::State& state) {
         ServerConfig config = bench::FreshServerFolder(dir);
         config.apiPort = 0;
         config.maxConnectionsPerAddress = 2 * tables + 1000;  // every person comes from 127.0.0.1
+        config.addressSharePercent = 100;
         config.requestsPerSecond = 1e9;
         config.requestBurst = 1e9;
         config.startChips = 1000000000000000;
@@ -127,7 +129,7 @@ void TablesWithPeople(benchmark::State& state) {
         // Each person's own table, its seat held for the person's connection as after a dropped link.
         std::vector<std::string> tbids(people.size());
         int seated = 0;
-        OnLogic(*app, [&] {
+        OnTables(*app, [&] {
             for (std::size_t i = 0; i < people.size(); ++i) {
                 tbids[i] = app->TableSide().Manager().OpenTable("limit", 1000).Id();
                 seated += app->Tables().Seat(people[i].playerId, tbids[i]) ? 1 : 0;
