@@ -147,7 +147,7 @@ ABOptions* MakeSelectors(Node& canvas) {
 }  // namespace
 
 void AndarBaharScene::Build(Engine& engine, ClientContext& context) {
-    if (GameManager::Instance == nullptr) LoadingScene::CreateSession(engine, context);
+    LoadingScene::CreateSession(engine, context);
     LoadingScene::CreateAudioManager(engine, context);
     Node* canvas = F::MakeCanvas(engine, "AndarBaharCanvas");
     Img(*canvas, "ABTableFelt", "table-felt", {0, 0}, {1280, 720});

@@ -139,7 +139,7 @@ Text* Stepper(Node& canvas, const std::string& name, const std::string& caption,
 }  // namespace
 
 void SlotsScene::Build(Engine& engine, ClientContext& context) {
-    if (GameManager::Instance == nullptr) LoadingScene::CreateSession(engine, context);
+    LoadingScene::CreateSession(engine, context);
     LoadingScene::CreateAudioManager(engine, context);
     Node* canvas = F::MakeCanvas(engine, "SlotsCanvas");
     LoadingScene::MakeBackground(*canvas);

@@ -23,13 +23,21 @@ public:
     std::thread::id ranOn;
 };
 
-TEST(PostedTableDirectoryTest, CallsRunOnTheTablesThreadAndAnswerNothingOnceStopped) {
+// The lobby's view of a tables' thread of its own; `tablesThread` is known once a first question has come back.
+class PostedTableDirectoryTest : public ::testing::Test {
+protected:
+    PostedTableDirectoryTest() {
+        loop.Post([this] { tablesThread = std::this_thread::get_id(); });
+        loop.RunInBackground();
+    }
+
     ThreadNotingDirectory tables;
-    LogicLoop loop;
+    LogicLoop loop;  // after `tables`, so it stops first
     std::thread::id tablesThread;
-    loop.Post([&] { tablesThread = std::this_thread::get_id(); });
-    loop.RunInBackground();
-    PostedTableDirectory lobby(tables, loop);
+    PostedTableDirectory lobby{tables, loop};
+};
+
+TEST_F(PostedTableDirectoryTest, CallsRunOnTheTablesThreadAndAnswerNothingOnceStopped) {
 
     auto found = lobby.FindTable("p1", "limit", 100);
     ASSERT_TRUE(found);
@@ -46,13 +54,7 @@ TEST(PostedTableDirectoryTest, CallsRunOnTheTablesThreadAndAnswerNothingOnceStop
     EXPECT_EQ(tables.OpenTables().size(), 1u);
 }
 
-TEST(PostedTableDirectoryTest, AsksAnswerFromTheTablesThreadWithoutWaitingAndNothingOnceStopped) {
-    ThreadNotingDirectory tables;
-    LogicLoop loop;
-    std::thread::id tablesThread;
-    loop.Post([&] { tablesThread = std::this_thread::get_id(); });
-    loop.RunInBackground();
-    PostedTableDirectory lobby(tables, loop);
+TEST_F(PostedTableDirectoryTest, AsksAnswerFromTheTablesThreadWithoutWaitingAndNothingOnceStopped) {
 
     // Each answer arrives on the tables' thread, as the lookup the lobby would have waited for gives it.
     struct Heard {
