@@ -164,9 +164,10 @@ TEST_F(HttpsServerLimitsTest, NearTheCapAnIdleKeptAliveConnectionIsClosedFirst) 
 }
 
 // Attack addresses hold every place with connections that never send a request; a normal client is still served,
-// and connections of an address at its limit push no one out.
+// and connections of an address at its limit push no one out. Pressure only at the cap: with a lower level, a slow
+// machine could let the first connections age past the grace while the attack is still opening its own.
 TEST_F(HttpsServerLimitsTest, ANormalClientIsServedWhileSlowHeadersHoldTheRest) {
-    Start(8, 25, 90);
+    Start(8, 25, 100);
     std::vector<std::unique_ptr<Client>> attack;
     for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
         for (int i = 0; i < 2; ++i) {
