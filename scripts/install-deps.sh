@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs whatever the build and the tests need that this machine lacks: Debian packages, then the npm packages
-# of the interop tests. Safe to run again; it installs nothing that is already there.
+# of the interop tests. Safe to run again; it installs nothing that is already there. With --tests it adds what only
+# the tests need: the PostgreSQL server and HAProxy of the cluster tests (the game itself needs neither).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,8 +10,9 @@ packages=(
   libssl-dev openssl libcurl4-openssl-dev libsqlite3-dev sqlite3 python3
   libboost-dev libboost-system-dev nlohmann-json3-dev libtomlplusplus-dev libcli11-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core fonts-lohit-deva
-  libgtest-dev libgmock-dev googletest libbenchmark-dev clang
+  libgtest-dev libgmock-dev googletest libbenchmark-dev clang libpq-dev
 )
+[ "${1:-}" = "--tests" ] && packages+=(postgresql haproxy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
