@@ -51,6 +51,9 @@ using namespace std::chrono_literals;
 
 constexpr int EVENTS_PER_BATCH = 10000;
 constexpr int BROADCAST_CONNECTIONS = 1000;
+// Broadcasts asked for back to back in the burst entries, as a busy table sends several events in a row: each
+// receiver then has several frames waiting at once.
+constexpr int BURST = 16;
 
 enum class Target { Ours, Npm };
 constexpr int ALL_THREADS = 0;  // one network thread per core
@@ -247,6 +250,7 @@ struct OurServer {
         port = server->Start("127.0.0.1", 0);
         mainLoop = std::thread([this] {
             mainTask = std::to_string(syscall(SYS_gettid));
+            pthread_setname_np(pthread_self(), "tp-main");
             while (!stop) {
                 if (queue.Drain() == 0) std::this_thread::sleep_for(20us);
             }
@@ -341,7 +345,12 @@ private:
         folder_ = tls_.WriteFiles("tp-socketio-bench");
         clientTls_.add_certificate_authority(asio::buffer(tls_.CaPem()));
         clientTls_.set_verify_mode(ssl::verify_peer);
-        for (int i = 0; i < 8; ++i) loadThreads_.emplace_back([this] { loadIoc_.run(); });
+        for (int i = 0; i < 8; ++i) {
+            loadThreads_.emplace_back([this] {
+                pthread_setname_np(pthread_self(), "tp-load");
+                loadIoc_.run();
+            });
+        }
 
         npm_ = std::make_unique<tp::test::NodeProcess>(
             std::string(TP_SOURCE_DIR) + "/bench/socketio/bench_server.js",
@@ -426,7 +435,8 @@ void EventsOverOneConnection(benchmark::State& state, Target target) {
     connection->Close();
 }
 
-void BroadcastTo1000(benchmark::State& state, Target target, int threads) {
+// One "go" after another, each waiting for the last: or, with burst > 1, that many asked for at once.
+void BroadcastTo1000(benchmark::State& state, Target target, int threads, int burst = 1) {
     auto& world = World::Get();
     const auto& crowd = world.Crowd(target, threads);
     if (crowd.size() < BROADCAST_CONNECTIONS) return state.SkipWithError("could not open 1000 connections");
@@ -435,14 +445,15 @@ void BroadcastTo1000(benchmark::State& state, Target target, int threads) {
     const double cpuBefore = world.ServerCpu(target, threads);
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        world.News().Reset(BROADCAST_CONNECTIONS);
-        crowd.front()->SendMany(go, 1);
-        if (!world.News().Wait(BROADCAST_CONNECTIONS)) return state.SkipWithError("broadcast incomplete");
-        deliveries += BROADCAST_CONNECTIONS;
+        world.News().Reset(burst * BROADCAST_CONNECTIONS);
+        crowd.front()->SendMany(go, burst);
+        if (!world.News().Wait(burst * BROADCAST_CONNECTIONS)) return state.SkipWithError("broadcast incomplete");
+        deliveries += burst * BROADCAST_CONNECTIONS;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = world.ServerCpu(target, threads) - cpuBefore;
-    const std::string key = std::string(Name(target)) + (target == Target::Ours ? "/" + std::to_string(threads) : "");
+    const std::string key = std::string(burst > 1 ? "burst/" : "") + Name(target) +
+                            (target == Target::Ours ? "/" + std::to_string(threads) : "");
     world.Results()["broadcast/" + key] = deliveries / seconds;
     world.Results()["broadcast_cpu/" + key] = cpu > 0 ? deliveries / cpu : 0;
     state.counters["deliveries_per_s"] =
@@ -465,6 +476,8 @@ void Ratio(benchmark::State& state) {
     ratio("broadcast_all_threads_ours_over_npm", "broadcast/ours/0", "broadcast/npm");
     ratio("broadcast_per_cpu_1_thread_ours_over_npm", "broadcast_cpu/ours/1", "broadcast_cpu/npm");
     ratio("broadcast_per_cpu_all_threads_ours_over_npm", "broadcast_cpu/ours/0", "broadcast_cpu/npm");
+    ratio("burst_per_cpu_1_thread_ours_over_npm", "broadcast_cpu/burst/ours/1", "broadcast_cpu/burst/npm");
+    ratio("burst_per_cpu_all_threads_ours_over_npm", "broadcast_cpu/burst/ours/0", "broadcast_cpu/burst/npm");
 }
 
 BENCHMARK_CAPTURE(EventsOverOneConnection, ours, Target::Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -474,6 +487,13 @@ BENCHMARK_CAPTURE(BroadcastTo1000, ours_all_threads, Target::Ours, ALL_THREADS)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BroadcastTo1000, npm, Target::Npm, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BroadcastTo1000, burst_ours_1_thread, Target::Ours, 1, BURST)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BroadcastTo1000, burst_ours_all_threads, Target::Ours, ALL_THREADS, BURST)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BroadcastTo1000, burst_npm, Target::Npm, 1, BURST)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Ratio)->Iterations(1);
 
 }  // namespace

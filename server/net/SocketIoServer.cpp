@@ -57,8 +57,9 @@ constexpr std::size_t MAX_REQUEST_HEADER = 8192;
 // One TLS record's worth of plaintext per read; a burst of small frames arrives many to a read.
 constexpr std::size_t READ_CHUNK = 16384;
 constexpr char NETWORK_THREAD_NAME[] = "tp-socketio";
-// Queued frames that go out in one gathered write.
-constexpr std::size_t MAX_GATHER = 64;
+// Queued frames are copied into one buffer of about this size and written with one TLS write, so a burst pays
+// for an SSL_write and a send per full record (16 KB) rather than per frame.
+constexpr std::size_t COALESCE_BYTES = 4 * 16384;
 // Events one main-thread task hands to the handler before the connection's next task queues up behind the
 // others, so a connection with a long backlog takes turns with the rest instead of holding the thread. A turn
 // also ends once it has handed out this many bytes: large events cost the thread more each.
@@ -634,22 +635,34 @@ private:
         if (!writing_) WriteNext();
     }
 
-    // Everything queued so far (up to MAX_GATHER frames) goes out in one write; the frames stay queued until it ends.
-    // A frame alone goes to TLS straight from its shared buffer; several small ones are gathered into one record.
+    // Everything queued so far (whole frames, up to COALESCE_BYTES) goes out in one write; the frames stay queued
+    // until it ends. A frame alone goes to TLS straight from its shared buffer; several are copied into one buffer,
+    // which TLS cuts into full records.
     void WriteNext() {
         if (writes_.empty()) {
             writing_ = false;
+            // An idle connection keeps no write buffer.
+            std::string().swap(coalesced_);
             if (phase_ == Phase::Closing) StartClose();
             return;
         }
         writing_ = true;
-        inFlight_ = std::min(writes_.size(), MAX_GATHER);
-        gather_.clear();
-        for (std::size_t i = 0; i < inFlight_; ++i) {
-            auto wire = writes_[i]->Wire();
-            gather_.emplace_back(wire.data(), wire.size());
+        std::size_t bytes = writes_.front()->Wire().size();
+        inFlight_ = 1;
+        while (inFlight_ < writes_.size() && bytes + writes_[inFlight_]->Wire().size() <= COALESCE_BYTES) {
+            bytes += writes_[inFlight_++]->Wire().size();
         }
-        asio::async_write(Tls(), gather_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+        asio::const_buffer out;
+        if (inFlight_ == 1) {
+            auto wire = writes_.front()->Wire();
+            out = asio::const_buffer(wire.data(), wire.size());
+        } else {
+            coalesced_.clear();
+            coalesced_.reserve(bytes);
+            for (std::size_t i = 0; i < inFlight_; ++i) coalesced_.append(writes_[i]->Wire());
+            out = asio::const_buffer(coalesced_.data(), coalesced_.size());
+        }
+        asio::async_write(Tls(), out, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
             self->OnWritten(ec);
         });
     }
@@ -778,7 +791,7 @@ private:
     bool readPaused_ = false;  // no read is pending: the inbox was full
     std::deque<Frame> writes_;
     std::size_t inFlight_ = 0;  // frames at the front of writes_ in the current write
-    std::vector<asio::const_buffer> gather_;
+    std::string coalesced_;      // their copy, when the write has more than one
     bool writing_ = false;
     bool awaitingPong_ = false;
     bool closeStarted_ = false;
