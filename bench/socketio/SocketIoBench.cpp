@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -86,8 +87,8 @@ std::set<std::string> TasksNamed(const std::string& name) {
 
 // Counts frames of one kind across connections and wakes the waiting benchmark thread.
 struct Tally {
-    void Add() {
-        if (++count >= target) {
+    void Add(int n = 1) {
+        if ((count += n) >= target) {
             std::lock_guard lock(mutex);
             cv.notify_all();
         }
@@ -173,17 +174,52 @@ public:
     std::function<void(const std::string&)> onOther;
 
 private:
+    // The server's frames are parsed straight from TLS (they are never masked, and these are never fragmented),
+    // so the receivers cost little next to the server they measure; a read's frames are counted at once.
     void Read() {
-        ws_.async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-            if (ec) return;
-            auto frame = beast::buffers_to_string(self->buffer_.data());
-            self->buffer_.consume(self->buffer_.size());
-            if (frame == "2") self->SendMany(std::make_shared<const std::string>("3"), 1);
-            else if (frame == R"(42["done"])") self->done_->Add();
-            else if (frame.rfind(R"(42["news")", 0) == 0) self->news_->Add();
-            else if (self->onOther) self->onOther(frame);
-            self->Read();
-        });
+        if (in_.size() - used_ < READ_SPACE) in_.resize(used_ + READ_SPACE);
+        ws_.next_layer().async_read_some(asio::buffer(in_.data() + used_, in_.size() - used_),
+            [self = shared_from_this()](boost::system::error_code ec, std::size_t bytes) {
+                if (ec) return;
+                self->used_ += bytes;
+                if (self->TakeFrames()) self->Read();
+            });
+    }
+
+    // False once the server's close frame has come.
+    bool TakeFrames() {
+        std::size_t at = 0;
+        int news = 0;
+        bool open = true;
+        for (;;) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(in_.data() + at);
+            const std::size_t left = used_ - at;
+            if (left < 2) break;
+            std::size_t header = 2;
+            std::uint64_t size = bytes[1] & 0x7f;
+            if (size == 126) header = 4;
+            if (size == 127) header = 10;
+            if (left < header) break;
+            if (header > 2) {
+                size = 0;
+                for (std::size_t i = 2; i < header; ++i) size = size << 8 | bytes[i];
+            }
+            if (left < header + size) break;
+            const std::string_view frame(in_.data() + at + header, size);
+            at += header + size;
+            if ((bytes[0] & 0x0f) == 0x8) {
+                open = false;
+                break;
+            }
+            if (frame.substr(0, 9) == R"(42["news")") ++news;
+            else if (frame == "2") SendMany(std::make_shared<const std::string>("3"), 1);
+            else if (frame == R"(42["done"])") done_->Add();
+            else if (onOther) onOther(std::string(frame));
+        }
+        std::memmove(in_.data(), in_.data() + at, used_ - at);
+        used_ -= at;
+        if (news > 0) news_->Add(news);
+        return open;
     }
 
     void WriteNext() {
@@ -200,7 +236,9 @@ private:
     }
 
     websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws_;
-    beast::flat_buffer buffer_;
+    static constexpr std::size_t READ_SPACE = 64 * 1024;
+    std::vector<char> in_;
+    std::size_t used_ = 0;  // bytes of in_ read and not yet taken
     std::deque<std::shared_ptr<const std::string>> writes_;
     bool writing_ = false;
     Tally* done_ = nullptr;

@@ -103,6 +103,39 @@ std::map<std::string, Phase> ReadPhases(bench::ChildProcess& people, double* ope
     return phases;
 }
 
+// One lobby_load child: signed in and waiting once Ready, loading the lobby from Start to Finish.
+class LoadChild {
+public:
+    struct Result {
+        double requests = 0, failures = 0, seconds = 0, p99 = -1;
+        double PerSecond() const { return seconds > 0 ? requests / seconds : 0; }
+    };
+
+    LoadChild(ServerApp& app, const std::filesystem::path& dir, const std::string& kind, int clients,
+              const std::string& prefix)
+        : child_(TP_LOBBY_LOAD, {dir.string(), std::to_string(app.Port()), kind, std::to_string(clients), prefix}) {}
+
+    bool Ready() {
+        auto line = child_.Started() ? child_.ReadLine(120s) : std::nullopt;
+        return line && *line == "READY";
+    }
+    void Start() { child_.WriteLine("go"); }
+    Result Finish() {
+        child_.WriteLine("stop");
+        Result r;
+        while (auto line = child_.ReadLine(60s)) {
+            std::istringstream in(*line);
+            std::string word;
+            if (in >> word >> r.requests >> r.failures >> r.seconds >> r.p99 && word == "RESULT") break;
+        }
+        child_.Wait();
+        return r;
+    }
+
+private:
+    bench::ChildProcess child_;
+};
+
 void TablesWithPeople(benchmark::State& state) {
     const int tables = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -153,19 +186,18 @@ void TablesWithPeople(benchmark::State& state) {
         std::this_thread::sleep_for(PHASE);
         const auto gamesIdle = GamesPlayed(*app);
 
-        // The lobby saturated: half the connections log in (changing the row), half spin.
-        std::atomic<bool> stop{false};
-        LobbyLoad logins(target, LobbyLoad::Kind::Logins, API_CLIENTS / 2, "busy-login");
-        LobbyLoad spins(target, LobbyLoad::Kind::Spins, API_CLIENTS / 2, "busy-spin");
-        if (!spins.Prepare(&error)) return state.SkipWithError(error.c_str());
+        // The lobby saturated: half the connections log in (changing the row), half spin. The load runs in
+        // processes of its own, so its clients take no cores from the server's process.
+        LoadChild logins(*app, dir, "logins", API_CLIENTS / 2, "busy-login");
+        LoadChild spins(*app, dir, "spins", API_CLIENTS / 2, "busy-spin");
+        if (!logins.Ready() || !spins.Ready()) return state.SkipWithError("lobby_load did not get ready");
         crowd.WriteLine("busy");
-        auto loginRun = std::async(std::launch::async, [&] { return logins.Run(INT64_MAX, &stop); });
-        auto spinRun = std::async(std::launch::async, [&] { return spins.Run(INT64_MAX, &stop); });
+        logins.Start();
+        spins.Start();
         std::this_thread::sleep_for(PHASE);
         crowd.WriteLine("");
-        stop = true;
-        auto loginResult = loginRun.get();
-        auto spinResult = spinRun.get();
+        const auto loginResult = logins.Finish();
+        const auto spinResult = spins.Finish();
         const auto gamesBusy = GamesPlayed(*app);
         crowd.CloseInput();
         double openAtEnd = -1;
@@ -188,9 +220,9 @@ void TablesWithPeople(benchmark::State& state) {
         state.counters["busy_games_per_s"] = static_cast<double>(gamesBusy - gamesIdle) / seconds;
         state.counters["busy_api_logins_per_s"] = loginResult.PerSecond();
         state.counters["busy_api_spins_per_s"] = spinResult.PerSecond();
-        state.counters["busy_api_login_p99_ms"] = loginResult.Percentile(0.99);
-        state.counters["busy_api_spin_p99_ms"] = spinResult.Percentile(0.99);
-        state.counters["busy_api_failures"] = static_cast<double>(loginResult.failures + spinResult.failures);
+        state.counters["busy_api_login_p99_ms"] = loginResult.p99;
+        state.counters["busy_api_spin_p99_ms"] = spinResult.p99;
+        state.counters["busy_api_failures"] = loginResult.failures + spinResult.failures;
         app->Stop();
         app.reset();
     }

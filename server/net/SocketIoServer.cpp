@@ -117,6 +117,23 @@ struct Core {
 
 class Connection;
 
+// Connections given frames by other threads, waiting for their network thread. The first of a burst posts one
+// task that hands each its frames, so a broadcast wakes a network thread once rather than once per receiver.
+struct Outbox {
+    explicit Outbox(Executor executor) : executor(std::move(executor)) {}
+
+    void Add(std::shared_ptr<Connection> connection);
+    void Flush();  // network thread
+    // Lets go of the connections still waiting, once no network thread runs.
+    void Clear();
+
+    Executor executor;
+    std::mutex mutex;  // guards ready and scheduled
+    std::vector<std::shared_ptr<Connection>> ready;
+    bool scheduled = false;
+    std::vector<std::shared_ptr<Connection>> flushing;  // network thread: ready as last taken, kept for its capacity
+};
+
 // What a connection hands to the main thread, kept in order. The network thread gathers what one read brings and
 // hands it over with one lock, and one queued task delivers everything gathered so far, so a burst of events costs
 // one main-thread task rather than one each. The network thread only checks an event; its JSON is parsed on the
@@ -213,12 +230,14 @@ struct Shared {
     std::mutex mutex;  // guards the two maps below
     std::unordered_map<std::string, std::size_t> perAddress;
     std::unordered_map<const Connection*, std::weak_ptr<Connection>> live;
+    std::vector<std::unique_ptr<Outbox>> outboxes;  // one per network thread, set before the first connection
 };
 
 class Connection : public SocketIoTransport, public std::enable_shared_from_this<Connection> {
 public:
-    Connection(Socket&& socket, std::shared_ptr<Shared> shared, std::string address)
+    Connection(Socket&& socket, std::shared_ptr<Shared> shared, Outbox& outbox, std::string address)
         : shared_(std::move(shared)),
+          outbox_(outbox),
           address_(std::move(address)),
           ws_(TcpStream(std::move(socket)), shared_->tls),
           heartbeat_(ws_.get_executor()),
@@ -249,7 +268,7 @@ public:
             [self = shared_from_this()](boost::system::error_code ec) { self->OnTls(ec); });
     }
 
-    // Frames from other threads wait in sent_ and reach the network thread in one task per burst, so a broadcast
+    // Frames from other threads wait in sent_ and reach the network thread through its outbox, so a broadcast
     // costs each receiver a lock and an append rather than a task of its own.
     void Send(Frame frame) override {
         if (!Reserve(frame->Wire().size())) return;
@@ -259,7 +278,25 @@ public:
             if (sendScheduled_) return;
             sendScheduled_ = true;
         }
-        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->TakeSent(); });
+        outbox_.Add(shared_from_this());
+    }
+
+    // Network thread: the frames other threads have sent since the last call go into the write queue.
+    void TakeSent() {
+        {
+            std::lock_guard lock(sentMutex_);
+            taken_.swap(sent_);
+            sendScheduled_ = false;
+        }
+        for (auto& frame : taken_) {
+            if (Open()) {
+                writes_.push_back(std::move(frame));
+            } else {
+                unsentBytes_ -= frame->Wire().size();
+            }
+        }
+        taken_.clear();
+        if (!writing_) WriteNext();
     }
 
     void Close() override {
@@ -606,23 +643,6 @@ private:
         return false;
     }
 
-    void TakeSent() {
-        {
-            std::lock_guard lock(sentMutex_);
-            taken_.swap(sent_);
-            sendScheduled_ = false;
-        }
-        for (auto& frame : taken_) {
-            if (Open()) {
-                writes_.push_back(std::move(frame));
-            } else {
-                unsentBytes_ -= frame->Wire().size();
-            }
-        }
-        taken_.clear();
-        if (!writing_) WriteNext();
-    }
-
     // A frame of the connection's own (open packet, connect answer, ping).
     void Queue(Frame frame) {
         if (!Open() || !Reserve(frame->Wire().size())) return;
@@ -772,6 +792,7 @@ private:
     }
 
     std::shared_ptr<Shared> shared_;
+    Outbox& outbox_;  // of this connection's network thread; Shared owns it
     std::string address_;
     websocket::stream<beast::ssl_stream<TcpStream>> ws_;
     Timer heartbeat_;
@@ -806,6 +827,35 @@ private:
     std::shared_ptr<SocketIoSession> session_;
 };
 
+void Outbox::Add(std::shared_ptr<Connection> connection) {
+    {
+        std::lock_guard lock(mutex);
+        ready.push_back(std::move(connection));
+        if (scheduled) return;
+        scheduled = true;
+    }
+    asio::post(executor, [this] { Flush(); });
+}
+
+void Outbox::Flush() {
+    {
+        std::lock_guard lock(mutex);
+        flushing.swap(ready);
+        scheduled = false;
+    }
+    for (auto& connection : flushing) connection->TakeSent();
+    flushing.clear();
+}
+
+void Outbox::Clear() {
+    std::vector<std::shared_ptr<Connection>> left;
+    {
+        std::lock_guard lock(mutex);
+        left.swap(ready);
+    }
+    flushing.clear();
+}
+
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
     Listener(std::vector<std::unique_ptr<asio::io_context>>& contexts, std::shared_ptr<Shared> shared)
@@ -834,11 +884,11 @@ public:
 
     void Accept() {
         // New connections are dealt round-robin over the network threads.
-        auto& context = *contexts_[next_++ % contexts_.size()];
-        acceptor_.async_accept(context.get_executor(),
-            [self = shared_from_this()](boost::system::error_code ec, Socket socket) {
+        const std::size_t thread = next_++ % contexts_.size();
+        acceptor_.async_accept(contexts_[thread]->get_executor(),
+            [self = shared_from_this(), thread](boost::system::error_code ec, Socket socket) {
                 if (ec == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
-                if (!ec) self->Admit(std::move(socket));
+                if (!ec) self->Admit(std::move(socket), *self->shared_->outboxes[thread]);
                 self->Accept();
             });
     }
@@ -851,7 +901,7 @@ public:
     }
 
 private:
-    void Admit(Socket socket) {
+    void Admit(Socket socket, Outbox& outbox) {
         boost::system::error_code ec;
         auto remote = socket.remote_endpoint(ec);
         if (ec) return;
@@ -859,7 +909,7 @@ private:
         if (!shared_->AcquireAddress(address)) return;  // the socket closes as it goes out of scope
         // Game events are small and latency-bound: no waiting to coalesce them.
         socket.set_option(tcp::no_delay(true), ec);
-        std::make_shared<Connection>(std::move(socket), shared_, address)->Run();
+        std::make_shared<Connection>(std::move(socket), shared_, outbox, address)->Run();
     }
 
     std::vector<std::unique_ptr<asio::io_context>>& contexts_;
@@ -924,6 +974,7 @@ struct SocketIoServer::Impl {
         for (auto& thread : threads) thread.join();
         threads.clear();
         listeners.clear();
+        for (auto& outbox : shared->outboxes) outbox->Clear();
     }
 
     std::shared_ptr<Core> core;
@@ -961,6 +1012,7 @@ std::uint16_t SocketIoServer::Start(const std::vector<std::string>& addresses, s
     for (std::size_t i = 0; i < count; ++i) {
         impl_->contexts.push_back(std::make_unique<asio::io_context>(1));
         impl_->guards.push_back(asio::make_work_guard(*impl_->contexts.back()));
+        impl_->shared->outboxes.push_back(std::make_unique<Outbox>(impl_->contexts.back()->get_executor()));
     }
     std::vector<std::shared_ptr<Listener>> listeners;
     std::uint16_t bound = port;
@@ -974,6 +1026,7 @@ std::uint16_t SocketIoServer::Start(const std::vector<std::string>& addresses, s
     if (bound == 0) {
         listeners.clear();
         impl_->guards.clear();
+        impl_->shared->outboxes.clear();
         impl_->contexts.clear();
         return 0;
     }
