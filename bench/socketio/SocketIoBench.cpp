@@ -1,8 +1,11 @@
 // Our Socket.IO server against the npm socket.io server, doing the same work on loopback over TLS, driven by the
 // same load client: events per second over one connection, and one 2 KB event broadcast to 1,000 connections,
-// ours with one network thread and with one per core (npm runs on one). Each broadcast entry reports the CPU the
-// server spent (its own threads; the npm process) as cores and deliveries per CPU second; the last entry reports
-// ours divided by npm's, in throughput and per CPU second.
+// ours with one network thread and with one per core (npm runs on one). The broadcast runs one at a time (each
+// receiver has one frame to write) and in bursts of 16 asked for at once (each has several: the case of a busy
+// table). Each broadcast entry reports the CPU the server spent (its own threads; the npm process) as cores and
+// deliveries per CPU second; the last entry reports ours divided by npm's, in throughput and per CPU second. The
+// receivers run in this process on 8 threads ("tp-load") and cost more than either server: on a loaded machine
+// they, not the server, can set the pace of the entries with every core.
 
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/net/SocketIoPacket.h"

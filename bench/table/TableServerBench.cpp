@@ -4,7 +4,8 @@
 // its connections do not count against the server's open files) that joins the table, reads every message and
 // stakes at each turn. The figure is the time from a person's stake to its broadcast reaching that person, first
 // with the lobby idle, then with the lobby saturated by durable writes (64 TLS connections of logins that change
-// the row and slots spins). On the shared 15-core development machine, before the lobby and the tables were
+// the row and slots spins, from two lobby_load processes, so that the load's own clients do not run in the
+// server's process). On the shared 15-core development machine, before the lobby and the tables were
 // parted: 1,000 tables p99 1.9 ms idle, 44 ms saturated; 10,000 tables p99 0.42-0.51 s idle, 0.40-0.43 s
 // saturated, with about 20,000 samples a phase (the tables' once-a-second bot top-up scanned every table for every
 // bot). With seats, room and reservations indexed and the tick's checks in slices: 1,000 tables p99 1.6 ms idle,
