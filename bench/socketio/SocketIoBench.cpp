@@ -292,8 +292,10 @@ struct OurServer {
         mainLoop = std::thread([this] {
             mainTask = std::to_string(syscall(SYS_gettid));
             pthread_setname_np(pthread_self(), "tp-main");
+            // Idle, it looks for work as often as the server's queue pump does: a tighter poll would bill the
+            // server for waking up rather than for the broadcast.
             while (!stop) {
-                if (queue.Drain() == 0) std::this_thread::sleep_for(20us);
+                if (queue.Drain() == 0) std::this_thread::sleep_for(250us);
             }
         });
         // The network threads name themselves as they start.

@@ -60,6 +60,8 @@ constexpr char NETWORK_THREAD_NAME[] = "tp-socketio";
 // Queued frames are copied into one buffer of about this size and written with one TLS write, so a burst pays
 // for an SSL_write and a send per full record (16 KB) rather than per frame.
 constexpr std::size_t COALESCE_BYTES = 4 * 16384;
+// Idle write buffers a network thread keeps for reuse (4 MB at most).
+constexpr std::size_t MAX_SPARE_BUFFERS = 64;
 // Events one main-thread task hands to the handler before the connection's next task queues up behind the
 // others, so a connection with a long backlog takes turns with the rest instead of holding the thread. A turn
 // also ends once it has handed out this many bytes: large events cost the thread more each.
@@ -132,6 +134,9 @@ struct Outbox {
     std::vector<std::shared_ptr<Connection>> ready;
     bool scheduled = false;
     std::vector<std::shared_ptr<Connection>> flushing;  // network thread: ready as last taken, kept for its capacity
+    // Network thread: write buffers of connections gone idle, for the next to coalesce, so a burst to many
+    // receivers does not allocate (and fault in) a fresh buffer for each.
+    std::vector<std::string> spareBuffers;
 };
 
 // What a connection hands to the main thread, kept in order. The network thread gathers what one read brings and
@@ -661,8 +666,12 @@ private:
     void WriteNext() {
         if (writes_.empty()) {
             writing_ = false;
-            // An idle connection keeps no write buffer.
-            std::string().swap(coalesced_);
+            // An idle connection keeps no write buffer: its network thread keeps a few for the next burst.
+            if (coalesced_.capacity() > 0) {
+                auto& spare = outbox_.spareBuffers;
+                if (spare.size() < MAX_SPARE_BUFFERS) spare.push_back(std::move(coalesced_));
+                coalesced_ = std::string();
+            }
             if (phase_ == Phase::Closing) StartClose();
             return;
         }
@@ -677,8 +686,13 @@ private:
             auto wire = writes_.front()->Wire();
             out = asio::const_buffer(wire.data(), wire.size());
         } else {
+            auto& spare = outbox_.spareBuffers;
+            if (coalesced_.capacity() == 0 && !spare.empty()) {
+                coalesced_ = std::move(spare.back());
+                spare.pop_back();
+            }
             coalesced_.clear();
-            coalesced_.reserve(bytes);
+            coalesced_.reserve(COALESCE_BYTES);
             for (std::size_t i = 0; i < inFlight_; ++i) coalesced_.append(writes_[i]->Wire());
             out = asio::const_buffer(coalesced_.data(), coalesced_.size());
         }
