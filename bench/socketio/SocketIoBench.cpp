@@ -5,7 +5,9 @@
 // table). Each broadcast entry reports the CPU the server spent (its own threads; the npm process) as cores and
 // deliveries per CPU second; the last entry reports ours divided by npm's, in throughput and per CPU second. The
 // receivers run in this process on 8 threads ("tp-load") and cost more than either server: on a loaded machine
-// they, not the server, can set the pace of the entries with every core.
+// they, not the server, can set the pace of the entries with every core. On the shared 15-core machine, per server
+// CPU second, ours over npm's: about 1.15-1.3 one at a time with one thread, 0.75-0.95 with every core; 0.9-1.1
+// in bursts with one thread. Most of a delivery's cost is the kernel's loopback TCP and OpenSSL, paid alike.
 
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/net/SocketIoPacket.h"

@@ -10,7 +10,10 @@
 // saturated, with about 20,000 samples a phase (the tables' once-a-second bot top-up scanned every table for every
 // bot). With seats, room and reservations indexed and the tick's checks in slices: 1,000 tables p99 1.6 ms idle,
 // 1.7-2.4 ms saturated; 10,000 tables p99 3.3 ms idle, 5.3-5.8 ms saturated (26,000 and 30,600 samples), where the
-// lobby's requests take most of the shared logic thread.
+// lobby's requests take most of the shared logic thread. With the load's clients moved out of the server's process
+// and the tables thread's own work in 64 slices: 10,000 tables p99 4.3-5.7 ms idle, 6.8-10.1 ms saturated (each
+// slice's database reads took milliseconds while the lobby wrote); in 512 slices: 2.8-3.1 ms idle, 3.1-7.3 ms
+// saturated (median 5.0), 26,000 and 30,700 samples a phase, with other work on the machine (load 5-12).
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
         std::cerr << "KIND is logins or spins\n";
         return 2;
     }
-    const LobbyLoad::Target target{static_cast<std::uint16_t>(std::stoi(argv[2])), folder / "ca.crt",
-                                   config->aesKey, config->aesIv};
+    const LobbyLoad::Target target{static_cast<std::uint16_t>(std::stoi(argv[2])), folder / "ca.crt", config->aesKey,
+                                   config->aesIv};
     LobbyLoad load(target, kind == "logins" ? LobbyLoad::Kind::Logins : LobbyLoad::Kind::Spins, std::stoi(argv[4]),
                    argv[5]);
     std::string error;
