@@ -1,8 +1,13 @@
 // Our Socket.IO server against the npm socket.io server, doing the same work on loopback over TLS, driven by the
 // same load client: events per second over one connection, and one 2 KB event broadcast to 1,000 connections,
-// ours with one network thread and with one per core (npm runs on one). Each broadcast entry reports the CPU the
-// server spent (its own threads; the npm process) as cores and deliveries per CPU second; the last entry reports
-// ours divided by npm's, in throughput and per CPU second.
+// ours with one network thread and with one per core (npm runs on one). The broadcast runs one at a time (each
+// receiver has one frame to write) and in bursts of 16 asked for at once (each has several: the case of a busy
+// table). Each broadcast entry reports the CPU the server spent (its own threads; the npm process) as cores and
+// deliveries per CPU second; the last entry reports ours divided by npm's, in throughput and per CPU second. The
+// receivers run in this process on 8 threads ("tp-load") and cost more than either server: on a loaded machine
+// they, not the server, can set the pace of the entries with every core. On the shared 15-core machine, per server
+// CPU second, ours over npm's: about 1.15-1.3 one at a time with one thread, 0.75-0.95 with every core; 0.9-1.1
+// in bursts with one thread. Most of a delivery's cost is the kernel's loopback TCP and OpenSSL, paid alike.
 
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/net/SocketIoPacket.h"
@@ -32,6 +37,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +57,9 @@ using namespace std::chrono_literals;
 
 constexpr int EVENTS_PER_BATCH = 10000;
 constexpr int BROADCAST_CONNECTIONS = 1000;
+// Broadcasts asked for back to back in the burst entries, as a busy table sends several events in a row: each
+// receiver then has several frames waiting at once.
+constexpr int BURST = 16;
 
 enum class Target { Ours, Npm };
 constexpr int ALL_THREADS = 0;  // one network thread per core
@@ -83,8 +92,8 @@ std::set<std::string> TasksNamed(const std::string& name) {
 
 // Counts frames of one kind across connections and wakes the waiting benchmark thread.
 struct Tally {
-    void Add() {
-        if (++count >= target) {
+    void Add(int n = 1) {
+        if ((count += n) >= target) {
             std::lock_guard lock(mutex);
             cv.notify_all();
         }
@@ -170,17 +179,52 @@ public:
     std::function<void(const std::string&)> onOther;
 
 private:
+    // The server's frames are parsed straight from TLS (they are never masked, and these are never fragmented),
+    // so the receivers cost little next to the server they measure; a read's frames are counted at once.
     void Read() {
-        ws_.async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-            if (ec) return;
-            auto frame = beast::buffers_to_string(self->buffer_.data());
-            self->buffer_.consume(self->buffer_.size());
-            if (frame == "2") self->SendMany(std::make_shared<const std::string>("3"), 1);
-            else if (frame == R"(42["done"])") self->done_->Add();
-            else if (frame.rfind(R"(42["news")", 0) == 0) self->news_->Add();
-            else if (self->onOther) self->onOther(frame);
-            self->Read();
-        });
+        if (in_.size() - used_ < READ_SPACE) in_.resize(used_ + READ_SPACE);
+        ws_.next_layer().async_read_some(asio::buffer(in_.data() + used_, in_.size() - used_),
+            [self = shared_from_this()](boost::system::error_code ec, std::size_t bytes) {
+                if (ec) return;
+                self->used_ += bytes;
+                if (self->TakeFrames()) self->Read();
+            });
+    }
+
+    // False once the server's close frame has come.
+    bool TakeFrames() {
+        std::size_t at = 0;
+        int news = 0;
+        bool open = true;
+        for (;;) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(in_.data() + at);
+            const std::size_t left = used_ - at;
+            if (left < 2) break;
+            std::size_t header = 2;
+            std::uint64_t size = bytes[1] & 0x7f;
+            if (size == 126) header = 4;
+            if (size == 127) header = 10;
+            if (left < header) break;
+            if (header > 2) {
+                size = 0;
+                for (std::size_t i = 2; i < header; ++i) size = size << 8 | bytes[i];
+            }
+            if (left < header + size) break;
+            const std::string_view frame(in_.data() + at + header, size);
+            at += header + size;
+            if ((bytes[0] & 0x0f) == 0x8) {
+                open = false;
+                break;
+            }
+            if (frame.substr(0, 9) == R"(42["news")") ++news;
+            else if (frame == "2") SendMany(std::make_shared<const std::string>("3"), 1);
+            else if (frame == R"(42["done"])") done_->Add();
+            else if (onOther) onOther(std::string(frame));
+        }
+        std::memmove(in_.data(), in_.data() + at, used_ - at);
+        used_ -= at;
+        if (news > 0) news_->Add(news);
+        return open;
     }
 
     void WriteNext() {
@@ -197,7 +241,9 @@ private:
     }
 
     websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws_;
-    beast::flat_buffer buffer_;
+    static constexpr std::size_t READ_SPACE = 64 * 1024;
+    std::vector<char> in_;
+    std::size_t used_ = 0;  // bytes of in_ read and not yet taken
     std::deque<std::shared_ptr<const std::string>> writes_;
     bool writing_ = false;
     Tally* done_ = nullptr;
@@ -247,8 +293,11 @@ struct OurServer {
         port = server->Start("127.0.0.1", 0);
         mainLoop = std::thread([this] {
             mainTask = std::to_string(syscall(SYS_gettid));
+            pthread_setname_np(pthread_self(), "tp-main");
+            // Idle, it looks for work as often as the server's queue pump does: a tighter poll would bill the
+            // server for waking up rather than for the broadcast.
             while (!stop) {
-                if (queue.Drain() == 0) std::this_thread::sleep_for(20us);
+                if (queue.Drain() == 0) std::this_thread::sleep_for(250us);
             }
         });
         // The network threads name themselves as they start.
@@ -341,7 +390,12 @@ private:
         folder_ = tls_.WriteFiles("tp-socketio-bench");
         clientTls_.add_certificate_authority(asio::buffer(tls_.CaPem()));
         clientTls_.set_verify_mode(ssl::verify_peer);
-        for (int i = 0; i < 8; ++i) loadThreads_.emplace_back([this] { loadIoc_.run(); });
+        for (int i = 0; i < 8; ++i) {
+            loadThreads_.emplace_back([this] {
+                pthread_setname_np(pthread_self(), "tp-load");
+                loadIoc_.run();
+            });
+        }
 
         npm_ = std::make_unique<tp::test::NodeProcess>(
             std::string(TP_SOURCE_DIR) + "/bench/socketio/bench_server.js",
@@ -426,7 +480,8 @@ void EventsOverOneConnection(benchmark::State& state, Target target) {
     connection->Close();
 }
 
-void BroadcastTo1000(benchmark::State& state, Target target, int threads) {
+// One "go" after another, each waiting for the last: or, with burst > 1, that many asked for at once.
+void BroadcastTo1000(benchmark::State& state, Target target, int threads, int burst = 1) {
     auto& world = World::Get();
     const auto& crowd = world.Crowd(target, threads);
     if (crowd.size() < BROADCAST_CONNECTIONS) return state.SkipWithError("could not open 1000 connections");
@@ -435,14 +490,15 @@ void BroadcastTo1000(benchmark::State& state, Target target, int threads) {
     const double cpuBefore = world.ServerCpu(target, threads);
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        world.News().Reset(BROADCAST_CONNECTIONS);
-        crowd.front()->SendMany(go, 1);
-        if (!world.News().Wait(BROADCAST_CONNECTIONS)) return state.SkipWithError("broadcast incomplete");
-        deliveries += BROADCAST_CONNECTIONS;
+        world.News().Reset(burst * BROADCAST_CONNECTIONS);
+        crowd.front()->SendMany(go, burst);
+        if (!world.News().Wait(burst * BROADCAST_CONNECTIONS)) return state.SkipWithError("broadcast incomplete");
+        deliveries += burst * BROADCAST_CONNECTIONS;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = world.ServerCpu(target, threads) - cpuBefore;
-    const std::string key = std::string(Name(target)) + (target == Target::Ours ? "/" + std::to_string(threads) : "");
+    const std::string key = std::string(burst > 1 ? "burst/" : "") + Name(target) +
+                            (target == Target::Ours ? "/" + std::to_string(threads) : "");
     world.Results()["broadcast/" + key] = deliveries / seconds;
     world.Results()["broadcast_cpu/" + key] = cpu > 0 ? deliveries / cpu : 0;
     state.counters["deliveries_per_s"] =
@@ -465,6 +521,8 @@ void Ratio(benchmark::State& state) {
     ratio("broadcast_all_threads_ours_over_npm", "broadcast/ours/0", "broadcast/npm");
     ratio("broadcast_per_cpu_1_thread_ours_over_npm", "broadcast_cpu/ours/1", "broadcast_cpu/npm");
     ratio("broadcast_per_cpu_all_threads_ours_over_npm", "broadcast_cpu/ours/0", "broadcast_cpu/npm");
+    ratio("burst_per_cpu_1_thread_ours_over_npm", "broadcast_cpu/burst/ours/1", "broadcast_cpu/burst/npm");
+    ratio("burst_per_cpu_all_threads_ours_over_npm", "broadcast_cpu/burst/ours/0", "broadcast_cpu/burst/npm");
 }
 
 BENCHMARK_CAPTURE(EventsOverOneConnection, ours, Target::Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -474,6 +532,13 @@ BENCHMARK_CAPTURE(BroadcastTo1000, ours_all_threads, Target::Ours, ALL_THREADS)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BroadcastTo1000, npm, Target::Npm, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BroadcastTo1000, burst_ours_1_thread, Target::Ours, 1, BURST)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BroadcastTo1000, burst_ours_all_threads, Target::Ours, ALL_THREADS, BURST)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BroadcastTo1000, burst_npm, Target::Npm, 1, BURST)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Ratio)->Iterations(1);
 
 }  // namespace

@@ -4,12 +4,16 @@
 // its connections do not count against the server's open files) that joins the table, reads every message and
 // stakes at each turn. The figure is the time from a person's stake to its broadcast reaching that person, first
 // with the lobby idle, then with the lobby saturated by durable writes (64 TLS connections of logins that change
-// the row and slots spins). On the shared 15-core development machine, before the lobby and the tables were
+// the row and slots spins, from two lobby_load processes, so that the load's own clients do not run in the
+// server's process). On the shared 15-core development machine, before the lobby and the tables were
 // parted: 1,000 tables p99 1.9 ms idle, 44 ms saturated; 10,000 tables p99 0.42-0.51 s idle, 0.40-0.43 s
 // saturated, with about 20,000 samples a phase (the tables' once-a-second bot top-up scanned every table for every
 // bot). With seats, room and reservations indexed and the tick's checks in slices: 1,000 tables p99 1.6 ms idle,
 // 1.7-2.4 ms saturated; 10,000 tables p99 3.3 ms idle, 5.3-5.8 ms saturated (26,000 and 30,600 samples), where the
-// lobby's requests take most of the shared logic thread.
+// lobby's requests take most of the shared logic thread. With the load's clients moved out of the server's process
+// and the tables thread's own work in 64 slices: 10,000 tables p99 4.3-5.7 ms idle, 6.8-10.1 ms saturated (each
+// slice's database reads took milliseconds while the lobby wrote); in 512 slices: 2.8-3.1 ms idle, 3.1-7.3 ms
+// saturated (median 5.0), 26,000 and 30,700 samples a phase, with other work on the machine (load 5-12).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -103,6 +107,39 @@ std::map<std::string, Phase> ReadPhases(bench::ChildProcess& people, double* ope
     return phases;
 }
 
+// One lobby_load child: signed in and waiting once Ready, loading the lobby from Start to Finish.
+class LoadChild {
+public:
+    struct Result {
+        double requests = 0, failures = 0, seconds = 0, p99 = -1;
+        double PerSecond() const { return seconds > 0 ? requests / seconds : 0; }
+    };
+
+    LoadChild(ServerApp& app, const std::filesystem::path& dir, const std::string& kind, int clients,
+              const std::string& prefix)
+        : child_(TP_LOBBY_LOAD, {dir.string(), std::to_string(app.Port()), kind, std::to_string(clients), prefix}) {}
+
+    bool Ready() {
+        auto line = child_.Started() ? child_.ReadLine(120s) : std::nullopt;
+        return line && *line == "READY";
+    }
+    void Start() { child_.WriteLine("go"); }
+    Result Finish() {
+        child_.WriteLine("stop");
+        Result r;
+        while (auto line = child_.ReadLine(60s)) {
+            std::istringstream in(*line);
+            std::string word;
+            if (in >> word >> r.requests >> r.failures >> r.seconds >> r.p99 && word == "RESULT") break;
+        }
+        child_.Wait();
+        return r;
+    }
+
+private:
+    bench::ChildProcess child_;
+};
+
 void TablesWithPeople(benchmark::State& state) {
     const int tables = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -153,19 +190,18 @@ void TablesWithPeople(benchmark::State& state) {
         std::this_thread::sleep_for(PHASE);
         const auto gamesIdle = GamesPlayed(*app);
 
-        // The lobby saturated: half the connections log in (changing the row), half spin.
-        std::atomic<bool> stop{false};
-        LobbyLoad logins(target, LobbyLoad::Kind::Logins, API_CLIENTS / 2, "busy-login");
-        LobbyLoad spins(target, LobbyLoad::Kind::Spins, API_CLIENTS / 2, "busy-spin");
-        if (!spins.Prepare(&error)) return state.SkipWithError(error.c_str());
+        // The lobby saturated: half the connections log in (changing the row), half spin. The load runs in
+        // processes of its own, so its clients take no cores from the server's process.
+        LoadChild logins(*app, dir, "logins", API_CLIENTS / 2, "busy-login");
+        LoadChild spins(*app, dir, "spins", API_CLIENTS / 2, "busy-spin");
+        if (!logins.Ready() || !spins.Ready()) return state.SkipWithError("lobby_load did not get ready");
         crowd.WriteLine("busy");
-        auto loginRun = std::async(std::launch::async, [&] { return logins.Run(INT64_MAX, &stop); });
-        auto spinRun = std::async(std::launch::async, [&] { return spins.Run(INT64_MAX, &stop); });
+        logins.Start();
+        spins.Start();
         std::this_thread::sleep_for(PHASE);
         crowd.WriteLine("");
-        stop = true;
-        auto loginResult = loginRun.get();
-        auto spinResult = spinRun.get();
+        const auto loginResult = logins.Finish();
+        const auto spinResult = spins.Finish();
         const auto gamesBusy = GamesPlayed(*app);
         crowd.CloseInput();
         double openAtEnd = -1;
@@ -188,9 +224,9 @@ void TablesWithPeople(benchmark::State& state) {
         state.counters["busy_games_per_s"] = static_cast<double>(gamesBusy - gamesIdle) / seconds;
         state.counters["busy_api_logins_per_s"] = loginResult.PerSecond();
         state.counters["busy_api_spins_per_s"] = spinResult.PerSecond();
-        state.counters["busy_api_login_p99_ms"] = loginResult.Percentile(0.99);
-        state.counters["busy_api_spin_p99_ms"] = spinResult.Percentile(0.99);
-        state.counters["busy_api_failures"] = static_cast<double>(loginResult.failures + spinResult.failures);
+        state.counters["busy_api_login_p99_ms"] = loginResult.p99;
+        state.counters["busy_api_spin_p99_ms"] = spinResult.p99;
+        state.counters["busy_api_failures"] = loginResult.failures + spinResult.failures;
         app->Stop();
         app.reset();
     }

@@ -1,5 +1,6 @@
 #include "server/api/HttpsServer.h"
 
+#include <pthread.h>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
@@ -411,7 +412,11 @@ std::unique_ptr<HttpsServer> HttpsServer::Start(const Options& options, Handler 
     }
 
     for (auto& acceptor : impl->acceptors) impl->Accept(acceptor);
-    for (int i = 0; i < std::max(1, options.threads); ++i) impl->threads.emplace_back([impl = impl.get()] { impl->context.run(); });
+    for (int i = 0; i < std::max(1, options.threads); ++i) impl->threads.emplace_back([impl = impl.get()] {
+            // Named, so a profile of the process tells the lobby's network threads apart.
+            pthread_setname_np(pthread_self(), "tp-https");
+            impl->context.run();
+        });
     return std::unique_ptr<HttpsServer>(new HttpsServer(impl));
 }
 

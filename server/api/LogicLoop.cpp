@@ -1,5 +1,6 @@
 #include "server/api/LogicLoop.h"
 
+#include <pthread.h>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -36,8 +37,11 @@ void LogicLoop::Stop() {
     impl_->context.stop();
 }
 
-void LogicLoop::RunInBackground() {
-    impl_->thread = std::thread([this] { Run(); });
+void LogicLoop::RunInBackground(const char* threadName) {
+    impl_->thread = std::thread([this, threadName] {
+        pthread_setname_np(pthread_self(), threadName);
+        Run();
+    });
 }
 
 void LogicLoop::StopOnSignals(Task onSignal) {

@@ -18,8 +18,8 @@ public:
     void Post(Task task);  // safe from any thread
     void Run();            // runs tasks on the calling thread until Stop
     void Stop();           // safe from any thread (signal handlers excepted)
-    // Runs Run on an own thread (tests and tools); the destructor stops and joins it.
-    void RunInBackground();
+    // Runs Run on an own thread of that name (tests and tools); the destructor stops and joins it.
+    void RunInBackground(const char* threadName = "tp-logic");
 
     // Runs `onSignal` on the logic thread when the process gets SIGINT or SIGTERM.
     void StopOnSignals(Task onSignal);

@@ -326,7 +326,7 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, con
     impl->tick = impl->timers->After(TICK_SECONDS, [self] { self->Tick(); });
     impl->lobby = std::make_unique<PostedTableDirectory>(*impl->directory, logic);
     log.Write("tables listening on " + config.ListenUrls("wss", impl->port));
-    logic.RunInBackground();
+    logic.RunInBackground("tp-tables");
     return std::unique_ptr<TableServer>(new TableServer(std::move(impl)));
 }
 

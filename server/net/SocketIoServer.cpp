@@ -57,8 +57,11 @@ constexpr std::size_t MAX_REQUEST_HEADER = 8192;
 // One TLS record's worth of plaintext per read; a burst of small frames arrives many to a read.
 constexpr std::size_t READ_CHUNK = 16384;
 constexpr char NETWORK_THREAD_NAME[] = "tp-socketio";
-// Queued frames that go out in one gathered write.
-constexpr std::size_t MAX_GATHER = 64;
+// Queued frames are copied into one buffer of about this size and written with one TLS write, so a burst pays
+// for an SSL_write and a send per full record (16 KB) rather than per frame.
+constexpr std::size_t COALESCE_BYTES = 4 * 16384;
+// Idle write buffers a network thread keeps for reuse (4 MB at most).
+constexpr std::size_t MAX_SPARE_BUFFERS = 64;
 // Events one main-thread task hands to the handler before the connection's next task queues up behind the
 // others, so a connection with a long backlog takes turns with the rest instead of holding the thread. A turn
 // also ends once it has handed out this many bytes: large events cost the thread more each.
@@ -115,6 +118,26 @@ struct Core {
 };
 
 class Connection;
+
+// Connections given frames by other threads, waiting for their network thread. The first of a burst posts one
+// task that hands each its frames, so a broadcast wakes a network thread once rather than once per receiver.
+struct Outbox {
+    explicit Outbox(Executor executor) : executor(std::move(executor)) {}
+
+    void Add(std::shared_ptr<Connection> connection);
+    void Flush();  // network thread
+    // Lets go of the connections still waiting, once no network thread runs.
+    void Clear();
+
+    Executor executor;
+    std::mutex mutex;  // guards ready and scheduled
+    std::vector<std::shared_ptr<Connection>> ready;
+    bool scheduled = false;
+    std::vector<std::shared_ptr<Connection>> flushing;  // network thread: ready as last taken, kept for its capacity
+    // Network thread: write buffers of connections gone idle, for the next to coalesce, so a burst to many
+    // receivers does not allocate (and fault in) a fresh buffer for each.
+    std::vector<std::string> spareBuffers;
+};
 
 // What a connection hands to the main thread, kept in order. The network thread gathers what one read brings and
 // hands it over with one lock, and one queued task delivers everything gathered so far, so a burst of events costs
@@ -212,12 +235,14 @@ struct Shared {
     std::mutex mutex;  // guards the two maps below
     std::unordered_map<std::string, std::size_t> perAddress;
     std::unordered_map<const Connection*, std::weak_ptr<Connection>> live;
+    std::vector<std::unique_ptr<Outbox>> outboxes;  // one per network thread, set before the first connection
 };
 
 class Connection : public SocketIoTransport, public std::enable_shared_from_this<Connection> {
 public:
-    Connection(Socket&& socket, std::shared_ptr<Shared> shared, std::string address)
+    Connection(Socket&& socket, std::shared_ptr<Shared> shared, Outbox& outbox, std::string address)
         : shared_(std::move(shared)),
+          outbox_(outbox),
           address_(std::move(address)),
           ws_(TcpStream(std::move(socket)), shared_->tls),
           heartbeat_(ws_.get_executor()),
@@ -248,7 +273,7 @@ public:
             [self = shared_from_this()](boost::system::error_code ec) { self->OnTls(ec); });
     }
 
-    // Frames from other threads wait in sent_ and reach the network thread in one task per burst, so a broadcast
+    // Frames from other threads wait in sent_ and reach the network thread through its outbox, so a broadcast
     // costs each receiver a lock and an append rather than a task of its own.
     void Send(Frame frame) override {
         if (!Reserve(frame->Wire().size())) return;
@@ -258,7 +283,25 @@ public:
             if (sendScheduled_) return;
             sendScheduled_ = true;
         }
-        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->TakeSent(); });
+        outbox_.Add(shared_from_this());
+    }
+
+    // Network thread: the frames other threads have sent since the last call go into the write queue.
+    void TakeSent() {
+        {
+            std::lock_guard lock(sentMutex_);
+            taken_.swap(sent_);
+            sendScheduled_ = false;
+        }
+        for (auto& frame : taken_) {
+            if (Open()) {
+                writes_.push_back(std::move(frame));
+            } else {
+                unsentBytes_ -= frame->Wire().size();
+            }
+        }
+        taken_.clear();
+        if (!writing_) WriteNext();
     }
 
     void Close() override {
@@ -605,23 +648,6 @@ private:
         return false;
     }
 
-    void TakeSent() {
-        {
-            std::lock_guard lock(sentMutex_);
-            taken_.swap(sent_);
-            sendScheduled_ = false;
-        }
-        for (auto& frame : taken_) {
-            if (Open()) {
-                writes_.push_back(std::move(frame));
-            } else {
-                unsentBytes_ -= frame->Wire().size();
-            }
-        }
-        taken_.clear();
-        if (!writing_) WriteNext();
-    }
-
     // A frame of the connection's own (open packet, connect answer, ping).
     void Queue(Frame frame) {
         if (!Open() || !Reserve(frame->Wire().size())) return;
@@ -634,22 +660,43 @@ private:
         if (!writing_) WriteNext();
     }
 
-    // Everything queued so far (up to MAX_GATHER frames) goes out in one write; the frames stay queued until it ends.
-    // A frame alone goes to TLS straight from its shared buffer; several small ones are gathered into one record.
+    // Everything queued so far (whole frames, up to COALESCE_BYTES) goes out in one write; the frames stay queued
+    // until it ends. A frame alone goes to TLS straight from its shared buffer; several are copied into one buffer,
+    // which TLS cuts into full records.
     void WriteNext() {
         if (writes_.empty()) {
             writing_ = false;
+            // An idle connection keeps no write buffer: its network thread keeps a few for the next burst.
+            if (coalesced_.capacity() > 0) {
+                auto& spare = outbox_.spareBuffers;
+                if (spare.size() < MAX_SPARE_BUFFERS) spare.push_back(std::move(coalesced_));
+                coalesced_ = std::string();
+            }
             if (phase_ == Phase::Closing) StartClose();
             return;
         }
         writing_ = true;
-        inFlight_ = std::min(writes_.size(), MAX_GATHER);
-        gather_.clear();
-        for (std::size_t i = 0; i < inFlight_; ++i) {
-            auto wire = writes_[i]->Wire();
-            gather_.emplace_back(wire.data(), wire.size());
+        std::size_t bytes = writes_.front()->Wire().size();
+        inFlight_ = 1;
+        while (inFlight_ < writes_.size() && bytes + writes_[inFlight_]->Wire().size() <= COALESCE_BYTES) {
+            bytes += writes_[inFlight_++]->Wire().size();
         }
-        asio::async_write(Tls(), gather_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+        asio::const_buffer out;
+        if (inFlight_ == 1) {
+            auto wire = writes_.front()->Wire();
+            out = asio::const_buffer(wire.data(), wire.size());
+        } else {
+            auto& spare = outbox_.spareBuffers;
+            if (coalesced_.capacity() == 0 && !spare.empty()) {
+                coalesced_ = std::move(spare.back());
+                spare.pop_back();
+            }
+            coalesced_.clear();
+            coalesced_.reserve(COALESCE_BYTES);
+            for (std::size_t i = 0; i < inFlight_; ++i) coalesced_.append(writes_[i]->Wire());
+            out = asio::const_buffer(coalesced_.data(), coalesced_.size());
+        }
+        asio::async_write(Tls(), out, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
             self->OnWritten(ec);
         });
     }
@@ -759,6 +806,7 @@ private:
     }
 
     std::shared_ptr<Shared> shared_;
+    Outbox& outbox_;  // of this connection's network thread; Shared owns it
     std::string address_;
     websocket::stream<beast::ssl_stream<TcpStream>> ws_;
     Timer heartbeat_;
@@ -778,7 +826,7 @@ private:
     bool readPaused_ = false;  // no read is pending: the inbox was full
     std::deque<Frame> writes_;
     std::size_t inFlight_ = 0;  // frames at the front of writes_ in the current write
-    std::vector<asio::const_buffer> gather_;
+    std::string coalesced_;      // their copy, when the write has more than one
     bool writing_ = false;
     bool awaitingPong_ = false;
     bool closeStarted_ = false;
@@ -792,6 +840,35 @@ private:
     std::size_t framesInWindow_ = 0;
     std::shared_ptr<SocketIoSession> session_;
 };
+
+void Outbox::Add(std::shared_ptr<Connection> connection) {
+    {
+        std::lock_guard lock(mutex);
+        ready.push_back(std::move(connection));
+        if (scheduled) return;
+        scheduled = true;
+    }
+    asio::post(executor, [this] { Flush(); });
+}
+
+void Outbox::Flush() {
+    {
+        std::lock_guard lock(mutex);
+        flushing.swap(ready);
+        scheduled = false;
+    }
+    for (auto& connection : flushing) connection->TakeSent();
+    flushing.clear();
+}
+
+void Outbox::Clear() {
+    std::vector<std::shared_ptr<Connection>> left;
+    {
+        std::lock_guard lock(mutex);
+        left.swap(ready);
+    }
+    flushing.clear();
+}
 
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
@@ -821,11 +898,11 @@ public:
 
     void Accept() {
         // New connections are dealt round-robin over the network threads.
-        auto& context = *contexts_[next_++ % contexts_.size()];
-        acceptor_.async_accept(context.get_executor(),
-            [self = shared_from_this()](boost::system::error_code ec, Socket socket) {
+        const std::size_t thread = next_++ % contexts_.size();
+        acceptor_.async_accept(contexts_[thread]->get_executor(),
+            [self = shared_from_this(), thread](boost::system::error_code ec, Socket socket) {
                 if (ec == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
-                if (!ec) self->Admit(std::move(socket));
+                if (!ec) self->Admit(std::move(socket), *self->shared_->outboxes[thread]);
                 self->Accept();
             });
     }
@@ -838,7 +915,7 @@ public:
     }
 
 private:
-    void Admit(Socket socket) {
+    void Admit(Socket socket, Outbox& outbox) {
         boost::system::error_code ec;
         auto remote = socket.remote_endpoint(ec);
         if (ec) return;
@@ -846,7 +923,7 @@ private:
         if (!shared_->AcquireAddress(address)) return;  // the socket closes as it goes out of scope
         // Game events are small and latency-bound: no waiting to coalesce them.
         socket.set_option(tcp::no_delay(true), ec);
-        std::make_shared<Connection>(std::move(socket), shared_, address)->Run();
+        std::make_shared<Connection>(std::move(socket), shared_, outbox, address)->Run();
     }
 
     std::vector<std::unique_ptr<asio::io_context>>& contexts_;
@@ -911,6 +988,7 @@ struct SocketIoServer::Impl {
         for (auto& thread : threads) thread.join();
         threads.clear();
         listeners.clear();
+        for (auto& outbox : shared->outboxes) outbox->Clear();
     }
 
     std::shared_ptr<Core> core;
@@ -948,6 +1026,7 @@ std::uint16_t SocketIoServer::Start(const std::vector<std::string>& addresses, s
     for (std::size_t i = 0; i < count; ++i) {
         impl_->contexts.push_back(std::make_unique<asio::io_context>(1));
         impl_->guards.push_back(asio::make_work_guard(*impl_->contexts.back()));
+        impl_->shared->outboxes.push_back(std::make_unique<Outbox>(impl_->contexts.back()->get_executor()));
     }
     std::vector<std::shared_ptr<Listener>> listeners;
     std::uint16_t bound = port;
@@ -961,6 +1040,7 @@ std::uint16_t SocketIoServer::Start(const std::vector<std::string>& addresses, s
     if (bound == 0) {
         listeners.clear();
         impl_->guards.clear();
+        impl_->shared->outboxes.clear();
         impl_->contexts.clear();
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/MainThreadQueue.h"
 
+#include <pthread.h>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -25,6 +26,7 @@ QueuePump::QueuePump(MainThreadQueue& queue, Poster post, std::chrono::microseco
                      std::function<void(std::exception_ptr)> onError)
     : state(std::make_shared<State>(queue, std::move(post), std::move(onError))) {
     thread = std::thread([s = state, period] {
+        pthread_setname_np(pthread_self(), "tp-pump");
         std::unique_lock lock(s->mutex);
         while (!s->wake.wait_for(lock, period, [&] { return s->stopping; })) {
             if (s->drainPosted.load() || s->queue.Pending() == 0) continue;

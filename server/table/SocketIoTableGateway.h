@@ -56,8 +56,10 @@ public:
     // Ends the table session of every player whose token is no longer good (a newer login replaced it, it was
     // ended or it expired): the player hears leave_table with the signed-out text, the connection closes, and the
     // table takes it as a drop. Given a slice (below CHECK_SLICES), only the players in it (a player is always in
-    // the same slice), so that the checks can be spread out.
-    static constexpr int CHECK_SLICES = 64;
+    // the same slice), so that the checks can be spread out. Each check is a database read, and slower while the
+    // lobby writes (another connection's commit empties this one's page cache), so a slice stays small: at 10,000
+    // tables a sixty-fourth took milliseconds under a saturated lobby, and the tables' turns waited behind it.
+    static constexpr int CHECK_SLICES = 512;
     void EndSignedOut(int slice = -1);
     void EndSession(const std::string& playerId);
 

@@ -1,5 +1,6 @@
 #include "server/table/SteadyTimerService.h"
 
+#include <pthread.h>
 #include <chrono>
 #include <condition_variable>
 #include <set>
@@ -40,6 +41,7 @@ struct SteadyTimerService::State {
 SteadyTimerService::SteadyTimerService(Poster post) : state(std::make_shared<State>()) {
     state->post = std::move(post);
     thread = std::thread([s = state] {
+        pthread_setname_np(pthread_self(), "tp-timers");
         std::unique_lock lock(s->mutex);
         while (!s->stopping) {
             if (s->due.empty()) {

@@ -30,8 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/ServerFolderConfig.h"
 #include "core/EncDec.h"
-#include "server/api/ServerConfig.h"
 
 namespace {
 
@@ -237,14 +237,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    auto loaded = tp::server::ServerConfig::Load(folder / "server.conf");
-    if (!loaded.config) {
-        std::cerr << loaded.error << "\n";
-        return 1;
-    }
+    auto config = tp::server::bench::ReadServerFolderConfig(folder);
+    if (!config) return 1;
     Shared shared;
-    shared.key = loaded.config->aesKey;
-    shared.iv = loaded.config->aesIv;
+    shared.key = config->aesKey;
+    shared.iv = config->aesIv;
     shared.server = {asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::stoi(argv[2]))};
     shared.tls.load_verify_file((folder / "ca.crt").string());
     std::vector<Job> jobs;

@@ -1,5 +1,6 @@
 #include "server/net/SocketIoServer.h"
 
+#include "platform/net/SocketIoPacket.h"
 #include "server/net/OutgoingFrame.h"
 #include "server/net/SocketIoRooms.h"
 #include "tests/server/net/SocketIoTestPeers.h"
@@ -56,6 +57,16 @@ protected:
     }
 
     bool Pump(const std::function<bool()>& condition) { return PumpUntil(queue_, condition); }
+
+    // Starts the server and joins one client; its session, or none when the join failed.
+    std::shared_ptr<SocketIoSession> StartWithOneClient(const SocketIoServerSettings& settings,
+                                                        RawSocketIoClient& client) {
+        StartServer(settings);
+        bool joined = false;
+        WithPump([&] { joined = port_ != 0 && client.Join(port_); });
+        if (!joined || !Pump([&] { return handler_.connected.size() == 1; })) return nullptr;
+        return handler_.connected[0];
+    }
 
     MainThreadQueue queue_;
     RecordingHandler handler_;
@@ -377,6 +388,83 @@ TEST_F(SocketIoServerTest, AClientThatStopsReadingIsDroppedOnceItsQueuePassesThe
     stalledThread.join();
     EXPECT_EQ(received.load(), sent) << "the reader got every frame";
     EXPECT_FALSE(reader.closed);
+}
+
+// A burst queued faster than it can be written goes out many frames to a write: sizes around a TLS record and the
+// coalescing buffer, and frames larger than both, still arrive whole, in order, and before the close that follows.
+TEST_F(SocketIoServerTest, ABurstOfQueuedFramesArrivesWholeInOrderBeforeTheClose) {
+    SocketIoServerSettings settings;
+    settings.maxOutgoingBytes = 16 * 1024 * 1024;
+    RawSocketIoClient client(Tls().CaPem());
+    auto session = StartWithOneClient(settings, client);
+    ASSERT_TRUE(session);
+
+    const std::size_t sizes[] = {1, 125, 126, 2000, 16370, 16384, 16400, 40000, 65536, 70000};
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        auto text = std::to_string(i) + ":" + std::string(sizes[i % std::size(sizes)], 'a' + i % 26);
+        if (i % 7 == 0) {
+            session->Emit("n", text);
+        } else {
+            session->SendFrame(OutgoingFrame::Text(SocketIoPacket::EncodeEvent("n", text)));
+        }
+        expected.push_back(SocketIoPacket::EncodeEvent("n", text));
+    }
+    session->Close();
+    expected.insert(expected.end(), {"41", "1"});
+
+    std::vector<std::string> got;
+    WithPump([&] {
+        while (!client.closed) {
+            auto frame = client.Read();
+            if (!frame.empty() && frame != "2") got.push_back(std::move(frame));
+        }
+    });
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "frame " << i;
+    EXPECT_EQ(client.closeCode, 1000u);
+}
+
+// The cap counts every queued frame until it is written, however the frames are grouped into writes: a burst just
+// under it arrives whole, and one frame over it drops the connection.
+TEST_F(SocketIoServerTest, TheOutgoingCapHoldsForABurst) {
+    constexpr std::size_t CAP = 64 * 1024;
+    struct Case {
+        const char* name;
+        std::size_t frames;
+        std::size_t payload;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"many frames just under the cap", 30, 2000, false},
+        {"one frame over the cap", 1, CAP, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler_ = {};
+        SocketIoServerSettings settings;
+        settings.maxOutgoingBytes = CAP;
+        RawSocketIoClient client(Tls().CaPem());
+        auto session = StartWithOneClient(settings, client);
+        ASSERT_TRUE(session);
+        const auto frame = OutgoingFrame::Text(std::string(c.payload, 'x'));
+        ASSERT_LE(c.dropped ? 0 : c.frames * frame->Wire().size(), CAP - 256);
+        for (std::size_t i = 0; i < c.frames; ++i) session->SendFrame(frame);
+        session->Emit("end");
+
+        std::size_t whole = 0;
+        WithPump([&] {
+            for (;;) {
+                auto got = client.ReadSkippingPings();
+                if (got.empty() || got == R"(42["end"])") return;
+                if (got == frame->Payload()) ++whole;
+            }
+        });
+        EXPECT_EQ(client.closed, c.dropped);
+        EXPECT_EQ(whole, c.dropped ? 0 : c.frames);
+        EXPECT_TRUE(Pump([&] { return handler_.IsDisconnected(session) == c.dropped; }));
+        server_.reset();
+    }
 }
 
 // One client floods events faster than the main thread handles them; the other asks one question at a time.
