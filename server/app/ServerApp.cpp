@@ -11,7 +11,7 @@
 #include "server/app/OpenFilesLimit.h"
 #include "server/app/TableServer.h"
 #include "server/db/AccountWriter.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/table/LiveTableDirectory.h"
 
 namespace tp::server {
@@ -22,7 +22,7 @@ struct ServerApp::Impl {
     Logger* log = nullptr;
     SystemClock systemClock;
     const Clock* clock = nullptr;
-    std::unique_ptr<SqliteAccountStore> store;
+    std::unique_ptr<SqlAccountStore> store;
     std::unique_ptr<AccountWriter> writer;
     std::unique_ptr<SimulatedStore> receipts;
     std::unique_ptr<PaymentProvider> provider;
@@ -53,7 +53,7 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     impl->config = config;
     impl->log = options.log ? options.log : &impl->stderrLog;
     impl->clock = options.clock ? options.clock : &impl->systemClock;
-    impl->store = SqliteAccountStore::Open(config.database.string(), error);
+    impl->store = SqlAccountStore::Open(config.database.string(), error);
     if (!impl->store) return nullptr;
     impl->writer = AccountWriter::Open(config.database.string(), error);
     if (!impl->writer) return nullptr;
@@ -142,7 +142,7 @@ LiveTableDirectory& ServerApp::Tables() {
 TableServer& ServerApp::TableSide() {
     return *impl_->tables;
 }
-SqliteAccountStore& ServerApp::Accounts() {
+SqlAccountStore& ServerApp::Accounts() {
     return *impl_->store;
 }
 

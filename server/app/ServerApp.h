@@ -13,7 +13,7 @@ class DeckSource;
 class Logger;
 class LiveTableDirectory;
 class LogicLoop;
-class SqliteAccountStore;
+class SqlAccountStore;
 class TableServer;
 class TimerService;
 
@@ -41,7 +41,7 @@ public:
 
     // The lobby's logic thread and its objects.
     LogicLoop& Logic();
-    SqliteAccountStore& Accounts();
+    SqlAccountStore& Accounts();
     // The tables' objects, used only on TableSide().Loop().
     LiveTableDirectory& Tables();
     TableServer& TableSide();

@@ -15,7 +15,7 @@
 #include "server/app/DatabaseBalanceStore.h"
 #include "server/app/PostedTableDirectory.h"
 #include "server/app/WriterTableRegistry.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/net/SocketIoServer.h"
 #include "server/rules/ShuffledDeckSource.h"
 #include "server/table/BotPool.h"
@@ -60,8 +60,8 @@ struct TableServer::Impl {
     // The tables' own thread and database connection: a lobby busy with requests delays no turn.
     std::unique_ptr<LogicLoop> loop;
     LogicLoop& logic;
-    std::unique_ptr<SqliteAccountStore> reader;
-    SqliteAccountStore& store;
+    std::unique_ptr<SqlAccountStore> reader;
+    SqlAccountStore& store;
     const Clock& clock;
     Logger& log;
     PayloadCipher cipher;
@@ -89,7 +89,7 @@ struct TableServer::Impl {
     TimerId tick = 0;
     std::shared_ptr<int> life = std::make_shared<int>(0);  // the queued slices of a tick hold it weakly
 
-    Impl(const ServerConfig& config, std::unique_ptr<SqliteAccountStore> ownReader, const Clock& clock, Logger& log)
+    Impl(const ServerConfig& config, std::unique_ptr<SqlAccountStore> ownReader, const Clock& clock, Logger& log)
         : config(config),
           loop(std::make_unique<LogicLoop>()),
           logic(*loop),
@@ -117,7 +117,7 @@ struct TableServer::Impl {
         // The use only delays the session's expiry: the table need not wait for it to be written.
         if (now - account->sessionUsedAt >= SessionToken::TOUCH_SECONDS) {
             writer->Submit(
-                logic, [playerId, now](SqliteAccountStore& accounts) { return accounts.TouchSession(playerId, now); },
+                logic, [playerId, now](SqlAccountStore& accounts) { return accounts.TouchSession(playerId, now); },
                 [](AccountWriter::Outcome) {});
         }
         return true;
@@ -196,7 +196,7 @@ struct TableServer::Impl {
             toppingUp.insert(id);
             writer->Submit(
                 logic,
-                [id, chips, now = clock.NowSeconds()](SqliteAccountStore& accounts) {
+                [id, chips, now = clock.NowSeconds()](SqlAccountStore& accounts) {
                     return accounts.Adjust(id, chips, 0, "bot top-up", now).has_value();
                 },
                 [this, id](AccountWriter::Outcome) { toppingUp.erase(id); });
@@ -252,11 +252,11 @@ TableServer::~TableServer() {
 
 std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, const Clock& clock, Logger& log,
                                                  Options options, std::string* error) {
-    auto reader = SqliteAccountStore::Open(config.database.string(), error);
+    auto reader = SqlAccountStore::Open(config.database.string(), error);
     if (!reader) return nullptr;
     auto impl = std::make_unique<Impl>(config, std::move(reader), clock, log);
     Impl* self = impl.get();
-    SqliteAccountStore& store = impl->store;
+    SqlAccountStore& store = impl->store;
     LogicLoop& logic = impl->logic;
     LogicLoop* loop = &logic;
     auto post = [loop](std::function<void()> task) { loop->Post(std::move(task)); };

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/db/SqliteDatabase.h"
 #include "tests/server/support/TestFolder.h"
 
@@ -58,7 +58,7 @@ protected:
         dir_ = FreshTestFolder("writer-");
         path_ = (dir_ / "test.db").string();
         std::string error;
-        reader_ = SqliteAccountStore::Open(path_, &error);
+        reader_ = SqlAccountStore::Open(path_, &error);
         ASSERT_NE(reader_, nullptr) << error;
         writer_ = AccountWriter::Open(path_, &error);
         ASSERT_NE(writer_, nullptr) << error;
@@ -75,7 +75,7 @@ protected:
     std::promise<void> HoldWriter() {
         std::promise<void> release;
         auto started = std::make_shared<std::promise<void>>();
-        Submit([held = release.get_future().share(), started](SqliteAccountStore&) {
+        Submit([held = release.get_future().share(), started](SqlAccountStore&) {
             started->set_value();
             held.wait();
             return true;
@@ -86,7 +86,7 @@ protected:
 
     std::filesystem::path dir_;
     std::string path_;
-    std::unique_ptr<SqliteAccountStore> reader_;  // the logic thread's connection
+    std::unique_ptr<SqlAccountStore> reader_;  // the logic thread's connection
     Inbox inbox_;
     std::unique_ptr<AccountWriter> writer_;
     std::string player_;
@@ -98,7 +98,7 @@ TEST_F(AccountWriterTest, JobsThatWaitTogetherShareOneCommitAndRunInOrder) {
     std::vector<int> order;
     constexpr int JOBS = 200;
     for (int i = 0; i < JOBS; ++i)
-        Submit([this, i, &order](SqliteAccountStore& store) {
+        Submit([this, i, &order](SqlAccountStore& store) {
             order.push_back(i);
             return store.Adjust(player_, 1, 0, "test", 1).has_value();
         });
@@ -123,29 +123,28 @@ TEST_F(AccountWriterTest, AJobRefusedByItsOwnRuleRollsBackAloneInsideTheBatch) {
         Outcome outcome;
     };
     const std::vector<Case> cases = {
-        {"a spend", [&](SqliteAccountStore& s) { return s.Adjust(player_, -100, 0, "t", 1).has_value(); },
+        {"a spend", [&](SqlAccountStore& s) { return s.Adjust(player_, -100, 0, "t", 1).has_value(); },
          Outcome::Durable},
-        {"an overdraft", [&](SqliteAccountStore& s) { return s.Adjust(other, -1, 0, "t", 1).has_value(); },
+        {"an overdraft", [&](SqlAccountStore& s) { return s.Adjust(other, -1, 0, "t", 1).has_value(); },
          Outcome::Refused},
         {"a change, then a refusal of its own",
-         [&](SqliteAccountStore& s) {
+         [&](SqlAccountStore& s) {
              s.Adjust(other, 7, 0, "t", 1);
              return false;
          },
          Outcome::Refused},
-        {"a purchase", [&](SqliteAccountStore& s) { return s.CreditPurchase(order, 1, makeAnswer)->credited; },
+        {"a purchase", [&](SqlAccountStore& s) { return s.CreditPurchase(order, 1, makeAnswer)->credited; },
          Outcome::Durable},
-        {"the same order again",
-         [&](SqliteAccountStore& s) { return s.CreditPurchase(order, 1, makeAnswer)->credited; }, Outcome::Refused},
+        {"the same order again", [&](SqlAccountStore& s) { return s.CreditPurchase(order, 1, makeAnswer)->credited; },
+         Outcome::Refused},
         // A store change that refuses itself takes back only its own part of the job.
         {"a kept change around a refused settlement",
-         [&](SqliteAccountStore& s) {
+         [&](SqlAccountStore& s) {
              bool settled = s.Settle({{player_, 5, 0}, {other, -1, 0}}, "t", 1);
              return !settled && s.SetSetting("kept", "yes");
          },
          Outcome::Durable},
-        {"a job that throws", [](SqliteAccountStore&) -> bool { throw std::runtime_error("broken"); },
-         Outcome::Refused},
+        {"a job that throws", [](SqlAccountStore&) -> bool { throw std::runtime_error("broken"); }, Outcome::Refused},
     };
     auto release = HoldWriter();
     for (const auto& c : cases)
@@ -164,10 +163,10 @@ TEST_F(AccountWriterTest, AStakeSubmittedFirstIsSeenByTheSpendAfterIt) {
     auto release = HoldWriter();
     std::optional<AccountBalance> staked, spent;
     writer_->Run<AccountBalance>(
-        inbox_, [this](SqliteAccountStore& s) { return s.Adjust(player_, -600, 0, "stake", 1); },
+        inbox_, [this](SqlAccountStore& s) { return s.Adjust(player_, -600, 0, "stake", 1); },
         [&](std::optional<AccountBalance> balance) { staked = balance; });
     writer_->Run<AccountBalance>(
-        inbox_, [this](SqliteAccountStore& s) { return s.Adjust(player_, -1000, 0, "spin", 1); },
+        inbox_, [this](SqlAccountStore& s) { return s.Adjust(player_, -1000, 0, "spin", 1); },
         [&](std::optional<AccountBalance> balance) { spent = balance; });
     release.set_value();
     inbox_.RunUntil(3);
@@ -185,7 +184,7 @@ TEST_F(AccountWriterTest, AFailedCommitRefusesEveryJobOfTheBatchAndChangesNothin
     constexpr int JOBS = 40;
     const std::string big(8000, 'x');  // 320 kB in all: more than the file holds, less than SQLite's page cache
     for (int i = 0; i < JOBS; ++i)
-        Submit([this, i, &big](SqliteAccountStore& s) {
+        Submit([this, i, &big](SqlAccountStore& s) {
             return s.Adjust(player_, 1, 0, "t", 1) && s.SetSetting("big" + std::to_string(i), big);
         });
     // The holding job's batch writes nothing, so it commits under the limit too.
@@ -207,7 +206,7 @@ TEST_F(AccountWriterTest, AFailedCommitRefusesEveryJobOfTheBatchAndChangesNothin
     EXPECT_EQ(Chips(), 1000);
     EXPECT_FALSE(reader_->Setting("big0"));
     // The writer goes on once the disk has room again.
-    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
     inbox_.RunUntil(JOBS + 2);
     EXPECT_EQ(outcomes_.back(), Outcome::Durable);
     EXPECT_EQ(Chips(), 1001);
@@ -217,7 +216,7 @@ TEST_F(AccountWriterTest, ABatchThatCannotBeginFailsEveryJob) {
     // Another process holds the write lock longer than the writer's busy timeout allows.
     auto other = SqliteDatabase::Open(path_);
     ASSERT_TRUE(other->Exec("BEGIN EXCLUSIVE;"));
-    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
     inbox_.RunUntil(1);
     other->Rollback();
     EXPECT_EQ(outcomes_[0], Outcome::Failed);
@@ -225,9 +224,9 @@ TEST_F(AccountWriterTest, ABatchThatCannotBeginFailsEveryJob) {
 }
 
 TEST_F(AccountWriterTest, JobsAfterStopFailAndEverythingBeforeRuns) {
-    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
     writer_->Stop();
-    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
     inbox_.RunUntil(2);
     EXPECT_EQ(outcomes_[0], Outcome::Durable);
     EXPECT_EQ(outcomes_[1], Outcome::Failed);
@@ -252,7 +251,7 @@ TEST_F(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
         for (int i = 0;; ++i) {
             std::promise<Outcome> done;
             writer->Submit(
-                now, [this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); },
+                now, [this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); },
                 [&done](Outcome outcome) { done.set_value(outcome); });
             if (done.get_future().get() != Outcome::Durable) _exit(3);
             char answer = 'y';
@@ -272,7 +271,7 @@ TEST_F(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    reader_ = SqliteAccountStore::Open(path_);
+    reader_ = SqlAccountStore::Open(path_);
     ASSERT_NE(reader_, nullptr);
     EXPECT_GE(answered, 25);
     // Every answered change is there; at most the one in flight when the kill came is there unanswered.

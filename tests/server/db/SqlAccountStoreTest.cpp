@@ -1,4 +1,4 @@
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace tp::server {
 namespace {
 
-class SqliteAccountStoreTest : public ::testing::Test {
+class SqlAccountStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = FreshTestFolder("db-");
@@ -21,7 +21,7 @@ protected:
     void Reopen() {
         store_.reset();
         std::string error;
-        store_ = SqliteAccountStore::Open(path_, &error);
+        store_ = SqlAccountStore::Open(path_, &error);
         ASSERT_NE(store_, nullptr) << error;
     }
     Account MakeAccount(const std::string& external, std::int64_t chips, std::int64_t credits = 0) {
@@ -32,10 +32,10 @@ protected:
 
     std::filesystem::path dir_;
     std::string path_;
-    std::unique_ptr<SqliteAccountStore> store_;
+    std::unique_ptr<SqlAccountStore> store_;
 };
 
-TEST_F(SqliteAccountStoreTest, CreatesAccountsWithDistinctServerIds) {
+TEST_F(SqlAccountStoreTest, CreatesAccountsWithDistinctServerIds) {
     Account a = MakeAccount("device-a", 1000, 5);
     Account b = MakeAccount("device-b", 1000, 5);
     EXPECT_EQ(a.playerId.size(), 24u);
@@ -49,7 +49,7 @@ TEST_F(SqliteAccountStoreTest, CreatesAccountsWithDistinctServerIds) {
     EXPECT_EQ(store_->FindByAnyId(a.uid)->playerId, a.playerId);
 }
 
-TEST_F(SqliteAccountStoreTest, SettleIsAllOrNothingAndNeverNegative) {
+TEST_F(SqlAccountStoreTest, SettleIsAllOrNothingAndNeverNegative) {
     Account a = MakeAccount("a", 100, 2);
     Account b = MakeAccount("b", 50, 0);
     EXPECT_TRUE(store_->Settle({{a.playerId, -100, -2}, {b.playerId, 100, 0}}, "game", 1));
@@ -65,7 +65,7 @@ TEST_F(SqliteAccountStoreTest, SettleIsAllOrNothingAndNeverNegative) {
     EXPECT_EQ(store_->Adjust(b.playerId, -150, 0, "x", 3)->chips, 0);
 }
 
-TEST_F(SqliteAccountStoreTest, DailyBonusWaitsForTheInterval) {
+TEST_F(SqlAccountStoreTest, DailyBonusWaitsForTheInterval) {
     Account a = MakeAccount("a", 0);
     auto first = store_->ClaimDailyBonus(a.playerId, 1000, 14400, 500, 1);
     ASSERT_TRUE(first);
@@ -81,15 +81,16 @@ TEST_F(SqliteAccountStoreTest, DailyBonusWaitsForTheInterval) {
     EXPECT_FALSE(store_->ClaimDailyBonus("nobody", 0, 14400, 1, 1));
 }
 
-TEST_F(SqliteAccountStoreTest, VideoRewardsStopAtTheDailyCap) {
+TEST_F(SqlAccountStoreTest, VideoRewardsStopAtTheDailyCap) {
     Account a = MakeAccount("a", 0);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(store_->ClaimVideoReward(a.playerId, 10, 7, 3, 100, 0)->granted);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(store_->ClaimVideoReward(a.playerId, 10, 7, 3, 100, 0)->granted);
     EXPECT_FALSE(store_->ClaimVideoReward(a.playerId, 10, 7, 3, 100, 0)->granted);
     EXPECT_TRUE(store_->ClaimVideoReward(a.playerId, 10, 8, 3, 100, 0)->granted);
     EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 400);
 }
 
-TEST_F(SqliteAccountStoreTest, PurchaseIsCreditedOncePerOrder) {
+TEST_F(SqlAccountStoreTest, PurchaseIsCreditedOncePerOrder) {
     Account a = MakeAccount("a", 10);
     Account b = MakeAccount("b", 10);
     AccountStore::Purchase purchase{"order-1", a.playerId, "purchase_chips", "com.orvantile.pack1", 1000, 0, true};
@@ -116,7 +117,7 @@ TEST_F(SqliteAccountStoreTest, PurchaseIsCreditedOncePerOrder) {
     EXPECT_TRUE(store_->FindByPlayerId(a.playerId)->vip);
 }
 
-TEST_F(SqliteAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
+TEST_F(SqlAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
     Account a = MakeAccount("a", 100, 1);
     ASSERT_TRUE(store_->Adjust(a.playerId, 23, 4, "grant", 1));
     ASSERT_TRUE(store_->RecordLogin(a.playerId, "dev-9", "n", "A", "hash-1", 2));
@@ -137,7 +138,7 @@ TEST_F(SqliteAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
     EXPECT_EQ(store_->AccountsOnDevice("dev-9"), 1);
 }
 
-TEST_F(SqliteAccountStoreTest, ALoginReplacesTheSessionAndAnEndedOneIsNotTouched) {
+TEST_F(SqlAccountStoreTest, ALoginReplacesTheSessionAndAnEndedOneIsNotTouched) {
     Account a = MakeAccount("a", 100, 1);
     EXPECT_EQ(a.sessionHash, "");
     EXPECT_FALSE(store_->TouchSession(a.playerId, 3));  // no session yet
@@ -153,28 +154,29 @@ TEST_F(SqliteAccountStoreTest, ALoginReplacesTheSessionAndAnEndedOneIsNotTouched
     EXPECT_FALSE(store_->EndSession("nobody"));
 }
 
-TEST_F(SqliteAccountStoreTest, ConstraintsRefuseNegativeBalancesEvenFromRawUpdates) {
+TEST_F(SqlAccountStoreTest, ConstraintsRefuseNegativeBalancesEvenFromRawUpdates) {
     store_.reset();
     auto db = SqliteDatabase::Open(path_);
     ASSERT_TRUE(db);
     EXPECT_EQ(db->UserVersion(), Migrations::LatestVersion());
-    ASSERT_TRUE(db->Exec("INSERT INTO accounts (player_id, uid, login_kind, external_id) VALUES ('p', 'u', 'guest', 'e');"));
+    ASSERT_TRUE(
+        db->Exec("INSERT INTO accounts (player_id, uid, login_kind, external_id) VALUES ('p', 'u', 'guest', 'e');"));
     EXPECT_FALSE(db->Exec("UPDATE accounts SET chips = -1 WHERE player_id = 'p';"));
     EXPECT_FALSE(db->Exec("UPDATE accounts SET credits = -1 WHERE player_id = 'p';"));
 }
 
-TEST_F(SqliteAccountStoreTest, RefusesADatabaseFromANewerVersion) {
+TEST_F(SqlAccountStoreTest, RefusesADatabaseFromANewerVersion) {
     store_.reset();
     {
         auto db = SqliteDatabase::Open(path_);
         ASSERT_TRUE(db->SetUserVersion(Migrations::LatestVersion() + 1));
     }
     std::string error;
-    EXPECT_EQ(SqliteAccountStore::Open(path_, &error), nullptr);
+    EXPECT_EQ(SqlAccountStore::Open(path_, &error), nullptr);
     EXPECT_NE(error.find("schema version"), std::string::npos);
 }
 
-TEST_F(SqliteAccountStoreTest, TablesAreListedAndCleared) {
+TEST_F(SqlAccountStoreTest, TablesAreListedAndCleared) {
     ASSERT_TRUE(store_->UpsertTable({"t1", "limit", 100, "127.0.0.1", "8444", "", 1}));
     ASSERT_TRUE(store_->UpsertTable({"t1", "limit", 100, "127.0.0.1", "8444", "", 3}));
     ASSERT_TRUE(store_->UpsertTable({"t2", "private", 500, "127.0.0.1", "8444", "ABC123", 1}));
@@ -194,7 +196,7 @@ TEST_F(SqliteAccountStoreTest, TablesAreListedAndCleared) {
 namespace tp::server {
 namespace {
 
-class OpenPotTest : public SqliteAccountStoreTest {};
+class OpenPotTest : public SqlAccountStoreTest {};
 
 TEST_F(OpenPotTest, StakesStayOpenUntilTheGameClosesAndARestartRefundsThem) {
     Account a = MakeAccount("a", 1000, 1);
@@ -223,7 +225,7 @@ TEST_F(OpenPotTest, StakesStayOpenUntilTheGameClosesAndARestartRefundsThem) {
     EXPECT_EQ(store_->BalanceOf(b.playerId)->chips, 1100);
 }
 
-TEST_F(SqliteAccountStoreTest, AWagerTakesTheStakeAndGivesTheReturnTogether) {
+TEST_F(SqlAccountStoreTest, AWagerTakesTheStakeAndGivesTheReturnTogether) {
     Account a = MakeAccount("a", 1000, 2);
     auto won = store_->SettleWager(a.playerId, 300, 570, "house", 1);
     ASSERT_TRUE(won);
@@ -241,7 +243,8 @@ TEST_F(SqliteAccountStoreTest, AWagerTakesTheStakeAndGivesTheReturnTogether) {
     auto db = SqliteDatabase::Open(path_);
     auto lines = db->Prepare("SELECT reason, chips_delta FROM ledger ORDER BY id");
     std::vector<std::pair<std::string, std::int64_t>> ledger;
-    while (lines.Step()) ledger.emplace_back(lines.Text(0), lines.Int(1));
+    while (lines.Step())
+        ledger.emplace_back(lines.Text(0), lines.Int(1));
     EXPECT_EQ(ledger, (std::vector<std::pair<std::string, std::int64_t>>{
                           {"house stake", -300}, {"house return", 570}, {"house stake", -1270}}));
 }
@@ -252,14 +255,14 @@ TEST_F(SqliteAccountStoreTest, AWagerTakesTheStakeAndGivesTheReturnTogether) {
 namespace tp::server {
 namespace {
 
-using CrashTest = SqliteAccountStoreTest;
+using CrashTest = SqlAccountStoreTest;
 
 TEST_F(CrashTest, AProcessThatDiesWithoutClosingLosesNothingItCommitted) {
     Account a = MakeAccount("crash", 100);
     store_.reset();
     EXPECT_EXIT(
         {
-            auto store = SqliteAccountStore::Open(path_);
+            auto store = SqlAccountStore::Open(path_);
             store->Adjust(a.playerId, 900, 3, "grant", 1);
             store->SetSetting("maintenance_until", "5");
             // No destructor, no close, no checkpoint: as if the power went.
