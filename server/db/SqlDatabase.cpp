@@ -1,5 +1,6 @@
 #include "server/db/SqlDatabase.h"
 
+#include "server/db/PostgresDatabase.h"
 #include "server/db/SqliteDatabase.h"
 
 namespace tp::server {
@@ -9,6 +10,7 @@ bool SqlDatabase::IsPostgresUrl(std::string_view location) {
 }
 
 std::unique_ptr<SqlDatabase> SqlDatabase::Open(const std::string& location, std::string* error) {
+    if (IsPostgresUrl(location)) return PostgresDatabase::Open(location, error);
     return SqliteDatabase::Open(location, error);
 }
 
