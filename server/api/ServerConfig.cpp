@@ -8,6 +8,9 @@
 #include <limits>
 #include <sstream>
 
+#include "server/db/PostgresDatabase.h"
+#include "server/db/SqlDatabase.h"
+
 namespace tp::server {
 namespace {
 
@@ -181,6 +184,10 @@ ServerConfig::LoadResult ServerConfig::Load(const std::filesystem::path& file) {
     return Parse(text.str(), std::filesystem::absolute(file).parent_path());
 }
 
+std::string ServerConfig::DatabaseShown() const {
+    return databaseUrl.empty() ? database.string() : PostgresDatabase::MaskedUrl(databaseUrl);
+}
+
 ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std::filesystem::path& folder) {
     toml::table root;
     try {
@@ -198,6 +205,9 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "server", "api_port", c.apiPort, error);
     Read(root, "server", "network_threads", c.networkThreads, error);
     ReadPath(root, "server", "database", c.database, error);
+    Read(root, "database", "url", c.databaseUrl, error);
+    if (!c.databaseUrl.empty() && !SqlDatabase::IsPostgresUrl(c.databaseUrl))
+        error = "database.url must be a postgresql:// URL";
     ReadPath(root, "server", "certificate", c.certificate, error);
     ReadPath(root, "server", "private_key", c.privateKey, error);
     ReadPath(root, "server", "asset_dir", c.assetDir, error);

@@ -117,6 +117,16 @@ TEST(ServerConfigTest, BindAddressIsOneOrSeveralAndLocalhostMeansBothLoopbacks) 
     EXPECT_EQ(both.config->ListenUrls("wss", 9001), "wss://127.0.0.1:9001, wss://[::1]:9001");
 }
 
+TEST(ServerConfigTest, TheAccountsLiveInTheFileUnlessADatabaseUrlIsGiven) {
+    auto file = ServerConfig::Parse(SECRETS + "[server]\ndatabase = \"x.db\"\n", "/srv/tp");
+    ASSERT_TRUE(file.config) << file.error;
+    EXPECT_EQ(file.config->DatabaseLocation(), "/srv/tp/x.db");
+    auto url = ServerConfig::Parse(SECRETS + "[database]\nurl = \"postgresql://tp:s3cret@127.0.0.1:5432/tp\"\n", "/x");
+    ASSERT_TRUE(url.config) << url.error;
+    EXPECT_EQ(url.config->DatabaseLocation(), "postgresql://tp:s3cret@127.0.0.1:5432/tp");
+    EXPECT_EQ(url.config->DatabaseShown(), "postgresql://tp:***@127.0.0.1:5432/tp");
+}
+
 TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"not TOML", SECRETS + "[server\n"},
@@ -143,6 +153,7 @@ TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
         {"no share per address", SECRETS + "[limits]\naddress_share_percent = 0\n"},
         {"pressure past the cap", SECRETS + "[limits]\npressure_percent = 101\n"},
         {"no table send queue", SECRETS + "[limits]\ntable_send_queue_bytes = 0\n"},
+        {"a database URL of another engine", SECRETS + "[database]\nurl = \"mysql://127.0.0.1/tp\"\n"},
     };
     for (const auto& [what, text] : cases) {
         auto loaded = ServerConfig::Parse(text, "/x");
