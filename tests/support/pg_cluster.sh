@@ -8,6 +8,8 @@
 #   pg_cluster.sh stop DIR        stops the server and deletes DIR
 #   pg_cluster.sh watch DIR       waits until its standard input closes, then does "stop DIR" (a guard that
 #                                 cleans up even when its parent dies)
+# PG_FSYNC=on makes the server durable (fsync and full page writes, as in production, for benchmarks); tests leave
+# it off (the default) for speed.
 # As root, the server runs as the postgres user (it refuses to run as root) and DIR is given to that user.
 set -euo pipefail
 
@@ -33,9 +35,10 @@ as_owner() {
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 server_start() {
-    local dir=$1 port=$2
+    local dir=$1 port=$2 durable=${PG_FSYNC:-off}
+    [ "$durable" = on ] || durable=off
     as_owner "$BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=on -c full_page_writes=off -c deadlock_timeout=200ms -c max_connections=200" \
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=$durable -c synchronous_commit=on -c full_page_writes=$durable -c deadlock_timeout=200ms -c max_connections=200" \
         start >/dev/null
 }
 
