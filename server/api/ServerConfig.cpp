@@ -302,6 +302,14 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     if (botStyle != "normal" && botStyle != "steady") error = "tables.bot_style must be \"normal\" or \"steady\"";
     c.botsSteady = botStyle == "steady";
     ReadSeed(root, "tables", "deck_seed", c.deckSeed, error);
+    std::string role = "both";
+    Read(root, "server", "role", role, error);
+    if (role == "api") c.role = Role::Api;
+    else if (role == "tables") c.role = Role::Tables;
+    else if (role != "both") error = "server.role must be \"both\", \"api\" or \"tables\"";
+    Read(root, "cluster", "process_id", c.processId, error);
+    Read(root, "cluster", "capacity", c.tableCapacity, error);
+    Read(root, "cluster", "heartbeat_expiry_seconds", c.heartbeatExpirySeconds, error);
     Read(root, "store", "hmac_key", c.storeKey, error);
     Read(root, "store", "purchase_makes_vip", c.purchaseMakesVip, error);
     if (root["store"]["packages"]) c.packages = ReadOffers(root, "packages", error);
@@ -318,6 +326,10 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     if (c.networkThreads < 1) c.networkThreads = 1;
     if (c.tablePorts < 1) c.tablePorts = 1;
     if (c.firstTablePort == 0) c.firstTablePort = static_cast<std::uint16_t>(c.apiPort + 1);
+    if (c.processId.empty())
+        c.processId = c.tableHost + ":" + std::to_string(c.tablePublicPort != 0 ? c.tablePublicPort : c.firstTablePort);
+    if (c.heartbeatExpirySeconds < 2 || c.tableCapacity < 1)
+        return {std::nullopt, "cluster: heartbeat_expiry_seconds must be at least 2 and capacity positive"};
     for (double seconds : {c.turnSeconds, c.sideShowSeconds, c.variationSeconds, c.timerGraceSeconds,
                            c.startDelaySeconds, c.nextGameDelaySeconds, c.reservationSeconds, c.botJoinSeconds,
                            c.botMinSeconds, c.botMaxSeconds})

@@ -145,6 +145,16 @@ struct ServerConfig {
     bool botsSteady = false;
     std::optional<std::uint64_t> deckSeed;
 
+    // [server] role: what this process runs. Api and Tables processes make a cluster on one shared database.
+    enum class Role { Both, Api, Tables };
+    Role role = Role::Both;
+    // [cluster] A table process's name in the database's directory (default: tables.host and the public table
+    // port; keep it across restarts, so a restarted process refunds its own games), the most tables it takes, and
+    // how long a process may miss its heartbeat (once a TableServer tick) before a live one takes over.
+    std::string processId;
+    std::int64_t tableCapacity = 5000;
+    std::int64_t heartbeatExpirySeconds = 5;
+
     // [store]
     std::string storeKey;  // HMAC key of the payment provider's receipts
     bool purchaseMakesVip = true;

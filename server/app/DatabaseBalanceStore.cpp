@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "server/api/Clock.h"
+#include "server/db/ClusterRegistry.h"
 #include "server/db/SqlAccountStore.h"
 #include "server/db/SqlDatabase.h"
+#include "server/db/SqlTransaction.h"
 
 namespace tp::server {
 
@@ -32,9 +34,12 @@ std::optional<Balance> DatabaseBalanceStore::Get(const std::string& playerId) co
 
 void DatabaseBalanceStore::Stake(const PotEntry& stake, Done done) {
     Run(
-        [stake](SqlAccountStore& accounts, std::int64_t now) {
-            return stake.chips >= 0 && stake.credits >= 0 &&
-                   accounts.SettleGame(stake.potId, {{stake.playerId, -stake.chips, -stake.credits}}, false, now);
+        [stake, owner = owner_](SqlAccountStore& accounts, std::int64_t now) {
+            if (stake.chips < 0 || stake.credits < 0) return false;
+            SqlTransaction transaction(accounts.Database());
+            return transaction.Active() &&
+                   accounts.SettleGame(stake.potId, {{stake.playerId, -stake.chips, -stake.credits}}, false, now) &&
+                   (owner.empty() || ClusterRegistry::OwnPot(accounts, stake.potId, owner)) && transaction.Commit();
         },
         std::move(done));
 }

@@ -17,6 +17,9 @@ public:
     DatabaseBalanceStore(SqlAccountStore& accounts, const Clock& clock) : accounts_(accounts), clock_(clock) {}
     // `accounts` is the table thread's connection (reads, restart refunds); `post` runs answers on that thread.
     void UseWriter(AccountWriter* writer, AccountWriter::Post post);
+    // A cluster's table process: the escrow of its games names it, so that only it, or whoever takes over when it
+    // is gone, gives it back.
+    void SetOwner(std::string processId) { owner_ = std::move(processId); }
 
     std::optional<Balance> Get(const std::string& playerId) const override;
     void Stake(const PotEntry& stake, Done done) override;
@@ -33,6 +36,7 @@ private:
     const Clock& clock_;
     AccountWriter* writer_ = nullptr;
     AccountWriter::Post post_;
+    std::string owner_;
 };
 
 }  // namespace tp::server

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    auto store = SqlAccountStore::Open(config.database.string(), &error);
+    auto store = SqlAccountStore::Open(config.DatabaseLocation(), &error);
     if (!store) {
         std::cerr << "cannot open the database: " << error << "\n";
         return 1;

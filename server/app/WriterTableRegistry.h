@@ -22,9 +22,10 @@ public:
     bool ClearTables() override;
     std::vector<TableRow> ListTables() override;
 
-private:
+protected:
     void Write(AccountWriter::Work work);
 
+private:
     AccountWriter& writer_;
     LogicLoop& logic_;
     SqlAccountStore& reader_;
