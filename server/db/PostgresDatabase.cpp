@@ -1,6 +1,7 @@
 #include "server/db/PostgresDatabase.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <charconv>
@@ -169,6 +170,14 @@ bool PostgresDatabase::Connect() {
 }
 
 bool PostgresDatabase::EnsureConnected() {
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK && depth_ == 0) {
+        // An idle connection has nothing to read unless the server closed it (a restart, a terminated session):
+        // reading then tells libpq, and the call below connects anew instead of failing once on the dead one.
+        // A few reads: the server's farewell message may come apart from the close itself.
+        pollfd idle{PQsocket(conn_), POLLIN, 0};
+        for (int reads = 0; reads < 4 && PQstatus(conn_) == CONNECTION_OK && poll(&idle, 1, 0) > 0; ++reads)
+            if (!PQconsumeInput(conn_)) break;
+    }
     if (conn_ && PQstatus(conn_) == CONNECTION_OK) return true;
     if (depth_ > 0) {
         // The transaction in hand is gone with its connection; its owner must roll back first.

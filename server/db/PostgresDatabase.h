@@ -15,7 +15,8 @@ namespace tp::server {
 
 // A PostgreSQL connection through libpq. `?` and `?N` placeholders become `$n` (outside quotes), statements are
 // prepared once per connection, transactions nest as savepoints and run at READ COMMITTED. A lost connection fails
-// the calls until the transaction in hand ends; the next call outside a transaction connects again.
+// the calls until the transaction in hand ends; the next call outside a transaction connects again (at once when the
+// server closed the connection while it was idle, e.g. on a restart).
 class PostgresDatabase : public SqlDatabase {
 public:
     // `url` is a libpq connection URL (postgresql://user:password@host:port/db?…). A failure message never holds

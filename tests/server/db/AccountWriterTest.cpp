@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
@@ -13,7 +15,9 @@
 #include <vector>
 
 #include "server/db/SqlAccountStore.h"
+#include "server/db/SqlTransaction.h"
 #include "server/db/SqliteDatabase.h"
+#include "tests/server/db/TestDatabases.h"
 #include "tests/server/support/TestFolder.h"
 
 namespace tp::server {
@@ -52,11 +56,13 @@ private:
     std::size_t ran_ = 0;
 };
 
-class AccountWriterTest : public ::testing::Test {
+// Runs on SQLite and PostgreSQL; the cases that need SQLite's file are in SqliteAccountWriterTest.
+class AccountWriterTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         dir_ = FreshTestFolder("writer-");
-        path_ = (dir_ / "test.db").string();
+        path_ = FreshDatabase(GetParam(), dir_);
+        ASSERT_FALSE(path_.empty());
         std::string error;
         reader_ = SqlAccountStore::Open(path_, &error);
         ASSERT_NE(reader_, nullptr) << error;
@@ -85,7 +91,7 @@ protected:
     }
 
     std::filesystem::path dir_;
-    std::string path_;
+    std::string path_;                         // the file or URL
     std::unique_ptr<SqlAccountStore> reader_;  // the logic thread's connection
     Inbox inbox_;
     std::unique_ptr<AccountWriter> writer_;
@@ -93,7 +99,11 @@ protected:
     std::vector<std::optional<Outcome>> outcomes_;
 };
 
-TEST_F(AccountWriterTest, JobsThatWaitTogetherShareOneCommitAndRunInOrder) {
+using SqliteAccountWriterTest = AccountWriterTest;
+INSTANTIATE_TEST_SUITE_P(Engines, AccountWriterTest, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SqliteAccountWriterTest, ::testing::Values(Engine::Sqlite), EngineName);
+
+TEST_P(AccountWriterTest, JobsThatWaitTogetherShareOneCommitAndRunInOrder) {
     auto release = HoldWriter();
     std::vector<int> order;
     constexpr int JOBS = 200;
@@ -113,7 +123,7 @@ TEST_F(AccountWriterTest, JobsThatWaitTogetherShareOneCommitAndRunInOrder) {
     EXPECT_EQ(Chips(), 1000 + JOBS);
 }
 
-TEST_F(AccountWriterTest, AJobRefusedByItsOwnRuleRollsBackAloneInsideTheBatch) {
+TEST_P(AccountWriterTest, AJobRefusedByItsOwnRuleRollsBackAloneInsideTheBatch) {
     std::string other = reader_->Create({LoginKind::Guest, "o", "o", 0, 0})->playerId;
     const AccountStore::Purchase order{"order-1", player_, "purchase_chips", "pack", 50, 0, false};
     auto makeAnswer = [](const AccountBalance&, bool) { return std::string("ok"); };
@@ -159,7 +169,7 @@ TEST_F(AccountWriterTest, AJobRefusedByItsOwnRuleRollsBackAloneInsideTheBatch) {
     EXPECT_EQ(reader_->Setting("kept"), "yes");
 }
 
-TEST_F(AccountWriterTest, AStakeSubmittedFirstIsSeenByTheSpendAfterIt) {
+TEST_P(AccountWriterTest, AStakeSubmittedFirstIsSeenByTheSpendAfterIt) {
     auto release = HoldWriter();
     std::optional<AccountBalance> staked, spent;
     writer_->Run<AccountBalance>(
@@ -177,7 +187,7 @@ TEST_F(AccountWriterTest, AStakeSubmittedFirstIsSeenByTheSpendAfterIt) {
 }
 
 // Makes the disk full for the WAL while a batch commits: the file may not grow past its present size.
-TEST_F(AccountWriterTest, AFailedCommitRefusesEveryJobOfTheBatchAndChangesNothing) {
+TEST_P(SqliteAccountWriterTest, AFailedCommitRefusesEveryJobOfTheBatchAndChangesNothing) {
     auto checkpoint = SqliteDatabase::Open(path_);
     ASSERT_TRUE(checkpoint->Exec("PRAGMA wal_checkpoint(TRUNCATE);"));
     auto release = HoldWriter();
@@ -212,7 +222,7 @@ TEST_F(AccountWriterTest, AFailedCommitRefusesEveryJobOfTheBatchAndChangesNothin
     EXPECT_EQ(Chips(), 1001);
 }
 
-TEST_F(AccountWriterTest, ABatchThatCannotBeginFailsEveryJob) {
+TEST_P(SqliteAccountWriterTest, ABatchThatCannotBeginFailsEveryJob) {
     // Another process holds the write lock longer than the writer's busy timeout allows.
     auto other = SqliteDatabase::Open(path_);
     ASSERT_TRUE(other->Exec("BEGIN EXCLUSIVE;"));
@@ -223,7 +233,7 @@ TEST_F(AccountWriterTest, ABatchThatCannotBeginFailsEveryJob) {
     EXPECT_EQ(Chips(), 1000);
 }
 
-TEST_F(AccountWriterTest, JobsAfterStopFailAndEverythingBeforeRuns) {
+TEST_P(AccountWriterTest, JobsAfterStopFailAndEverythingBeforeRuns) {
     Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
     writer_->Stop();
     Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
@@ -234,7 +244,7 @@ TEST_F(AccountWriterTest, JobsAfterStopFailAndEverythingBeforeRuns) {
 }
 
 // A process killed right after it answered: the change the answer told of is in the file.
-TEST_F(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
+TEST_P(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
     // No connection crosses the fork: the child opens its own.
     writer_.reset();
     reader_.reset();
@@ -277,6 +287,87 @@ TEST_F(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
     // Every answered change is there; at most the one in flight when the kill came is there unanswered.
     EXPECT_GE(Chips(), 1000 + answered);
     EXPECT_LE(Chips(), 1000 + answered + 1);
+}
+
+// Two processes' writers, each with its own connection, spending one balance at the same time.
+TEST_P(AccountWriterTest, TwoWritersSpendingOneBalanceNeverTakeItBelowZero) {
+    std::string error;
+    auto second = AccountWriter::Open(path_, &error);
+    ASSERT_NE(second, nullptr) << error;
+    constexpr int SPENDS = 15;  // of 100 from 1000 on each writer: ten can pass in all
+    for (int i = 0; i < SPENDS; ++i)
+        for (AccountWriter* writer : {writer_.get(), second.get()}) {
+            std::size_t index = outcomes_.size();
+            outcomes_.push_back(std::nullopt);
+            writer->Submit(
+                inbox_, [this](SqlAccountStore& s) { return s.Adjust(player_, -100, 0, "spend", 1).has_value(); },
+                [this, index](Outcome outcome) { outcomes_[index] = outcome; });
+        }
+    inbox_.RunUntil(2 * SPENDS);
+    int durable = 0;
+    for (const auto& outcome : outcomes_) {
+        ASSERT_TRUE(outcome == Outcome::Durable || outcome == Outcome::Refused);
+        durable += outcome == Outcome::Durable;
+    }
+    EXPECT_EQ(durable, 10);
+    EXPECT_EQ(Chips(), 0);
+}
+
+using PostgresAccountWriterTest = AccountWriterTest;
+INSTANTIATE_TEST_SUITE_P(Engines, PostgresAccountWriterTest, ::testing::Values(Engine::Postgres), EngineName);
+
+// Another process takes the rows in the opposite order, so the engine breaks the deadlock by failing the writer's
+// batch; the writer runs the batch again and keeps every job.
+TEST_P(PostgresAccountWriterTest, ABatchFailedByADeadlockRunsAgainAndKeepsItsJobs) {
+    std::string other = reader_->Create({LoginKind::Guest, "o", "o", 1000, 0})->playerId;
+    auto rival = SqlDatabase::Open(path_);
+    // The writer's session notices the cycle first (the test cluster's 200 ms); the rival would wait far longer.
+    ASSERT_TRUE(rival && rival->Exec("SET deadlock_timeout = '60s'"));
+    auto held = std::make_unique<SqlTransaction>(*rival);
+    ASSERT_TRUE(held->Active());
+    auto lock = [&](const std::string& player) {
+        return rival->Prepare("UPDATE accounts SET chips = chips + 1 WHERE player_id = ?1").Bind(1, player).Run();
+    };
+    ASSERT_TRUE(lock(other));
+    std::promise<void> firstTaken;
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    auto release = HoldWriter();
+    Submit([this, runs, &firstTaken](SqlAccountStore& s) {
+        bool ok = s.Adjust(player_, 10, 0, "t", 1).has_value();
+        if (runs->fetch_add(1) == 0) firstTaken.set_value();
+        return ok;
+    });
+    Submit([&other](SqlAccountStore& s) { return s.Adjust(other, 20, 0, "t", 1).has_value(); });
+    release.set_value();
+    // The writer holds player_'s row and then waits for other's; the rival asks for player_'s: a cycle, whatever
+    // the order in which the two get there.
+    firstTaken.get_future().wait();
+    ASSERT_TRUE(lock(player_)) << rival->LastError();
+    ASSERT_TRUE(held->Commit());
+    held.reset();
+    inbox_.RunUntil(3);
+    EXPECT_EQ(outcomes_[1], Outcome::Durable);
+    EXPECT_EQ(outcomes_[2], Outcome::Durable);
+    EXPECT_EQ(*runs, 2);
+    EXPECT_EQ(writer_->Commits(), 2);
+    EXPECT_EQ(Chips(), 1000 + 10 + 1);
+    EXPECT_EQ(reader_->BalanceOf(other)->chips, 1000 + 20 + 1);
+}
+
+TEST_P(PostgresAccountWriterTest, WhileTheDatabaseIsDownBatchesFailAndAfterwardsTheyCommit) {
+    auto* cluster = SharedPostgres();
+    ASSERT_TRUE(cluster->Pause());
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    inbox_.RunUntil(1);
+    ASSERT_TRUE(cluster->Resume());
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 2, 0, "t", 1).has_value(); });
+    inbox_.RunUntil(2);
+    EXPECT_EQ(outcomes_[0], Outcome::Failed);
+    EXPECT_EQ(outcomes_[1], Outcome::Durable);
+    // The reader's connection, closed by the restart while idle, is made anew by its first call.
+    auto balance = reader_->BalanceOf(player_);
+    ASSERT_TRUE(balance) << reader_->Database().LastError();
+    EXPECT_EQ(balance->chips, 1002);
 }
 
 }  // namespace
