@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <barrier>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "server/db/SqlAccountStore.h"
 #include "server/db/SqlDatabase.h"
 #include "tests/server/db/TestDatabases.h"
+#include "tests/server/support/AtOnce.h"
 #include "tests/server/support/TestFolder.h"
 
 namespace tp::server {
@@ -59,14 +58,7 @@ protected:
     }
     // Runs `work` on both connections at the same moment, as two processes would.
     void AtOnce(const std::function<void(SqlAccountStore& store, int side)>& work) {
-        std::barrier start(2);
-        std::thread other([&] {
-            start.arrive_and_wait();
-            work(*second_, 1);
-        });
-        start.arrive_and_wait();
-        work(*store_, 0);
-        other.join();
+        RunAtOnce([&](int side) { work(side == 0 ? *store_ : *second_, side); });
     }
 
     std::filesystem::path dir_;
