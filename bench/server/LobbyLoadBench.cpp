@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -33,13 +34,17 @@ public:
 };
 
 struct Server {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "teenpatti-bench-server";
+    std::filesystem::path dir;
     ServerConfig config;
     SilentLogger log;
     std::unique_ptr<ServerApp> app;
 
-    Server() {
+    // The accounts in the folder's SQLite file, or at `databaseUrl` (PostgreSQL) when given.
+    explicit Server(const std::string& databaseUrl = {})
+        : dir(std::filesystem::temp_directory_path() /
+              (databaseUrl.empty() ? "teenpatti-bench-server" : "teenpatti-bench-server-postgres")) {
         config = bench::FreshServerFolder(dir);
+        config.databaseUrl = databaseUrl;
         config.apiPort = 0;
         config.networkThreads = 4;
         config.maxConnectionsPerAddress = 1024;
@@ -57,6 +62,16 @@ struct Server {
 
 Server& TheServer() {
     static Server server;
+    return server;
+}
+
+// bench/run-durable.sh starts a durable PostgreSQL cluster of its own and names its database here.
+const char* PostgresUrl() {
+    return std::getenv("TP_BENCH_DATABASE_URL");
+}
+
+Server& ThePostgresServer() {
+    static Server server(PostgresUrl());
     return server;
 }
 
@@ -123,6 +138,14 @@ void BM_DurableLogins(benchmark::State& state) {
 void BM_DurableSpins(benchmark::State& state) {
     RunLoad(state, TheServer().Target(), LobbyLoad::Kind::Spins, "bench-slots");
 }
+void BM_PostgresLogins(benchmark::State& state) {
+    if (!PostgresUrl()) return state.SkipWithError("TP_BENCH_DATABASE_URL names no PostgreSQL database");
+    RunLoad(state, ThePostgresServer().Target(), LobbyLoad::Kind::Logins, "bench-login");
+}
+void BM_PostgresSpins(benchmark::State& state) {
+    if (!PostgresUrl()) return state.SkipWithError("TP_BENCH_DATABASE_URL names no PostgreSQL database");
+    RunLoad(state, ThePostgresServer().Target(), LobbyLoad::Kind::Spins, "bench-slots");
+}
 void BM_NodePeerLogins(benchmark::State& state) {
     RunLoad(state, ThePeer().Target(), LobbyLoad::Kind::Logins, "bench-login");
 }
@@ -148,6 +171,8 @@ void BM_SessionTokenCheck(benchmark::State& state) {
 BENCHMARK(BM_SessionTokenCheck);
 BENCHMARK(BM_DurableLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DurableSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostgresLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostgresSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodePeerLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodePeerSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeSerialPeerLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -59,11 +59,14 @@ start)
         printf 'local all all trust\nhost all all 127.0.0.1/32 trust\n' >"$dir/data/pg_hba.conf"
         [ "$(id -u)" = 0 ] && chown postgres: "$dir/data/pg_hba.conf"
     fi
+    # Below the ephemeral range, where no outgoing connection of another program holds the port.
+    read -r ephemeral _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || ephemeral=32768
+    [ "$ephemeral" -gt 11000 ] || ephemeral=32768
     started=
-    for _ in 1 2 3 4 5 6 7 8; do
-        port=$((20000 + RANDOM % 40000))
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        port=$((10000 + RANDOM % (ephemeral - 10000)))
         port_free "$port" || continue
-        if server_start "$dir" "$port"; then started=1; break; fi
+        if server_start "$dir" "$port" 2>>"$dir/start.log"; then started=1; break; fi
     done
     [ -n "$started" ] || die "the server did not start: $(tail -5 "$dir/server.log" 2>/dev/null)"
     echo "$port" >"$dir/port"
