@@ -1,8 +1,10 @@
 # Sourced by the cluster's end-to-end script and benchmark after client.sh (and table.sh, whose table settings it
 # takes): one database shared by API_COUNT API processes behind HAProxy (TCP mode, on $PORT, where client.conf
 # points) and TABLE_COUNT table processes, each on free ports of 127.0.0.1. Process N of a role runs from
-# $WORK/server/ROLE-N.conf and logs to $WORK/ROLE-N.log; its pid is PIDS[ROLE-N]. DATABASE_URL, when set (a
-# PostgreSQL URL), takes the place of the SQLite file all of them share. Everything stops when the script exits.
+# $WORK/server/ROLE-N.conf (a script may define configure_cluster to change them before they start) and logs to
+# $WORK/ROLE-N.log; its pid is PIDS[ROLE-N]. DATABASE_URL, when set (a
+# PostgreSQL URL), takes the place of the SQLite file all of them share. Everything stops when the script exits,
+# and then stop_database runs when the script defines it.
 API_COUNT=${API_COUNT:-2}
 TABLE_COUNT=${TABLE_COUNT:-2}
 HAPROXY=${HAPROXY:-/usr/sbin/haproxy}
@@ -51,6 +53,7 @@ stop_cluster() {
   local pid
   for pid in $CLIENT_PID "${PIDS[@]}"; do kill "$pid" 2> /dev/null; done
   wait 2> /dev/null
+  if declare -F stop_database > /dev/null; then stop_database; fi
 }
 
 # ROLE-N.conf from server.conf: the role, a free port for the process's own listener (KEY) and the heartbeat expiry.
@@ -67,26 +70,25 @@ start_cluster() {
   "$SERVER" init "$WORK/server" --port "$PORT" --assets "$WORK/assets" > "$WORK/init.log" 2>&1 || fail "server init"
   sed -i '/^promotional_image_url = /d' "$WORK/server/server.conf"
   if declare -F configure_server > /dev/null; then configure_server || fail "server configuration"; fi
-  local conf=$WORK/server/server.conf i name
+  local conf=$WORK/server/server.conf i
   [ -z "${DATABASE_URL:-}" ] || set_key "$conf" database url "'$DATABASE_URL'"
   # The pictures and links the lobby names go through the balancer too.
   set_key "$conf" server asset_url "'https://127.0.0.1:$PORT/brisk-images/'"
   CLIENT_PID=
   trap stop_cluster EXIT
   for i in $(seq 1 "$TABLE_COUNT"); do
-    name=tables-$i
-    make_conf "$name" tables first_port
-    set_key "$WORK/server/$name.conf" cluster process_id "'$name'"
-    start_process "$name"
+    make_conf "tables-$i" tables first_port
+    set_key "$WORK/server/tables-$i.conf" cluster process_id "'tables-$i'"
   done
   local backends=
   for i in $(seq 1 "$API_COUNT"); do
-    name=api-$i
-    make_conf "$name" api api_port
-    start_process "$name"
-    backends="$backends  server $name 127.0.0.1:$(sed -n 's/^api_port = //p' "$WORK/server/$name.conf") check
+    make_conf "api-$i" api api_port
+    backends="$backends  server api-$i 127.0.0.1:$(sed -n 's/^api_port = //p' "$WORK/server/api-$i.conf") check
 "
   done
+  if declare -F configure_cluster > /dev/null; then configure_cluster || fail "cluster configuration"; fi
+  for i in $(seq 1 "$TABLE_COUNT"); do start_process "tables-$i"; done
+  for i in $(seq 1 "$API_COUNT"); do start_process "api-$i"; done
   cat > "$WORK/haproxy.cfg" << EOF
 global
   maxconn 4000
