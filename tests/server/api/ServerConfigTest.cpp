@@ -127,6 +127,26 @@ TEST(ServerConfigTest, TheAccountsLiveInTheFileUnlessADatabaseUrlIsGiven) {
     EXPECT_EQ(url.config->DatabaseShown(), "postgresql://tp:***@127.0.0.1:5432/tp");
 }
 
+TEST(ServerConfigTest, ARoleAndTheClusterSettingsNameWhatAProcessRuns) {
+    auto both = ServerConfig::Parse(SECRETS + "[server]\napi_port = 9000\n", "/x");
+    ASSERT_TRUE(both.config) << both.error;
+    EXPECT_EQ(both.config->role, ServerConfig::Role::Both);
+    EXPECT_EQ(both.config->processId, "127.0.0.1:9001");  // the table host and port the clients are sent to
+    auto tables = ServerConfig::Parse(SECRETS +
+                                          "[server]\nrole = \"tables\"\n[tables]\nhost = \"10.0.0.7\"\npublic_port = 7000\n"
+                                          "[cluster]\ncapacity = 300\nheartbeat_expiry_seconds = 9\n",
+                                      "/x");
+    ASSERT_TRUE(tables.config) << tables.error;
+    EXPECT_EQ(tables.config->role, ServerConfig::Role::Tables);
+    EXPECT_EQ(tables.config->processId, "10.0.0.7:7000");
+    EXPECT_EQ(tables.config->tableCapacity, 300);
+    EXPECT_EQ(tables.config->heartbeatExpirySeconds, 9);
+    auto api = ServerConfig::Parse(SECRETS + "[server]\nrole = \"api\"\n[cluster]\nprocess_id = \"lobby-2\"\n", "/x");
+    ASSERT_TRUE(api.config) << api.error;
+    EXPECT_EQ(api.config->role, ServerConfig::Role::Api);
+    EXPECT_EQ(api.config->processId, "lobby-2");
+}
+
 TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"not TOML", SECRETS + "[server\n"},
@@ -154,6 +174,9 @@ TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
         {"pressure past the cap", SECRETS + "[limits]\npressure_percent = 101\n"},
         {"no table send queue", SECRETS + "[limits]\ntable_send_queue_bytes = 0\n"},
         {"a database URL of another engine", SECRETS + "[database]\nurl = \"mysql://127.0.0.1/tp\"\n"},
+        {"an unknown role", SECRETS + "[server]\nrole = \"lobby\"\n"},
+        {"a heartbeat expiry shorter than two beats", SECRETS + "[cluster]\nheartbeat_expiry_seconds = 1\n"},
+        {"no capacity", SECRETS + "[cluster]\ncapacity = 0\n"},
     };
     for (const auto& [what, text] : cases) {
         auto loaded = ServerConfig::Parse(text, "/x");
