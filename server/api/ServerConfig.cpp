@@ -304,9 +304,10 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     ReadSeed(root, "tables", "deck_seed", c.deckSeed, error);
     std::string role = "both";
     Read(root, "server", "role", role, error);
-    if (role == "api") c.role = Role::Api;
-    else if (role == "tables") c.role = Role::Tables;
-    else if (role != "both") error = "server.role must be \"both\", \"api\" or \"tables\"";
+    const std::map<std::string, Role> roles = {{"both", Role::Both}, {"api", Role::Api}, {"tables", Role::Tables}};
+    auto named = roles.find(role);
+    if (named == roles.end()) error = "server.role must be \"both\", \"api\" or \"tables\"";
+    c.role = named == roles.end() ? Role::Both : named->second;
     Read(root, "cluster", "process_id", c.processId, error);
     Read(root, "cluster", "capacity", c.tableCapacity, error);
     Read(root, "cluster", "heartbeat_expiry_seconds", c.heartbeatExpirySeconds, error);

@@ -12,8 +12,8 @@ namespace {
 
 std::optional<TableAddress> AddressOf(const std::optional<ClusterTable>& table) {
     if (!table) return std::nullopt;
-    return TableAddress{table->tbid,         table->host,      table->port,       table->proto,
-                        table->type,         table->bootAmount, table->privateCode};
+    return TableAddress{table->tbid, table->host,       table->port,       table->proto,
+                        table->type, table->bootAmount, table->privateCode};
 }
 
 // Unguessable, so that an id seen at one table tells nothing of the next.
@@ -49,7 +49,8 @@ std::int64_t DatabaseTableDirectory::ClaimExpired() {
     const std::int64_t now = clock_.NowSeconds();
     lastClaim_ = now;
     const std::int64_t refunded = registry_.ClaimExpired(store_, "", now);
-    if (refunded > 0) log_.Write("directory: refunded " + std::to_string(refunded) + " stake(s) of a lost table process");
+    if (refunded > 0)
+        log_.Write("directory: refunded " + std::to_string(refunded) + " stake(s) of a lost table process");
     return refunded;
 }
 
@@ -58,8 +59,7 @@ std::optional<TableAddress> DatabaseTableDirectory::FindTable(const std::string&
     return AddressOf(registry_.FindTable(store_, playerId, type, bootAmount, Now(), naming_));
 }
 
-std::optional<TableAddress> DatabaseTableDirectory::JoinPrivate(const std::string& playerId,
-                                                                const std::string& code) {
+std::optional<TableAddress> DatabaseTableDirectory::JoinPrivate(const std::string& playerId, const std::string& code) {
     return AddressOf(registry_.JoinPrivate(store_, playerId, code, Now()));
 }
 

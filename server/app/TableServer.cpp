@@ -79,8 +79,8 @@ struct TableServer::Impl {
     std::unique_ptr<ClusterRegistry> cluster;
     std::unique_ptr<ClusterTableRegistry> clusterTables;
     TableProcess process;
-    bool beating = false;  // a heartbeat the writer has not answered
-    std::set<std::string> toppingUp;                // bots whose top-up the writer has not answered
+    bool beating = false;             // a heartbeat the writer has not answered
+    std::set<std::string> toppingUp;  // bots whose top-up the writer has not answered
     std::vector<std::string> botIds;
     std::unique_ptr<BotPool> bots;
     std::unique_ptr<SocketIoTableGateway> gateway;
@@ -363,14 +363,13 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, con
             if (error) *error = "tables: a cluster's table process needs the account writer";
             return nullptr;
         }
-        impl->clusterTables = std::make_unique<ClusterTableRegistry>(*options.writer, logic, store, *impl->cluster,
-                                                                     *impl->manager, clock, config.processId,
-                                                                     config.tableProto);
+        impl->clusterTables = std::make_unique<ClusterTableRegistry>(
+            *options.writer, logic, store, *impl->cluster, *impl->manager, clock, config.processId, config.tableProto);
         tableRegistry = impl->clusterTables.get();
     }
-    impl->directory = std::make_unique<LiveTableDirectory>(*impl->manager, *impl->timers, config.tableHost,
-                                                           config.tableProto, accounts, tableRegistry,
-                                                           config.reservationSeconds);
+    impl->directory =
+        std::make_unique<LiveTableDirectory>(*impl->manager, *impl->timers, config.tableHost, config.tableProto,
+                                             accounts, tableRegistry, config.reservationSeconds);
 
     SocketIoServerSettings settings;
     settings.certificateChainFile = config.certificate.string();

@@ -54,16 +54,15 @@ bool ClusterRegistry::Heartbeat(SqlAccountStore& store, const std::string& proce
     return beat.Run() && db.Changes() == 1;
 }
 
-std::int64_t ClusterRegistry::RefundProcess(SqlAccountStore& store, const std::string& processId,
-                                            std::int64_t now) {
+std::int64_t ClusterRegistry::RefundProcess(SqlAccountStore& store, const std::string& processId, std::int64_t now) {
     SqlDatabase& db = store.Database();
     struct Entry {
         std::int64_t id, accountId, chips, credits;
         std::string potId;
     };
     std::vector<Entry> entries;
-    auto take = db.Prepare(
-        "DELETE FROM open_pots WHERE process_id = ?1 RETURNING id, pot_id, account_id, chips, credits");
+    auto take =
+        db.Prepare("DELETE FROM open_pots WHERE process_id = ?1 RETURNING id, pot_id, account_id, chips, credits");
     take.Bind(1, processId);
     while (take.Step())
         entries.push_back({take.Int(0), take.Int(2), take.Int(3), take.Int(4), take.Text(1)});
@@ -75,9 +74,9 @@ std::int64_t ClusterRegistry::RefundProcess(SqlAccountStore& store, const std::s
         const std::string playerId = owner.Text(0);
         if (!store.Settle({{playerId, entry.chips, entry.credits}}, "refund " + entry.potId, now)) return -1;
     }
-    for (const char* sql : {"DELETE FROM table_seats WHERE process_id = ?1",
-                            "DELETE FROM table_reservations WHERE process_id = ?1",
-                            "DELETE FROM open_tables WHERE process_id = ?1"}) {
+    for (const char* sql :
+         {"DELETE FROM table_seats WHERE process_id = ?1", "DELETE FROM table_reservations WHERE process_id = ?1",
+          "DELETE FROM open_tables WHERE process_id = ?1"}) {
         if (!Run(db, sql, processId)) return -1;
     }
     return static_cast<std::int64_t>(entries.size());
@@ -168,8 +167,7 @@ bool ClusterRegistry::ClearTables(SqlAccountStore& store, const std::string& pro
     SqlDatabase& db = store.Database();
     SqlTransaction transaction(db);
     return transaction.Active() && Run(db, "DELETE FROM table_seats WHERE process_id = ?1", processId) &&
-           Run(db, "DELETE FROM open_tables WHERE process_id = ?1 AND pending = 0", processId) &&
-           transaction.Commit();
+           Run(db, "DELETE FROM open_tables WHERE process_id = ?1 AND pending = 0", processId) && transaction.Commit();
 }
 
 bool ClusterRegistry::DropUnclaimed(SqlAccountStore& store, const std::string& processId, std::int64_t now) {
@@ -189,10 +187,10 @@ bool ClusterRegistry::DropUnclaimed(SqlAccountStore& store, const std::string& p
 std::optional<ClusterTable> ClusterRegistry::Reservation(SqlAccountStore& store, const std::string& playerId,
                                                          const std::string& tbid, const std::string& processId,
                                                          std::int64_t now) {
-    auto find = store.Database().Prepare(
-        std::string(TABLE_COLUMNS) +
-        "JOIN table_reservations r ON r.tbid = t.tbid "
-        "WHERE r.player_id = ?1 AND r.tbid = ?2 AND r.process_id = ?3 AND r.until_at > ?4");
+    auto find =
+        store.Database().Prepare(std::string(TABLE_COLUMNS) +
+                                 "JOIN table_reservations r ON r.tbid = t.tbid "
+                                 "WHERE r.player_id = ?1 AND r.tbid = ?2 AND r.process_id = ?3 AND r.until_at > ?4");
     find.Bind(1, playerId).Bind(2, tbid).Bind(3, processId).Bind(4, now);
     if (!find.Step()) return std::nullopt;
     return TableFrom(find);
@@ -219,8 +217,8 @@ bool ClusterRegistry::Reserve(SqlAccountStore& store, const std::string& playerI
     if (Taken(store, table.tbid, playerId, now) >= SEATS) return false;
     auto drop = db.Prepare("DELETE FROM table_reservations WHERE player_id = ?1");
     drop.Bind(1, playerId);
-    auto add = db.Prepare(
-        "INSERT INTO table_reservations (player_id, tbid, process_id, until_at) VALUES (?1, ?2, ?3, ?4)");
+    auto add =
+        db.Prepare("INSERT INTO table_reservations (player_id, tbid, process_id, until_at) VALUES (?1, ?2, ?3, ?4)");
     add.Bind(1, playerId).Bind(2, table.tbid).Bind(3, table.processId).Bind(4, now + reservationSeconds_);
     return drop.Run() && add.Run();
 }
@@ -237,10 +235,10 @@ std::optional<ClusterTable> ClusterRegistry::FindTable(SqlAccountStore& store, c
         // The fullest tables with room first, so that players meet; the oldest-named of equals.
         std::vector<ClusterTable> candidates;
         {
-            auto list = db.Prepare(
-                std::string(TABLE_COLUMNS) +
-                "WHERE t.type = ?1 AND t.boot_amount = ?2 AND t.private_code = '' AND p.heartbeat_at >= ?3 "
-                "ORDER BY t.players DESC, t.tbid LIMIT 50");
+            auto list =
+                db.Prepare(std::string(TABLE_COLUMNS) +
+                           "WHERE t.type = ?1 AND t.boot_amount = ?2 AND t.private_code = '' AND p.heartbeat_at >= ?3 "
+                           "ORDER BY t.players DESC, t.tbid LIMIT 50");
             list.Bind(1, type).Bind(2, bootAmount).Bind(3, now - expirySeconds_);
             while (list.Step())
                 candidates.push_back(TableFrom(list));

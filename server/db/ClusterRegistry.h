@@ -73,9 +73,8 @@ public:
         std::function<std::string(const std::string& processId)> newId;
         std::function<std::string()> newCode;
     };
-    std::optional<ClusterTable> FindTable(SqlAccountStore& store, const std::string& playerId,
-                                          const std::string& type, std::int64_t bootAmount, std::int64_t now,
-                                          const Naming& naming);
+    std::optional<ClusterTable> FindTable(SqlAccountStore& store, const std::string& playerId, const std::string& type,
+                                          std::int64_t bootAmount, std::int64_t now, const Naming& naming);
     std::optional<ClusterTable> JoinPrivate(SqlAccountStore& store, const std::string& playerId,
                                             const std::string& code, std::int64_t now);
     std::optional<ClusterTable> SeatOf(SqlAccountStore& store, const std::string& playerId, std::int64_t now);
@@ -85,8 +84,7 @@ public:
 private:
     std::int64_t RefundProcess(SqlAccountStore& store, const std::string& processId, std::int64_t now);
     bool Reserve(SqlAccountStore& store, const std::string& playerId, const ClusterTable& table, std::int64_t now);
-    std::int64_t Taken(SqlAccountStore& store, const std::string& tbid, const std::string& playerId,
-                       std::int64_t now);
+    std::int64_t Taken(SqlAccountStore& store, const std::string& tbid, const std::string& playerId, std::int64_t now);
 
     std::int64_t expirySeconds_;
     std::int64_t reservationSeconds_;

@@ -132,10 +132,11 @@ TEST(ServerConfigTest, ARoleAndTheClusterSettingsNameWhatAProcessRuns) {
     ASSERT_TRUE(both.config) << both.error;
     EXPECT_EQ(both.config->role, ServerConfig::Role::Both);
     EXPECT_EQ(both.config->processId, "127.0.0.1:9001");  // the table host and port the clients are sent to
-    auto tables = ServerConfig::Parse(SECRETS +
-                                          "[server]\nrole = \"tables\"\n[tables]\nhost = \"10.0.0.7\"\npublic_port = 7000\n"
-                                          "[cluster]\ncapacity = 300\nheartbeat_expiry_seconds = 9\n",
-                                      "/x");
+    auto tables =
+        ServerConfig::Parse(SECRETS +
+                                "[server]\nrole = \"tables\"\n[tables]\nhost = \"10.0.0.7\"\npublic_port = 7000\n"
+                                "[cluster]\ncapacity = 300\nheartbeat_expiry_seconds = 9\n",
+                            "/x");
     ASSERT_TRUE(tables.config) << tables.error;
     EXPECT_EQ(tables.config->role, ServerConfig::Role::Tables);
     EXPECT_EQ(tables.config->processId, "10.0.0.7:7000");

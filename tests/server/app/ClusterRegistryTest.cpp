@@ -46,7 +46,9 @@ protected:
         EXPECT_TRUE(account.has_value());
         return account ? account->playerId : std::string();
     }
-    std::int64_t Chips(const std::string& playerId) { return store_->BalanceOf(playerId).value_or(AccountBalance{}).chips; }
+    std::int64_t Chips(const std::string& playerId) {
+        return store_->BalanceOf(playerId).value_or(AccountBalance{}).chips;
+    }
     // A stake of a game on `process`, escrowed as its table server does it.
     void Stake(const std::string& process, const std::string& pot, const std::string& playerId, std::int64_t chips) {
         ASSERT_TRUE(store_->SettleGame(pot, {{playerId, -chips, 0}}, false, T0));
@@ -198,8 +200,7 @@ TEST_P(ClusterRegistryTest, ATableClosedWhileSomeoneIsOnTheWayStaysUntilTheReser
     EXPECT_EQ(Count("SELECT COUNT(*) FROM open_tables"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ClusterRegistryTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ClusterRegistryTest, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
 }  // namespace
 }  // namespace tp::server
