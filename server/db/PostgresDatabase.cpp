@@ -109,14 +109,12 @@ private:
         return PQgetvalue(result_, row_, column);
     }
     bool Execute() {
-        if (!db_.EnsureConnected() || !db_.Ready(prepared_)) return false;
+        if (!db_.EnsureConnected()) return false;
         std::vector<const char*> values;
         values.reserve(params_.size());
         for (const auto& param : params_)
             values.push_back(param ? param->c_str() : nullptr);
-        result_ = PQexecPrepared(db_.conn_, prepared_.name.c_str(), static_cast<int>(values.size()), values.data(),
-                                 nullptr, nullptr, 0);
-        if (db_.Note(result_)) return true;
+        if (db_.RunPrepared(prepared_, values, &result_)) return true;
         PQclear(result_);
         result_ = nullptr;
         return false;
@@ -163,6 +161,7 @@ bool PostgresDatabase::Connect() {
         conn_ = nullptr;
         return false;
     }
+    deferred_.clear();
     // Notices ("already exists, skipping") are not errors and go nowhere.
     PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
     ++generation_;
@@ -214,10 +213,84 @@ bool PostgresDatabase::Ready(Prepared& prepared) {
 
 bool PostgresDatabase::Exec(const char* sql) {
     if (!EnsureConnected()) return false;
-    pg_result* result = PQexec(conn_, sql);
+    // The deferred savepoint commands go in the same round trip.
+    std::string text;
+    for (const auto& command : deferred_)
+        text += command + "; ";
+    deferred_.clear();
+    text += sql;
+    pg_result* result = PQexec(conn_, text.c_str());
     bool ok = Note(result);
     PQclear(result);
     return ok;
+}
+
+bool PostgresDatabase::RunPrepared(Prepared& prepared, const std::vector<const char*>& values, pg_result** out) {
+    *out = nullptr;
+    const int count = static_cast<int>(values.size());
+    if (deferred_.empty()) {
+        if (!Ready(prepared)) return false;
+        *out = PQexecPrepared(conn_, prepared.name.c_str(), count, values.data(), nullptr, nullptr, 0);
+        return Note(*out);
+    }
+    // The deferred savepoint commands, the statement's preparation if due and the statement go in one round trip
+    // (libpq's pipeline mode); a failure aborts what follows it, and the first error is the one kept.
+    std::vector<std::string> commands = std::move(deferred_);
+    deferred_.clear();
+    const bool prepare = prepared.generation != generation_;
+    bool ok = PQenterPipelineMode(conn_) == 1;
+    for (const auto& command : commands)
+        ok = ok && PQsendQueryParams(conn_, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    if (prepare) ok = ok && PQsendPrepare(conn_, prepared.name.c_str(), prepared.sql.c_str(), 0, nullptr) == 1;
+    ok = ok && PQsendQueryPrepared(conn_, prepared.name.c_str(), count, values.data(), nullptr, nullptr, 0) == 1;
+    ok = ok && PQpipelineSync(conn_) == 1;
+    if (!ok) lastError_ = Trimmed(PQerrorMessage(conn_));
+    const std::size_t queries = commands.size() + (prepare ? 1 : 0) + 1;
+    for (std::size_t i = 0; ok && i < queries; ++i) {
+        pg_result* result = PQgetResult(conn_);
+        if (!result) {
+            lastError_ = Trimmed(PQerrorMessage(conn_));
+            ok = false;
+            break;
+        }
+        const bool aborted = PQresultStatus(result) == PGRES_PIPELINE_ABORTED;
+        if (i + 1 == queries && !aborted) {
+            *out = result;
+            ok = Note(result);
+        } else {
+            if (aborted || !Note(result)) ok = false;
+            PQclear(result);
+        }
+        while (pg_result* rest = PQgetResult(conn_))  // the end of this query's results
+            PQclear(rest);
+        if (!ok) break;
+    }
+    // Everything up to the sync is read before the connection leaves pipeline mode.
+    for (int reads = 0; reads < 64 && PQpipelineStatus(conn_) != PQ_PIPELINE_OFF; ++reads) {
+        if (PQexitPipelineMode(conn_) == 1) break;
+        pg_result* result = PQgetResult(conn_);
+        if (!result && PQstatus(conn_) != CONNECTION_OK) break;
+        PQclear(result);
+    }
+    if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) {
+        // A connection stuck in the pipeline is of no more use; the next call outside a transaction makes another.
+        PQfinish(conn_);
+        conn_ = nullptr;
+        if (lastError_.empty()) lastError_ = "the connection to the database was lost";
+        return false;
+    }
+    if (ok && prepare) prepared.generation = generation_;
+    return ok;
+}
+
+std::string PostgresDatabase::SavepointCommand(int depth) {
+    return "SAVEPOINT " + Savepoint(depth);
+}
+
+bool PostgresDatabase::DropUnsentSavepoint() {
+    if (deferred_.empty() || deferred_.back() != SavepointCommand(depth_)) return false;
+    deferred_.pop_back();
+    return true;
 }
 
 bool PostgresDatabase::RunFixed(const std::string& sql) {
@@ -241,9 +314,14 @@ std::string PostgresDatabase::Savepoint(int depth) {
 
 bool PostgresDatabase::Begin() {
     if (depth_ > 0 && !InTransaction()) return false;
-    bool begun = depth_ == 0 ? EnsureConnected() && RunFixed("BEGIN") : RunFixed("SAVEPOINT " + Savepoint(depth_ + 1));
-    if (begun) ++depth_;
-    return begun;
+    if (depth_ == 0) {
+        if (!EnsureConnected() || !RunFixed("BEGIN")) return false;
+    } else {
+        // Sent with the next command: a savepoint costs no round trip of its own.
+        deferred_.push_back(SavepointCommand(depth_ + 1));
+    }
+    ++depth_;
+    return true;
 }
 
 bool PostgresDatabase::Commit() {
@@ -253,9 +331,14 @@ bool PostgresDatabase::Commit() {
         if (lastError_.empty()) lastError_ = "the transaction failed";
         return false;
     }
-    bool done = depth_ == 1 ? RunFixed("COMMIT") : RunFixed("RELEASE SAVEPOINT " + Savepoint(depth_));
-    if (done) --depth_;
-    return done;
+    if (depth_ == 1) {
+        if (!RunFixed("COMMIT")) return false;
+    } else if (!DropUnsentSavepoint()) {
+        // Nothing makes the release of a savepoint of a sound transaction fail; it goes with the next command.
+        deferred_.push_back("RELEASE SAVEPOINT " + Savepoint(depth_));
+    }
+    --depth_;
+    return true;
 }
 
 void PostgresDatabase::Rollback() {
@@ -263,8 +346,11 @@ void PostgresDatabase::Rollback() {
     // The error that led here stays the one reported.
     std::string error = lastError_;
     if (depth_ == 1 || !InTransaction()) {
+        deferred_.clear();
         if (conn_ && PQstatus(conn_) == CONNECTION_OK) RunFixed("ROLLBACK");
         depth_ = 0;
+    } else if (DropUnsentSavepoint()) {
+        --depth_;  // nothing ran inside it
     } else {
         // Also takes an aborted transaction back to the savepoint, so the batch around it goes on.
         std::string name = Savepoint(depth_);

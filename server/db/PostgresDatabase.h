@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "server/db/SqlDatabase.h"
 
@@ -14,7 +15,8 @@ struct pg_result;
 namespace tp::server {
 
 // A PostgreSQL connection through libpq. `?` and `?N` placeholders become `$n` (outside quotes), statements are
-// prepared once per connection, transactions nest as savepoints and run at READ COMMITTED. A lost connection fails
+// prepared once per connection, transactions nest as savepoints (sent along with the next command) and run at READ
+// COMMITTED. A lost connection fails
 // the calls until the transaction in hand ends; the next call outside a transaction connects again (at once when the
 // server closed the connection while it was idle, e.g. on a restart).
 class PostgresDatabase : public SqlDatabase {
@@ -65,6 +67,12 @@ private:
     // Records the outcome of a result (changes, error, retryable failure); true when it succeeded.
     bool Note(pg_result* result);
     bool RunFixed(const std::string& sql);
+    // Runs a prepared statement, with the deferred savepoint commands before it in the same round trip; `out` gets
+    // the statement's result (also on an error in the statement itself).
+    bool RunPrepared(Prepared& prepared, const std::vector<const char*>& values, pg_result** out);
+    static std::string SavepointCommand(int depth);
+    // Forgets the innermost savepoint when it was never sent (nothing ran inside it); false when it was.
+    bool DropUnsentSavepoint();
     bool Ready(Prepared& prepared);
     static std::string Savepoint(int depth);
 
@@ -75,6 +83,8 @@ private:
     std::int64_t changes_ = 0;
     std::int64_t retryableFailures_ = 0;
     std::string lastError_;
+    // Savepoint commands (SAVEPOINT, RELEASE) not sent yet: they go with the next command, saving round trips.
+    std::vector<std::string> deferred_;
     std::unordered_map<std::string, Prepared> cache_;
 };
 

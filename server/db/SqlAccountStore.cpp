@@ -40,11 +40,6 @@ std::string RandomUid() {
     return std::to_string(10000000 + n % 90000000);
 }
 
-bool AddOverflows(std::int64_t a, std::int64_t b) {
-    return (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b) ||
-           (b < 0 && a < std::numeric_limits<std::int64_t>::min() - b);
-}
-
 }  // namespace
 
 SqlAccountStore::SqlAccountStore(std::unique_ptr<SqlDatabase> db) : db_(std::move(db)) {}
@@ -133,16 +128,18 @@ bool SqlAccountStore::RecordLogin(const std::string& playerId, const std::string
                                   const std::string& notificationId, const std::string& name,
                                   const std::string& sessionHash, std::int64_t now) {
     SqlTransaction transaction(*db_);
-    auto key = AccountKey(playerId);
-    if (!transaction.Active() || !key) return false;
+    if (!transaction.Active()) return false;
     auto update = db_->Prepare(
         "UPDATE accounts SET device_id = ?1, notification_id = ?2, name = ?3, last_login_at = ?4, session_hash = ?5, "
-        "session_used_at = ?4 WHERE id = ?6");
-    update.Bind(1, deviceId).Bind(2, notificationId).Bind(3, name).Bind(4, now).Bind(5, sessionHash).Bind(6, *key);
+        "session_used_at = ?4 WHERE player_id = ?6 RETURNING id");
+    update.Bind(1, deviceId).Bind(2, notificationId).Bind(3, name).Bind(4, now).Bind(5, sessionHash).Bind(6, playerId);
+    if (!update.Step()) return false;
+    std::int64_t key = update.Int(0);
+    if (update.Step() || update.Failed()) return false;
     auto device =
         db_->Prepare("INSERT INTO account_devices (device_id, account_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING");
-    device.Bind(1, deviceId).Bind(2, *key);
-    return update.Run() && device.Run() && transaction.Commit();
+    device.Bind(1, deviceId).Bind(2, key);
+    return device.Run() && transaction.Commit();
 }
 
 bool SqlAccountStore::TouchSession(const std::string& playerId, std::int64_t now) {
@@ -157,30 +154,51 @@ bool SqlAccountStore::EndSession(const std::string& playerId) {
     return stmt.Run() && db_->Changes() == 1;
 }
 
-bool SqlAccountStore::ApplyDelta(std::int64_t accountId, std::int64_t chips, std::int64_t credits,
-                                 const std::string& reason, std::int64_t now) {
-    auto read = db_->Prepare("SELECT chips, credits FROM accounts WHERE id = ?1");
-    read.Bind(1, accountId);
-    if (!read.Step() || AddOverflows(read.Int(0), chips) || AddOverflows(read.Int(1), credits)) return false;
-    // The WHERE clause refuses a change that would go negative even without the CHECK constraints.
-    auto update = db_->Prepare(
-        "UPDATE accounts SET chips = chips + ?1, credits = credits + ?2 "
-        "WHERE id = ?3 AND chips + ?1 >= 0 AND credits + ?2 >= 0");
-    update.Bind(1, chips).Bind(2, credits).Bind(3, accountId);
-    if (!update.Run() || db_->Changes() != 1) return false;
+std::optional<std::int64_t> SqlAccountStore::ApplyDeltaWhere(bool byPlayer, std::int64_t accountId,
+                                                             const std::string& playerId, std::int64_t chips,
+                                                             std::int64_t credits, const std::string& reason,
+                                                             std::int64_t now) {
+    // The WHERE clause refuses a change that would go negative even without the CHECK constraints, and one that
+    // would overflow: ?4 and ?5 are the highest balances the deltas can be added to.
+    static constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
+    auto update = db_->Prepare(byPlayer ? "UPDATE accounts SET chips = chips + ?1, credits = credits + ?2 "
+                                          "WHERE player_id = ?3 AND chips <= ?4 AND credits <= ?5 "
+                                          "AND chips + ?1 >= 0 AND credits + ?2 >= 0 RETURNING id"
+                                        : "UPDATE accounts SET chips = chips + ?1, credits = credits + ?2 "
+                                          "WHERE id = ?3 AND chips <= ?4 AND credits <= ?5 "
+                                          "AND chips + ?1 >= 0 AND credits + ?2 >= 0 RETURNING id");
+    update.Bind(1, chips).Bind(2, credits);
+    if (byPlayer)
+        update.Bind(3, playerId);
+    else
+        update.Bind(3, accountId);
+    update.Bind(4, chips > 0 ? MAX - chips : MAX).Bind(5, credits > 0 ? MAX - credits : MAX);
+    if (!update.Step()) return std::nullopt;
+    std::int64_t key = update.Int(0);
+    if (update.Step() || update.Failed()) return std::nullopt;
     auto ledger = db_->Prepare(
         "INSERT INTO ledger (account_id, chips_delta, credits_delta, reason, at) VALUES (?1, ?2, ?3, ?4, ?5)");
-    ledger.Bind(1, accountId).Bind(2, chips).Bind(3, credits).Bind(4, reason).Bind(5, now);
-    return ledger.Run();
+    ledger.Bind(1, key).Bind(2, chips).Bind(3, credits).Bind(4, reason).Bind(5, now);
+    if (!ledger.Run()) return std::nullopt;
+    return key;
+}
+
+bool SqlAccountStore::ApplyDelta(std::int64_t accountId, std::int64_t chips, std::int64_t credits,
+                                 const std::string& reason, std::int64_t now) {
+    return ApplyDeltaWhere(false, accountId, {}, chips, credits, reason, now).has_value();
+}
+
+std::optional<std::int64_t> SqlAccountStore::ApplyDeltaTo(const std::string& playerId, std::int64_t chips,
+                                                          std::int64_t credits, const std::string& reason,
+                                                          std::int64_t now) {
+    return ApplyDeltaWhere(true, 0, playerId, chips, credits, reason, now);
 }
 
 bool SqlAccountStore::Settle(const std::vector<BalanceDelta>& deltas, const std::string& reason, std::int64_t now) {
     SqlTransaction transaction(*db_);
     if (!transaction.Active()) return false;
-    for (const auto& delta : deltas) {
-        auto key = AccountKey(delta.playerId);
-        if (!key || !ApplyDelta(*key, delta.chips, delta.credits, reason, now)) return false;
-    }
+    for (const auto& delta : deltas)
+        if (!ApplyDeltaTo(delta.playerId, delta.chips, delta.credits, reason, now)) return false;
     return transaction.Commit();
 }
 
@@ -208,8 +226,8 @@ bool SqlAccountStore::SettleGame(const std::string& potId, const std::vector<Bal
     if (!transaction.Active()) return false;
     const std::string reason = "game " + potId;
     for (const auto& delta : deltas) {
-        auto key = AccountKey(delta.playerId);
-        if (!key || !ApplyDelta(*key, delta.chips, delta.credits, reason, now)) return false;
+        auto key = ApplyDeltaTo(delta.playerId, delta.chips, delta.credits, reason, now);
+        if (!key) return false;
         if (closesPot) continue;
         auto held = db_->Prepare("INSERT INTO open_pots (pot_id, account_id, chips, credits) VALUES (?1, ?2, ?3, ?4)");
         held.Bind(1, potId).Bind(2, *key).Bind(3, -delta.chips).Bind(4, -delta.credits);

@@ -66,9 +66,16 @@ public:
 private:
     explicit SqlAccountStore(std::unique_ptr<SqlDatabase> db);
     std::optional<Account> FindWhere(const char* sql, const std::string& a, const std::string& b = {});
-    // Inside an open transaction: applies one delta with a checked update and writes the ledger line.
+    // Inside an open transaction: applies one delta with a checked update and writes the ledger line; false (or
+    // nullopt) when the account is unknown or a balance would go below zero or overflow.
     bool ApplyDelta(std::int64_t accountId, std::int64_t chips, std::int64_t credits, const std::string& reason,
                     std::int64_t now);
+    // The same by player id; the account's own id.
+    std::optional<std::int64_t> ApplyDeltaTo(const std::string& playerId, std::int64_t chips, std::int64_t credits,
+                                             const std::string& reason, std::int64_t now);
+    std::optional<std::int64_t> ApplyDeltaWhere(bool byPlayer, std::int64_t accountId, const std::string& playerId,
+                                                std::int64_t chips, std::int64_t credits, const std::string& reason,
+                                                std::int64_t now);
     std::optional<std::int64_t> AccountKey(const std::string& playerId);
     std::optional<BonusResult> FinishBonus(SqlTransaction& transaction, const std::string& playerId,
                                            BonusResult result);

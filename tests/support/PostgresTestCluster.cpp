@@ -22,9 +22,11 @@ std::string Script() {
 
 // Runs the script and returns its standard output (trimmed); false when it fails. Its messages go to stderr.
 bool RunScript(const std::vector<std::string>& args, std::string* output) {
-    std::string command = "'" + Script() + "'";
+    // Our own folder names and words, never input, each quoted.
+    std::string command = "'";
+    command.append(Script()).append("'");
     for (const auto& arg : args)
-        command += " '" + arg + "'";  // our own folder names and words, never input
+        command.append(" '").append(arg).append("'");
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return false;
     std::string text;
