@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <barrier>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "server/db/Migrations.h"
 #include "server/db/SqlDatabase.h"
 #include "tests/server/db/TestDatabases.h"
+#include "tests/server/support/AtOnce.h"
 #include "tests/server/support/TestFolder.h"
 
 namespace tp::server {
@@ -40,14 +39,7 @@ protected:
     void AtOnce(const std::function<void(SqlAccountStore& store, int side)>& work) {
         if (!second_) second_ = SqlAccountStore::Open(path_);
         ASSERT_TRUE(second_);
-        std::barrier start(2);
-        std::thread other([&] {
-            start.arrive_and_wait();
-            work(*second_, 1);
-        });
-        start.arrive_and_wait();
-        work(*store_, 0);
-        other.join();
+        RunAtOnce([&](int side) { work(side == 0 ? *store_ : *second_, side); });
     }
 
     std::filesystem::path dir_;
