@@ -317,41 +317,54 @@ using PostgresAccountWriterTest = AccountWriterTest;
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresAccountWriterTest, ::testing::Values(Engine::Postgres), EngineName);
 
 // Another process takes the rows in the opposite order, so the engine breaks the deadlock by failing the writer's
-// batch; the writer runs the batch again and keeps every job.
-TEST_P(PostgresAccountWriterTest, ABatchFailedByADeadlockRunsAgainAndKeepsItsJobs) {
-    std::string other = reader_->Create({LoginKind::Guest, "o", "o", 1000, 0})->playerId;
-    auto rival = SqlDatabase::Open(path_);
-    // The writer's session notices the cycle first (the test cluster's 200 ms); the rival would wait far longer.
-    ASSERT_TRUE(rival && rival->Exec("SET deadlock_timeout = '60s'"));
-    auto held = std::make_unique<SqlTransaction>(*rival);
-    ASSERT_TRUE(held->Active());
-    auto lock = [&](const std::string& player) {
-        return rival->Prepare("UPDATE accounts SET chips = chips + 1 WHERE player_id = ?1").Bind(1, player).Run();
+// batch. The writer runs the batch once more: that keeps every job, and when the second run meets a deadlock too,
+// the job it hit is refused and nothing of it is kept.
+TEST_P(PostgresAccountWriterTest, ABatchFailedByADeadlockRunsOnceMoreThenRefusesTheJobHit) {
+    struct Case {
+        int deadlocks;
+        Outcome second;
+        std::int64_t otherChips;
     };
-    ASSERT_TRUE(lock(other));
-    std::promise<void> firstTaken;
-    auto runs = std::make_shared<std::atomic<int>>(0);
-    auto release = HoldWriter();
-    Submit([this, runs, &firstTaken](SqlAccountStore& s) {
-        bool ok = s.Adjust(player_, 10, 0, "t", 1).has_value();
-        if (runs->fetch_add(1) == 0) firstTaken.set_value();
-        return ok;
-    });
-    Submit([&other](SqlAccountStore& s) { return s.Adjust(other, 20, 0, "t", 1).has_value(); });
-    release.set_value();
-    // The writer holds player_'s row and then waits for other's; the rival asks for player_'s: a cycle, whatever
-    // the order in which the two get there.
-    firstTaken.get_future().wait();
-    ASSERT_TRUE(lock(player_)) << rival->LastError();
-    ASSERT_TRUE(held->Commit());
-    held.reset();
-    inbox_.RunUntil(3);
-    EXPECT_EQ(outcomes_[1], Outcome::Durable);
-    EXPECT_EQ(outcomes_[2], Outcome::Durable);
-    EXPECT_EQ(*runs, 2);
-    EXPECT_EQ(writer_->Commits(), 2);
-    EXPECT_EQ(Chips(), 1000 + 10 + 1);
-    EXPECT_EQ(reader_->BalanceOf(other)->chips, 1000 + 20 + 1);
+    std::size_t completions = 0;
+    for (const Case& c : {Case{1, Outcome::Durable, 1000 + 20 + 1}, Case{2, Outcome::Refused, 1000 + 1}}) {
+        SCOPED_TRACE(c.deadlocks);
+        std::string other =
+            reader_->Create({LoginKind::Guest, "o" + std::to_string(c.deadlocks), "o", 1000, 0})->playerId;
+        ASSERT_TRUE(reader_->Adjust(player_, 1000 - Chips(), 0, "reset", 1));
+        auto rival = SqlDatabase::Open(path_);
+        // The writer's session notices each cycle first (the test cluster's 200 ms); the rival would wait longer.
+        ASSERT_TRUE(rival && rival->Exec("SET deadlock_timeout = '60s'"));
+        auto lock = [&](const std::string& player) {
+            return rival->Prepare("UPDATE accounts SET chips = chips + 1 WHERE player_id = ?1").Bind(1, player).Run();
+        };
+        ASSERT_TRUE(rival->Begin() && lock(other));
+        std::promise<void> taken[2];
+        auto runs = std::make_shared<std::atomic<int>>(0);
+        outcomes_.clear();
+        auto release = HoldWriter();
+        Submit([this, runs, &taken](SqlAccountStore& s) {
+            bool ok = s.Adjust(player_, 10, 0, "t", 1).has_value();
+            if (int run = runs->fetch_add(1); run < 2) taken[run].set_value();
+            return ok;
+        });
+        Submit([&other](SqlAccountStore& s) { return s.Adjust(other, 20, 0, "t", 1).has_value(); });
+        release.set_value();
+        for (int i = 0; i < c.deadlocks; ++i) {
+            // The writer holds player_'s row and then waits for other's; the rival asks for player_'s: a cycle,
+            // whatever the order in which the two get there. The rival gives player_'s row back at once.
+            taken[i].get_future().wait();
+            ASSERT_TRUE(rival->Begin());
+            ASSERT_TRUE(lock(player_)) << rival->LastError();
+            rival->Rollback();
+        }
+        ASSERT_TRUE(rival->Commit());
+        inbox_.RunUntil(completions += outcomes_.size());
+        EXPECT_EQ(outcomes_[1], Outcome::Durable);
+        EXPECT_EQ(outcomes_[2], c.second);
+        EXPECT_EQ(*runs, 2);
+        EXPECT_EQ(Chips(), 1000 + 10);
+        EXPECT_EQ(reader_->BalanceOf(other)->chips, c.otherChips);
+    }
 }
 
 TEST_P(PostgresAccountWriterTest, WhileTheDatabaseIsDownBatchesFailAndAfterwardsTheyCommit) {
