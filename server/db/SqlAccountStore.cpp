@@ -157,16 +157,16 @@ bool SqlAccountStore::EndSession(const std::string& playerId) {
 std::optional<std::int64_t> SqlAccountStore::ApplyDeltaWhere(bool byPlayer, std::int64_t accountId,
                                                              const std::string& playerId, std::int64_t chips,
                                                              std::int64_t credits, const std::string& reason,
-                                                             std::int64_t now) {
+                                                             std::int64_t now, AccountBalance* after) {
     // The WHERE clause refuses a change that would go negative even without the CHECK constraints, and one that
     // would overflow: ?4 and ?5 are the highest balances the deltas can be added to.
     static constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
     auto update = db_->Prepare(byPlayer ? "UPDATE accounts SET chips = chips + ?1, credits = credits + ?2 "
                                           "WHERE player_id = ?3 AND chips <= ?4 AND credits <= ?5 "
-                                          "AND chips + ?1 >= 0 AND credits + ?2 >= 0 RETURNING id"
+                                          "AND chips + ?1 >= 0 AND credits + ?2 >= 0 RETURNING id, chips, credits"
                                         : "UPDATE accounts SET chips = chips + ?1, credits = credits + ?2 "
                                           "WHERE id = ?3 AND chips <= ?4 AND credits <= ?5 "
-                                          "AND chips + ?1 >= 0 AND credits + ?2 >= 0 RETURNING id");
+                                          "AND chips + ?1 >= 0 AND credits + ?2 >= 0 RETURNING id, chips, credits");
     update.Bind(1, chips).Bind(2, credits);
     if (byPlayer)
         update.Bind(3, playerId);
@@ -175,6 +175,7 @@ std::optional<std::int64_t> SqlAccountStore::ApplyDeltaWhere(bool byPlayer, std:
     update.Bind(4, chips > 0 ? MAX - chips : MAX).Bind(5, credits > 0 ? MAX - credits : MAX);
     if (!update.Step()) return std::nullopt;
     std::int64_t key = update.Int(0);
+    if (after) *after = {update.Int(1), update.Int(2)};
     if (update.Step() || update.Failed()) return std::nullopt;
     auto ledger = db_->Prepare(
         "INSERT INTO ledger (account_id, chips_delta, credits_delta, reason, at) VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -185,13 +186,13 @@ std::optional<std::int64_t> SqlAccountStore::ApplyDeltaWhere(bool byPlayer, std:
 
 bool SqlAccountStore::ApplyDelta(std::int64_t accountId, std::int64_t chips, std::int64_t credits,
                                  const std::string& reason, std::int64_t now) {
-    return ApplyDeltaWhere(false, accountId, {}, chips, credits, reason, now).has_value();
+    return ApplyDeltaWhere(false, accountId, {}, chips, credits, reason, now, nullptr).has_value();
 }
 
 std::optional<std::int64_t> SqlAccountStore::ApplyDeltaTo(const std::string& playerId, std::int64_t chips,
                                                           std::int64_t credits, const std::string& reason,
-                                                          std::int64_t now) {
-    return ApplyDeltaWhere(true, 0, playerId, chips, credits, reason, now);
+                                                          std::int64_t now, AccountBalance* after) {
+    return ApplyDeltaWhere(true, 0, playerId, chips, credits, reason, now, after);
 }
 
 bool SqlAccountStore::Settle(const std::vector<BalanceDelta>& deltas, const std::string& reason, std::int64_t now) {
@@ -207,15 +208,13 @@ std::optional<AccountBalance> SqlAccountStore::SettleWager(const std::string& pl
                                                            std::int64_t now) {
     if (stake < 0 || returned < 0) return std::nullopt;
     SqlTransaction transaction(*db_);
-    auto key = AccountKey(playerId);
-    if (!transaction.Active() || !key) return std::nullopt;
+    if (!transaction.Active()) return std::nullopt;
     // The stake and the return are two ledger lines, so that the stake is checked against the balance alone.
-    if (!ApplyDelta(*key, -stake, 0, reason + " stake", now)) return std::nullopt;
-    if (returned > 0 && !ApplyDelta(*key, returned, 0, reason + " return", now)) return std::nullopt;
-    auto read = db_->Prepare("SELECT chips, credits FROM accounts WHERE id = ?1");
-    read.Bind(1, *key);
-    if (!read.Step()) return std::nullopt;
-    AccountBalance balance{read.Int(0), read.Int(1)};
+    AccountBalance balance;
+    auto key = ApplyDeltaTo(playerId, -stake, 0, reason + " stake", now, &balance);
+    if (!key) return std::nullopt;
+    if (returned > 0 && !ApplyDeltaWhere(false, *key, {}, returned, 0, reason + " return", now, &balance))
+        return std::nullopt;
     if (!transaction.Commit()) return std::nullopt;
     return balance;
 }

@@ -70,12 +70,13 @@ private:
     // nullopt) when the account is unknown or a balance would go below zero or overflow.
     bool ApplyDelta(std::int64_t accountId, std::int64_t chips, std::int64_t credits, const std::string& reason,
                     std::int64_t now);
-    // The same by player id; the account's own id.
+    // The same by player id; the account's own id, and in `after` (when given) the new balance.
     std::optional<std::int64_t> ApplyDeltaTo(const std::string& playerId, std::int64_t chips, std::int64_t credits,
-                                             const std::string& reason, std::int64_t now);
+                                             const std::string& reason, std::int64_t now,
+                                             AccountBalance* after = nullptr);
     std::optional<std::int64_t> ApplyDeltaWhere(bool byPlayer, std::int64_t accountId, const std::string& playerId,
                                                 std::int64_t chips, std::int64_t credits, const std::string& reason,
-                                                std::int64_t now);
+                                                std::int64_t now, AccountBalance* after);
     std::optional<std::int64_t> AccountKey(const std::string& playerId);
     std::optional<BonusResult> FinishBonus(SqlTransaction& transaction, const std::string& playerId,
                                            BonusResult result);
