@@ -3,10 +3,11 @@
 # processes behind HAProxy and two table processes that take two tables each. Real clients log in through the
 # balancer and play whole games, one at a table of each table process (the first table fills up with bots, so the
 # next goes to the other process); another account logs in, spins the slots and claims its daily bonus, each request
-# on whichever API process the balancer picks. Then the table process of a running game is killed with SIGKILL: the
-# other one refunds every stake that game held exactly once, the player's next login and "findTable" seat them on
-# the live process where they play on, a restart of the killed process refunds nothing more, and the chips in the
-# database are those of the start plus only what the house gave or took (bonus, slots, bot top-ups).
+# on whichever API process the balancer picks, and the operator's block of it refuses it on both. Then the table
+# process of a running game is killed with SIGKILL: the other one refunds every stake that game held exactly once,
+# the player's next login and "findTable" seat them on the live process where they play on, a restart of the killed
+# process refunds nothing more, and the chips in the database are those of the start plus only what the house gave
+# or took (bonus, slots, bot top-ups).
 # Usage: cluster_e2e.sh CLIENT SERVER WORK_DIR
 set -u
 . "$(dirname "$0")/client.sh"
@@ -68,6 +69,13 @@ for _ in 1 2 3; do
 done
 api dailyReward "{\"playerId\":\"$spinner\",\"sessionToken\":\"$token\"}" | grep -q '"status":"success"' ||
   fail "the daily bonus through the balancer failed"
+# The operator's block reaches both API processes (each request reads the account): two requests, one on each.
+"$SERVER" --config "$WORK/server/server.conf" block "$spinner" > /dev/null || fail "block"
+for _ in 1 2; do
+  api dailyReward "{\"playerId\":\"$spinner\",\"sessionToken\":\"$token\"}" | grep -q '"popupMessageTitle":"block"' ||
+    fail "an API process served a blocked account"
+done
+"$SERVER" --config "$WORK/server/server.conf" unblock "$spinner" > /dev/null || fail "unblock"
 
 # Mid-game on p2's table process: SIGKILL, and what it held in escrow at that moment.
 wait_message p2 start_game 60 "$(($(messages p2 start_game) + 1))"
