@@ -187,7 +187,9 @@ struct TableServer::Impl {
     // The bot accounts live in the database under unguessable login ids, so nobody can sign in as one.
     bool LoadBots(std::string* error) {
         std::vector<PlayerInfo> infos;
-        if (auto listed = store.Setting(BOTS_KEY)) {
+        // Each table process of a cluster has bots of its own: one bot never sits at tables of two processes.
+        const std::string key = cluster ? std::string(BOTS_KEY) + ":" + config.processId : std::string(BOTS_KEY);
+        if (auto listed = store.Setting(key)) {
             std::istringstream in(*listed);
             for (std::string id; std::getline(in, id, ',');) {
                 if (id.empty()) continue;
@@ -216,7 +218,7 @@ struct TableServer::Impl {
         std::string list;
         for (const auto& id : botIds)
             list += (list.empty() ? "" : ",") + id;
-        if (!store.SetSetting(BOTS_KEY, list)) {
+        if (!store.SetSetting(key, list)) {
             if (error) *error = "cannot record the bot accounts";
             return false;
         }
