@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace tp::server {
 
 // A compiled statement: kept in the connection's cache (lent to one handle at a time), or owned by its one handle.
@@ -79,8 +82,14 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, st
     }
     std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(raw));
     sqlite3_busy_timeout(raw, 5000);
-    if (!db->Exec("PRAGMA journal_mode=WAL;") || !db->Exec("PRAGMA synchronous=FULL;") ||
-        !db->Exec("PRAGMA foreign_keys=ON;")) {
+    // Switching a new file to WAL needs it alone for a moment, and SQLite then answers "locked" at once instead of
+    // waiting: processes starting together on one new file try again, for about as long as the busy timeout.
+    bool wal = db->Exec("PRAGMA journal_mode=WAL;");
+    for (int tries = 0; !wal && tries < 500 && sqlite3_errcode(raw) == SQLITE_BUSY; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        wal = db->Exec("PRAGMA journal_mode=WAL;");
+    }
+    if (!wal || !db->Exec("PRAGMA synchronous=FULL;") || !db->Exec("PRAGMA foreign_keys=ON;")) {
         if (error) *error = db->LastError();
         return nullptr;
     }
@@ -94,7 +103,9 @@ SqliteDatabase::~SqliteDatabase() {
     sqlite3_close(db_);
 }
 
-bool SqliteDatabase::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool SqliteDatabase::Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 SqlStatement SqliteDatabase::Prepare(std::string_view sql) {
     auto it = cache_.find(std::string(sql));
@@ -109,12 +120,18 @@ SqlStatement SqliteDatabase::Prepare(std::string_view sql) {
     return SqlStatement(it->second.get());
 }
 
-std::int64_t SqliteDatabase::Changes() const { return sqlite3_changes(db_); }
+std::int64_t SqliteDatabase::Changes() const {
+    return sqlite3_changes(db_);
+}
 
-std::string SqliteDatabase::LastError() const { return sqlite3_errmsg(db_); }
+std::string SqliteDatabase::LastError() const {
+    return sqlite3_errmsg(db_);
+}
 
 // Our own numbered names, never input. The few statements that open and close transactions are cached like any.
-std::string SqliteDatabase::Savepoint(int depth) { return "level" + std::to_string(depth); }
+std::string SqliteDatabase::Savepoint(int depth) {
+    return "level" + std::to_string(depth);
+}
 
 bool SqliteDatabase::RunFixed(std::string_view sql) {
     return Prepare(sql).Run();
@@ -148,7 +165,9 @@ void SqliteDatabase::Rollback() {
     --depth_;
 }
 
-bool SqliteDatabase::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool SqliteDatabase::InTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
 
 std::int64_t SqliteDatabase::UserVersion() {
     auto stmt = Prepare("PRAGMA user_version;");

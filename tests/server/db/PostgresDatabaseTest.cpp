@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <barrier>
-#include <thread>
+#include <limits>
 
-#include "server/db/Migrations.h"
 #include "server/db/SqlAccountStore.h"
 #include "tests/server/db/TestDatabases.h"
 
@@ -65,26 +63,6 @@ protected:
     }
     std::string url_;
 };
-
-TEST_F(PostgresDatabaseTest, ProcessesStartingTogetherMigrateOnce) {
-    constexpr int OPENERS = 4;
-    std::vector<std::unique_ptr<SqlAccountStore>> stores(OPENERS);
-    std::vector<std::string> errors(OPENERS);
-    std::barrier start(OPENERS);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < OPENERS; ++i)
-        threads.emplace_back([&, i] {
-            start.arrive_and_wait();
-            stores[static_cast<std::size_t>(i)] = SqlAccountStore::Open(url_, &errors[static_cast<std::size_t>(i)]);
-        });
-    for (auto& thread : threads)
-        thread.join();
-    for (int i = 0; i < OPENERS; ++i)
-        EXPECT_NE(stores[static_cast<std::size_t>(i)], nullptr) << errors[static_cast<std::size_t>(i)];
-    auto db = SqlDatabase::Open(url_);
-    ASSERT_TRUE(db);
-    EXPECT_EQ(db->SchemaVersion(), Migrations::LatestVersion());
-}
 
 TEST_F(PostgresDatabaseTest, AnAbortedStatementRollsBackToItsSavepointAndTheRestCommits) {
     auto db = SqlDatabase::Open(url_);

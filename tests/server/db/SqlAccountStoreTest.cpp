@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "server/db/Migrations.h"
 #include "server/db/SqlDatabase.h"
@@ -322,6 +324,32 @@ TEST_P(CrashTest, AProcessThatDiesWithoutClosingLosesNothingItCommitted) {
     EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 1000);
     EXPECT_EQ(store_->BalanceOf(a.playerId)->credits, 3);
     EXPECT_EQ(store_->Setting("maintenance_until"), "5");
+}
+
+// Processes starting together on a database nobody has made yet: each opens it, one migrates.
+class FreshDatabaseTest : public ::testing::TestWithParam<Engine> {};
+INSTANTIATE_TEST_SUITE_P(Engines, FreshDatabaseTest, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+TEST_P(FreshDatabaseTest, ProcessesStartingTogetherMigrateOnce) {
+    const std::string url_ = FreshDatabase(GetParam(), FreshTestFolder("fresh-"));
+    ASSERT_FALSE(url_.empty());
+    constexpr int OPENERS = 4;
+    std::vector<std::unique_ptr<SqlAccountStore>> stores(OPENERS);
+    std::vector<std::string> errors(OPENERS);
+    std::barrier start(OPENERS);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < OPENERS; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            stores[static_cast<std::size_t>(i)] = SqlAccountStore::Open(url_, &errors[static_cast<std::size_t>(i)]);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (int i = 0; i < OPENERS; ++i)
+        EXPECT_NE(stores[static_cast<std::size_t>(i)], nullptr) << errors[static_cast<std::size_t>(i)];
+    auto db = SqlDatabase::Open(url_);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->SchemaVersion(), Migrations::LatestVersion());
 }
 
 }  // namespace
