@@ -7,6 +7,8 @@
 #   bench/run-durable.sh                 # everything, 10,000 tables
 #   TABLES="1000 10000" RUNS=1 bench/run-durable.sh     # tables: one size or several
 #   SETS="lobby tables" bench/run-durable.sh
+#   SETS="lobby postgres" bench/run-durable.sh     # postgres: the same logins and spins with the accounts on a
+#                                                  # durable PostgreSQL cluster of its own (tests/support/pg_cluster.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build/benchrel}
@@ -35,7 +37,13 @@ for set in $SETS; do
     lobby) run lobby "$BUILD/bench/server/bench_server" 'BM_(Durable|Node)' ;;
     tables) run tables "$BUILD/bench/table/table_bench" "TablesWithPeople/(${TABLES// /|})/" ;;
     broadcast) run broadcast "$BUILD/bench/socketio/socketio_bench" 'BroadcastTo1000|Ratio' ;;
-    *) echo "unknown set $set (lobby, tables, broadcast)" >&2; exit 2 ;;
+    postgres)
+      pgdir=$(mktemp -d /tmp/tp-bench-pg-XXXXXX)
+      trap 'tests/support/pg_cluster.sh stop "$pgdir"' EXIT
+      url=$(PG_FSYNC=on tests/support/pg_cluster.sh start "$pgdir" bench)
+      TP_BENCH_DATABASE_URL=$url run postgres "$BUILD/bench/server/bench_server" 'BM_Postgres'
+      ;;
+    *) echo "unknown set $set (lobby, tables, broadcast, postgres)" >&2; exit 2 ;;
   esac
 done
 
@@ -66,6 +74,14 @@ if "lobby" in sets:
             ours, node = r.get("BM_Durable" + kind), r.get(peer + kind)
             if ours and node:
                 print(f"{'ours / ' + label + ' ' + kind.lower():28s} {ours['req_per_s'] / node['req_per_s']:.2f}x")
+if "postgres" in sets:
+    r, sqlite = rows("postgres"), rows("lobby")
+    for kind in ["Logins", "Spins"]:
+        show("postgres: " + kind.lower(), r.get("BM_Postgres" + kind), ["req_per_s", "p50_ms", "p99_ms", "samples",
+                                                                         "failures"])
+        ours, pg = sqlite.get("BM_Durable" + kind), r.get("BM_Postgres" + kind)
+        if ours and pg:
+            print(f"{'postgres / sqlite ' + kind.lower():28s} {pg['req_per_s'] / ours['req_per_s']:.2f}x")
 if "tables" in sets:
     for b in rows("tables").values():
         show("tables", b, ["tables", "people_seated", "people_connected", "people_open_at_end"])

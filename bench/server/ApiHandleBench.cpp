@@ -14,7 +14,7 @@
 #include "server/api/LocalTableDirectory.h"
 #include "server/api/ServerConfig.h"
 #include "server/api/SimulatedStore.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using nlohmann::json;
 struct Lobby {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "teenpatti-bench-api";
     ServerConfig config;
-    std::unique_ptr<SqliteAccountStore> store;
+    std::unique_ptr<SqlAccountStore> store;
     std::unique_ptr<LocalTableDirectory> tables;
     std::unique_ptr<SimulatedStore> receipts;
     SystemClock clock;
@@ -33,7 +33,7 @@ struct Lobby {
     Lobby() {
         config = bench::FreshServerFolder(dir);
         std::string error;
-        store = SqliteAccountStore::Open(config.database.string(), &error);
+        store = SqlAccountStore::Open(config.database.string(), &error);
         if (!store) throw std::runtime_error(error);
         tables = std::make_unique<LocalTableDirectory>("127.0.0.1", std::vector<std::string>{"8444"}, "wss");
         receipts = std::make_unique<SimulatedStore>(config.storeKey);

@@ -8,8 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "BenchServerFolder.h"
@@ -33,13 +36,17 @@ public:
 };
 
 struct Server {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "teenpatti-bench-server";
+    std::filesystem::path dir;
     ServerConfig config;
     SilentLogger log;
     std::unique_ptr<ServerApp> app;
 
-    Server() {
+    // The accounts in the folder's SQLite file, or at `databaseUrl` (PostgreSQL) when given.
+    explicit Server(const std::string& databaseUrl = {})
+        : dir(std::filesystem::temp_directory_path() /
+              (databaseUrl.empty() ? "teenpatti-bench-server" : "teenpatti-bench-server-postgres")) {
         config = bench::FreshServerFolder(dir);
+        config.databaseUrl = databaseUrl;
         config.apiPort = 0;
         config.networkThreads = 4;
         config.maxConnectionsPerAddress = 1024;
@@ -57,6 +64,16 @@ struct Server {
 
 Server& TheServer() {
     static Server server;
+    return server;
+}
+
+// bench/run-durable.sh starts a durable PostgreSQL cluster of its own and names its database here.
+const char* PostgresUrl() {
+    return std::getenv("TP_BENCH_DATABASE_URL");
+}
+
+Server& ThePostgresServer() {
+    static Server server(PostgresUrl());
     return server;
 }
 
@@ -123,6 +140,14 @@ void BM_DurableLogins(benchmark::State& state) {
 void BM_DurableSpins(benchmark::State& state) {
     RunLoad(state, TheServer().Target(), LobbyLoad::Kind::Spins, "bench-slots");
 }
+void BM_PostgresLogins(benchmark::State& state) {
+    if (!PostgresUrl()) return state.SkipWithError("TP_BENCH_DATABASE_URL names no PostgreSQL database");
+    RunLoad(state, ThePostgresServer().Target(), LobbyLoad::Kind::Logins, "bench-login");
+}
+void BM_PostgresSpins(benchmark::State& state) {
+    if (!PostgresUrl()) return state.SkipWithError("TP_BENCH_DATABASE_URL names no PostgreSQL database");
+    RunLoad(state, ThePostgresServer().Target(), LobbyLoad::Kind::Spins, "bench-slots");
+}
 void BM_NodePeerLogins(benchmark::State& state) {
     RunLoad(state, ThePeer().Target(), LobbyLoad::Kind::Logins, "bench-login");
 }
@@ -134,6 +159,32 @@ void BM_NodeSerialPeerLogins(benchmark::State& state) {
 }
 void BM_NodeSerialPeerSpins(benchmark::State& state) {
     RunLoad(state, TheSerialPeer().Target(), LobbyLoad::Kind::Spins, "bench-slots");
+}
+
+// bench/run-cluster.sh runs the lobby outside this program (one API process, or two behind HAProxy, on a shared
+// database) and names it in TP_BENCH_LOBBY as "PORT FOLDER": the folder's server.conf holds the keys, its ca.crt
+// the trusted CA.
+std::optional<LobbyLoad::Target> OutsideLobby() {
+    const char* named = std::getenv("TP_BENCH_LOBBY");
+    if (named == nullptr) return std::nullopt;
+    std::istringstream in(named);
+    int port = 0;
+    std::string folder;
+    if (!(in >> port >> folder) || port <= 0 || port > 65535) return std::nullopt;
+    auto loaded = ServerConfig::Load(std::filesystem::path(folder) / "server.conf");
+    if (!loaded.config) return std::nullopt;
+    return LobbyLoad::Target{static_cast<std::uint16_t>(port), std::filesystem::path(folder) / "ca.crt",
+                             loaded.config->aesKey, loaded.config->aesIv};
+}
+void BM_OutsideLogins(benchmark::State& state) {
+    auto target = OutsideLobby();
+    if (!target) return state.SkipWithError("TP_BENCH_LOBBY names no lobby (\"PORT FOLDER\")");
+    RunLoad(state, *target, LobbyLoad::Kind::Logins, "cluster-login");
+}
+void BM_OutsideSpins(benchmark::State& state) {
+    auto target = OutsideLobby();
+    if (!target) return state.SkipWithError("TP_BENCH_LOBBY names no lobby (\"PORT FOLDER\")");
+    RunLoad(state, *target, LobbyLoad::Kind::Spins, "cluster-slots");
 }
 
 // The check itself, as every player-bound request makes it: hash the presented token, compare in constant time.
@@ -148,9 +199,13 @@ void BM_SessionTokenCheck(benchmark::State& state) {
 BENCHMARK(BM_SessionTokenCheck);
 BENCHMARK(BM_DurableLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DurableSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostgresLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostgresSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodePeerLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodePeerSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeSerialPeerLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeSerialPeerSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutsideLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutsideSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

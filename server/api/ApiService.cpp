@@ -15,7 +15,7 @@
 #include "server/api/TableDirectory.h"
 #include "server/db/AccountStore.h"
 #include "server/db/AccountWriter.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/rules/ShuffledDeckSource.h"
 
 namespace tp::server {
@@ -365,7 +365,7 @@ HttpAnswer ApiService::Refusal(Gate gate, const std::string& endpoint) {
 void ApiService::Write(std::function<bool(AccountStore&)> work, std::function<void(bool durable)> done) {
     if (!services_.writer || !services_.logic) return done(work(services_.accounts));
     services_.writer->Submit(
-        *services_.logic, [work = std::move(work)](SqliteAccountStore& store) { return work(store); },
+        *services_.logic, [work = std::move(work)](SqlAccountStore& store) { return work(store); },
         [done = std::move(done)](AccountWriter::Outcome outcome) { done(outcome == AccountWriter::Outcome::Durable); });
 }
 

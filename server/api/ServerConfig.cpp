@@ -8,6 +8,9 @@
 #include <limits>
 #include <sstream>
 
+#include "server/db/PostgresDatabase.h"
+#include "server/db/SqlDatabase.h"
+
 namespace tp::server {
 namespace {
 
@@ -204,6 +207,10 @@ ServerConfig::LoadResult ServerConfig::Load(const std::filesystem::path& file) {
     return Parse(text.str(), std::filesystem::absolute(file).parent_path());
 }
 
+std::string ServerConfig::DatabaseShown() const {
+    return databaseUrl.empty() ? database.string() : PostgresDatabase::MaskedUrl(databaseUrl);
+}
+
 ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std::filesystem::path& folder) {
     toml::table root;
     try {
@@ -221,6 +228,9 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "server", "api_port", c.apiPort, error);
     Read(root, "server", "network_threads", c.networkThreads, error);
     ReadPath(root, "server", "database", c.database, error);
+    Read(root, "database", "url", c.databaseUrl, error);
+    if (!c.databaseUrl.empty() && !SqlDatabase::IsPostgresUrl(c.databaseUrl))
+        error = "database.url must be a postgresql:// URL";
     ReadPath(root, "server", "certificate", c.certificate, error);
     ReadPath(root, "server", "private_key", c.privateKey, error);
     ReadPath(root, "server", "asset_dir", c.assetDir, error);
@@ -316,6 +326,15 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     if (botStyle != "normal" && botStyle != "steady") error = "tables.bot_style must be \"normal\" or \"steady\"";
     c.botsSteady = botStyle == "steady";
     ReadSeed(root, "tables", "deck_seed", c.deckSeed, error);
+    std::string role = "both";
+    Read(root, "server", "role", role, error);
+    const std::map<std::string, Role> roles = {{"both", Role::Both}, {"api", Role::Api}, {"tables", Role::Tables}};
+    auto named = roles.find(role);
+    if (named == roles.end()) error = "server.role must be \"both\", \"api\" or \"tables\"";
+    c.role = named == roles.end() ? Role::Both : named->second;
+    Read(root, "cluster", "process_id", c.processId, error);
+    Read(root, "cluster", "capacity", c.tableCapacity, error);
+    Read(root, "cluster", "heartbeat_expiry_seconds", c.heartbeatExpirySeconds, error);
     Read(root, "store", "hmac_key", c.storeKey, error);
     Read(root, "store", "purchase_makes_vip", c.purchaseMakesVip, error);
     if (root["store"]["packages"]) c.packages = ReadOffers(root, "packages", error);
@@ -332,6 +351,10 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     if (c.networkThreads < 1) c.networkThreads = 1;
     if (c.tablePorts < 1) c.tablePorts = 1;
     if (c.firstTablePort == 0) c.firstTablePort = static_cast<std::uint16_t>(c.apiPort + 1);
+    if (c.processId.empty())
+        c.processId = c.tableHost + ":" + std::to_string(c.tablePublicPort != 0 ? c.tablePublicPort : c.firstTablePort);
+    if (c.heartbeatExpirySeconds < 2 || c.tableCapacity < 1)
+        return {std::nullopt, "cluster: heartbeat_expiry_seconds must be at least 2 and capacity positive"};
     for (double seconds : {c.turnSeconds, c.sideShowSeconds, c.variationSeconds, c.timerGraceSeconds,
                            c.startDelaySeconds, c.nextGameDelaySeconds, c.reservationSeconds, c.botJoinSeconds,
                            c.botMinSeconds, c.botMaxSeconds})

@@ -32,12 +32,21 @@ struct ServerConfig {
     std::vector<std::string> bindAddresses = {"127.0.0.1"};
     std::uint16_t apiPort = 8443;
     int networkThreads = 2;
-    std::filesystem::path database = "teenpatti.db";
+    std::filesystem::path database = "teenpatti.db";  // the SQLite file, unless [database] url is set
     std::filesystem::path certificate = "server.crt";
     std::filesystem::path privateKey = "server.key";
     std::filesystem::path assetDir = "brisk-images";
     std::string publicUrl = "https://127.0.0.1";  // scheme and host the clients use
     std::string assetUrl;                         // default publicUrl + ":" + apiPort + "/brisk-images/"
+
+    // [database] url: a PostgreSQL connection URL (postgresql://user[:password]@host:port/db). When set, the accounts
+    // live there, shared by every process of a cluster, and `database` is not used. It may hold a password: show it
+    // only as DatabaseShown().
+    std::string databaseUrl;
+    // Where the accounts live, as SqlAccountStore::Open and AccountWriter::Open take it: the URL, else the file.
+    std::string DatabaseLocation() const { return databaseUrl.empty() ? database.string() : databaseUrl; }
+    // The same for messages and logs, the password masked.
+    std::string DatabaseShown() const;
 
     // [support] where the game's support links lead: the support mail's mailbox and the page About and Terms open.
     std::string supportMail = "support@localhost";  // a mailbox of this machine
@@ -138,6 +147,16 @@ struct ServerConfig {
     // deck seed makes the deals reproducible.
     bool botsSteady = false;
     std::optional<std::uint64_t> deckSeed;
+
+    // [server] role: what this process runs. Api and Tables processes make a cluster on one shared database.
+    enum class Role { Both, Api, Tables };
+    Role role = Role::Both;
+    // [cluster] A table process's name in the database's directory (default: tables.host and the public table
+    // port; keep it across restarts, so a restarted process refunds its own games), the most tables it takes, and
+    // how long a process may miss its heartbeat (once a TableServer tick) before a live one takes over.
+    std::string processId;
+    std::int64_t tableCapacity = 5000;
+    std::int64_t heartbeatExpirySeconds = 5;
 
     // [store]
     std::string storeKey;  // HMAC key of the payment provider's receipts

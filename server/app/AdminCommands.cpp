@@ -3,7 +3,7 @@
 #include <iomanip>
 
 #include "server/api/ApiService.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 
 namespace tp::server {
 

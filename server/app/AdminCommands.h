@@ -6,12 +6,12 @@
 
 namespace tp::server {
 
-class SqliteAccountStore;
+class SqlAccountStore;
 
 // The operator's commands, working on the server's database; the running server sees their effect at once.
 class AdminCommands {
 public:
-    AdminCommands(SqliteAccountStore& store, std::int64_t now, std::ostream& out) : store_(store), now_(now), out_(out) {}
+    AdminCommands(SqlAccountStore& store, std::int64_t now, std::ostream& out) : store_(store), now_(now), out_(out) {}
 
     bool MaintenanceOn(std::int64_t seconds);
     bool MaintenanceOff();
@@ -24,7 +24,7 @@ public:
     bool EndSession(const std::string& id);
 
 private:
-    SqliteAccountStore& store_;
+    SqlAccountStore& store_;
     std::int64_t now_;
     std::ostream& out_;
 };

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "server/api/Clock.h"
-#include "server/db/SqliteAccountStore.h"
-#include "server/db/SqliteDatabase.h"
+#include "server/db/ClusterRegistry.h"
+#include "server/db/SqlAccountStore.h"
+#include "server/db/SqlDatabase.h"
+#include "server/db/SqlTransaction.h"
 
 namespace tp::server {
 
@@ -20,7 +22,7 @@ void DatabaseBalanceStore::Run(Change change, Done done) {
         return;
     }
     writer_->Submit(
-        post_, [change = std::move(change), now](SqliteAccountStore& store) { return change(store, now); },
+        post_, [change = std::move(change), now](SqlAccountStore& store) { return change(store, now); },
         [done = std::move(done)](AccountWriter::Outcome outcome) { done(outcome == AccountWriter::Outcome::Durable); });
 }
 
@@ -32,9 +34,12 @@ std::optional<Balance> DatabaseBalanceStore::Get(const std::string& playerId) co
 
 void DatabaseBalanceStore::Stake(const PotEntry& stake, Done done) {
     Run(
-        [stake](SqliteAccountStore& accounts, std::int64_t now) {
-            return stake.chips >= 0 && stake.credits >= 0 &&
-                   accounts.SettleGame(stake.potId, {{stake.playerId, -stake.chips, -stake.credits}}, false, now);
+        [stake, owner = owner_](SqlAccountStore& accounts, std::int64_t now) {
+            if (stake.chips < 0 || stake.credits < 0) return false;
+            SqlTransaction transaction(accounts.Database());
+            return transaction.Active() &&
+                   accounts.SettleGame(stake.potId, {{stake.playerId, -stake.chips, -stake.credits}}, false, now) &&
+                   (owner.empty() || ClusterRegistry::OwnPot(accounts, stake.potId, owner)) && transaction.Commit();
         },
         std::move(done));
 }
@@ -42,7 +47,7 @@ void DatabaseBalanceStore::Stake(const PotEntry& stake, Done done) {
 namespace {
 
 // The pot's escrow entries, read inside the change's transaction.
-std::vector<BalanceDelta> EscrowOf(SqliteAccountStore& accounts, const std::string& potId) {
+std::vector<BalanceDelta> EscrowOf(SqlAccountStore& accounts, const std::string& potId) {
     auto read = accounts.Database().Prepare(
         "SELECT a.player_id, p.chips, p.credits FROM open_pots p JOIN accounts a ON a.id = p.account_id "
         "WHERE p.pot_id = ?1 ORDER BY p.id");
@@ -64,7 +69,7 @@ void DatabaseBalanceStore::Settle(const GameSettlement& settlement, Done done) {
         paid += std::max<std::int64_t>(change.chips, 0);
     }
     Run(
-        [potId = settlement.potId, award = settlement.award, deltas, paid](SqliteAccountStore& accounts,
+        [potId = settlement.potId, award = settlement.award, deltas, paid](SqlAccountStore& accounts,
                                                                            std::int64_t now) {
             if (!award) {
                 std::int64_t held = 0;
@@ -79,7 +84,7 @@ void DatabaseBalanceStore::Settle(const GameSettlement& settlement, Done done) {
 
 void DatabaseBalanceStore::RefundPot(const std::string& potId, Done done) {
     Run(
-        [potId](SqliteAccountStore& accounts, std::int64_t now) {
+        [potId](SqlAccountStore& accounts, std::int64_t now) {
             // Credited back in the transaction that closes the entries: each goes back once.
             return accounts.SettleGame(potId, EscrowOf(accounts, potId), true, now);
         },

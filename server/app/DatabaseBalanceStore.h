@@ -6,7 +6,7 @@
 namespace tp::server {
 
 class Clock;
-class SqliteAccountStore;
+class SqlAccountStore;
 
 // The tables' balances on the account database: each stake, pay-out and refund is one transaction there, and the
 // escrow of games still running survives a restart as open pot entries. With a writer the changes are its jobs,
@@ -14,9 +14,12 @@ class SqliteAccountStore;
 // waits for a sync. Without one (tools, tests) each change commits in the call.
 class DatabaseBalanceStore : public BalanceStore {
 public:
-    DatabaseBalanceStore(SqliteAccountStore& accounts, const Clock& clock) : accounts_(accounts), clock_(clock) {}
+    DatabaseBalanceStore(SqlAccountStore& accounts, const Clock& clock) : accounts_(accounts), clock_(clock) {}
     // `accounts` is the table thread's connection (reads, restart refunds); `post` runs answers on that thread.
     void UseWriter(AccountWriter* writer, AccountWriter::Post post);
+    // A cluster's table process: the escrow of its games names it, so that only it, or whoever takes over when it
+    // is gone, gives it back.
+    void SetOwner(std::string processId) { owner_ = std::move(processId); }
 
     std::optional<Balance> Get(const std::string& playerId) const override;
     void Stake(const PotEntry& stake, Done done) override;
@@ -26,13 +29,14 @@ public:
     void RefundOpenPots() override;
 
 private:
-    using Change = std::function<bool(SqliteAccountStore& accounts, std::int64_t now)>;
+    using Change = std::function<bool(SqlAccountStore& accounts, std::int64_t now)>;
     void Run(Change change, Done done);
 
-    SqliteAccountStore& accounts_;
+    SqlAccountStore& accounts_;
     const Clock& clock_;
     AccountWriter* writer_ = nullptr;
     AccountWriter::Post post_;
+    std::string owner_;
 };
 
 }  // namespace tp::server

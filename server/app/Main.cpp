@@ -7,7 +7,7 @@
 #include "server/app/AdminCommands.h"
 #include "server/app/InitCommand.h"
 #include "server/app/ServerApp.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 
 using namespace tp::server;
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    auto store = SqliteAccountStore::Open(config.database.string(), &error);
+    auto store = SqlAccountStore::Open(config.DatabaseLocation(), &error);
     if (!store) {
         std::cerr << "cannot open the database: " << error << "\n";
         return 1;

@@ -8,10 +8,12 @@
 #include "server/api/LogicLoop.h"
 #include "server/api/PaymentProvider.h"
 #include "server/api/SimulatedStore.h"
+#include "server/app/DatabaseTableDirectory.h"
 #include "server/app/OpenFilesLimit.h"
+#include "server/app/PostedTableDirectory.h"
 #include "server/app/TableServer.h"
 #include "server/db/AccountWriter.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/table/LiveTableDirectory.h"
 
 namespace tp::server {
@@ -22,11 +24,16 @@ struct ServerApp::Impl {
     Logger* log = nullptr;
     SystemClock systemClock;
     const Clock* clock = nullptr;
-    std::unique_ptr<SqliteAccountStore> store;
+    std::unique_ptr<SqlAccountStore> store;
     std::unique_ptr<AccountWriter> writer;
     std::unique_ptr<SimulatedStore> receipts;
     std::unique_ptr<PaymentProvider> provider;
-    std::unique_ptr<TableServer> tables;
+    std::unique_ptr<TableServer> tables;  // unless an API process
+    // An API process of a cluster asks the shared directory in the database, on a thread of its own.
+    std::unique_ptr<SqlAccountStore> directoryStore;
+    std::unique_ptr<DatabaseTableDirectory> sharedDirectory;
+    std::unique_ptr<LogicLoop> directoryLoop;
+    std::unique_ptr<PostedTableDirectory> lobbyDirectory;
     std::unique_ptr<AssetFolder> assets;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<HttpsServer> https;
@@ -37,6 +44,8 @@ struct ServerApp::Impl {
         // Network threads first, so nothing posts to a loop that is going away; then the logic thread.
         if (https) https->Stop();
         if (tables) tables->Stop();
+        if (lobbyDirectory) lobbyDirectory->Stop();
+        directoryLoop.reset();
         if (writer) writer->Stop();
         logic.Stop();
     }
@@ -53,19 +62,39 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     impl->config = config;
     impl->log = options.log ? options.log : &impl->stderrLog;
     impl->clock = options.clock ? options.clock : &impl->systemClock;
-    impl->store = SqliteAccountStore::Open(config.database.string(), error);
+    impl->store = SqlAccountStore::Open(config.DatabaseLocation(), error);
     if (!impl->store) return nullptr;
-    impl->writer = AccountWriter::Open(config.database.string(), error);
+    impl->writer = AccountWriter::Open(config.DatabaseLocation(), error);
     if (!impl->writer) return nullptr;
     impl->receipts = std::make_unique<SimulatedStore>(config.storeKey);
     impl->provider = std::make_unique<PaymentProvider>(impl->config, *impl->receipts);
-    impl->tables = TableServer::Create(impl->config, *impl->clock, *impl->log,
-                                       {options.tableTimers, options.tableDecks, impl->writer.get()}, error);
-    if (!impl->tables) return nullptr;
+    TableDirectory* lobby = nullptr;
+    if (config.role != ServerConfig::Role::Api) {
+        impl->tables = TableServer::Create(impl->config, *impl->clock, *impl->log,
+                                           {options.tableTimers, options.tableDecks, impl->writer.get()}, error);
+        if (!impl->tables) return nullptr;
+        lobby = &impl->tables->LobbyDirectory();
+    } else {
+        impl->directoryStore = SqlAccountStore::Open(config.DatabaseLocation(), error);
+        if (!impl->directoryStore) return nullptr;
+        impl->sharedDirectory = std::make_unique<DatabaseTableDirectory>(
+            *impl->directoryStore, *impl->clock, *impl->log, config.heartbeatExpirySeconds,
+            static_cast<std::int64_t>(config.reservationSeconds));
+        impl->directoryLoop = std::make_unique<LogicLoop>();
+        impl->directoryLoop->RunInBackground();
+        impl->lobbyDirectory = std::make_unique<PostedTableDirectory>(*impl->sharedDirectory, *impl->directoryLoop);
+        lobby = impl->lobbyDirectory.get();
+    }
+    // Operator commands (maintenance, blocks, sign-outs) reach every process of a cluster by polling the shared
+    // database: the lobby reads the setting and the account at each request, the tables once a tick.
+    if (config.role == ServerConfig::Role::Tables) {
+        impl->log->Write("table process " + config.processId + " on " + config.DatabaseShown());
+        return std::unique_ptr<ServerApp>(new ServerApp(std::move(impl)));
+    }
     impl->assets = std::make_unique<AssetFolder>(config.assetDir);
     impl->api = std::make_unique<ApiService>(
-        impl->config, ApiService::Services{*impl->store, impl->tables->LobbyDirectory(), *impl->clock, *impl->receipts,
-                                           impl->assets.get(), impl->log, impl->writer.get(), &impl->logic});
+        impl->config, ApiService::Services{*impl->store, *lobby, *impl->clock, *impl->receipts, impl->assets.get(),
+                                           impl->log, impl->writer.get(), &impl->logic});
 
     HttpsServer::Options http;
     http.bindAddresses = config.bindAddresses;
@@ -106,18 +135,18 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
 }
 
 std::uint16_t ServerApp::Port() const {
-    return impl_->https->Port();
+    return impl_->https ? impl_->https->Port() : 0;
 }
 std::uint16_t ServerApp::TablePort() const {
-    return impl_->tables->Port();
+    return impl_->tables ? impl_->tables->Port() : 0;
 }
 
 void ServerApp::Run() {
     Impl* impl = impl_.get();
     impl->logic.StopOnSignals([impl] {
         impl->log->Write("stopping");
-        impl->https->Stop();
-        impl->tables->Stop();
+        if (impl->https) impl->https->Stop();
+        if (impl->tables) impl->tables->Stop();
         impl->logic.Stop();
     });
     impl->logic.Run();
@@ -128,8 +157,8 @@ void ServerApp::RunInBackground() {
 }
 
 void ServerApp::Stop() {
-    impl_->https->Stop();
-    impl_->tables->Stop();
+    if (impl_->https) impl_->https->Stop();
+    if (impl_->tables) impl_->tables->Stop();
     impl_->writer->Stop();
     impl_->logic.Stop();
 }
@@ -143,7 +172,7 @@ LiveTableDirectory& ServerApp::Tables() {
 TableServer& ServerApp::TableSide() {
     return *impl_->tables;
 }
-SqliteAccountStore& ServerApp::Accounts() {
+SqlAccountStore& ServerApp::Accounts() {
     return *impl_->store;
 }
 

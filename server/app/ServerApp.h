@@ -13,11 +13,11 @@ class DeckSource;
 class Logger;
 class LiveTableDirectory;
 class LogicLoop;
-class SqliteAccountStore;
+class SqlAccountStore;
 class TableServer;
 class TimerService;
 
-// The running server: the account store, the lobby's endpoints and the HTTPS listener, and the table server with
+// The running server (its configured role: the lobby, the tables or both): the account store, the lobby's endpoints and the HTTPS listener, and the table server with
 // the directory the lobby asks. The lobby's logic runs on one thread (Run, or RunInBackground for tests), the tables
 // on their own; the listeners' threads only post to them.
 class ServerApp {
@@ -41,8 +41,8 @@ public:
 
     // The lobby's logic thread and its objects.
     LogicLoop& Logic();
-    SqliteAccountStore& Accounts();
-    // The tables' objects, used only on TableSide().Loop().
+    SqlAccountStore& Accounts();
+    // The tables' objects, used only on TableSide().Loop(); an API process of a cluster has none.
     LiveTableDirectory& Tables();
     TableServer& TableSide();
 

@@ -12,10 +12,12 @@
 #include "server/api/LogicLoop.h"
 #include "server/api/PayloadCipher.h"
 #include "server/api/SessionToken.h"
+#include "server/app/ClusterTableRegistry.h"
 #include "server/app/DatabaseBalanceStore.h"
 #include "server/app/PostedTableDirectory.h"
 #include "server/app/WriterTableRegistry.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/ClusterRegistry.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/net/SocketIoServer.h"
 #include "server/rules/ShuffledDeckSource.h"
 #include "server/table/BotPool.h"
@@ -60,8 +62,8 @@ struct TableServer::Impl {
     // The tables' own thread and database connection: a lobby busy with requests delays no turn.
     std::unique_ptr<LogicLoop> loop;
     LogicLoop& logic;
-    std::unique_ptr<SqliteAccountStore> reader;
-    SqliteAccountStore& store;
+    std::unique_ptr<SqlAccountStore> reader;
+    SqlAccountStore& store;
     const Clock& clock;
     Logger& log;
     PayloadCipher cipher;
@@ -73,7 +75,12 @@ struct TableServer::Impl {
     DatabaseBalanceStore balances;
     AccountWriter* writer = nullptr;
     std::unique_ptr<WriterTableRegistry> registry;  // with a writer
-    std::set<std::string> toppingUp;                // bots whose top-up the writer has not answered
+    // A table process of a cluster: registered in the shared directory, where the lobby reserves its seats.
+    std::unique_ptr<ClusterRegistry> cluster;
+    std::unique_ptr<ClusterTableRegistry> clusterTables;
+    TableProcess process;
+    bool beating = false;             // a heartbeat the writer has not answered
+    std::set<std::string> toppingUp;  // bots whose top-up the writer has not answered
     std::vector<std::string> botIds;
     std::unique_ptr<BotPool> bots;
     std::unique_ptr<SocketIoTableGateway> gateway;
@@ -89,7 +96,7 @@ struct TableServer::Impl {
     TimerId tick = 0;
     std::shared_ptr<int> life = std::make_shared<int>(0);  // the queued slices of a tick hold it weakly
 
-    Impl(const ServerConfig& config, std::unique_ptr<SqliteAccountStore> ownReader, const Clock& clock, Logger& log)
+    Impl(const ServerConfig& config, std::unique_ptr<SqlAccountStore> ownReader, const Clock& clock, Logger& log)
         : config(config),
           loop(std::make_unique<LogicLoop>()),
           logic(*loop),
@@ -117,10 +124,47 @@ struct TableServer::Impl {
         // The use only delays the session's expiry: the table need not wait for it to be written.
         if (now - account->sessionUsedAt >= SessionToken::TOUCH_SECONDS) {
             writer->Submit(
-                logic, [playerId, now](SqliteAccountStore& accounts) { return accounts.TouchSession(playerId, now); },
+                logic, [playerId, now](SqlAccountStore& accounts) { return accounts.TouchSession(playerId, now); },
                 [](AccountWriter::Outcome) {});
         }
         return true;
+    }
+
+    // A seat the cluster's lobby reserved here: its table opens under the lobby's id when it is not open yet.
+    bool ReservedHere(const std::string& playerId, const std::string& tbid) {
+        if (!cluster || tbid.empty()) return false;
+        auto table = cluster->Reservation(store, playerId, tbid, process.id, clock.NowSeconds());
+        if (!table) return false;
+        TableConfig c = ConfigFor(table->type, table->bootAmount);
+        c.privateTableCode = table->privateCode;
+        manager->OpenNamed(table->tbid, std::move(c));
+        return true;
+    }
+
+    // The heartbeat, and the take-over of processes whose heartbeat expired, once a tick.
+    void Beat() {
+        if (!cluster || beating) return;
+        auto refunded = std::make_shared<std::int64_t>(0);
+        auto work = [cluster = cluster.get(), process = process, now = clock.NowSeconds(),
+                     refunded](SqlAccountStore& accounts) {
+            // Gone after a stall past the expiry: another process refunded its games; it registers anew.
+            if (!cluster->Heartbeat(accounts, process.id, now) && !cluster->Register(accounts, process, now))
+                return false;
+            *refunded = cluster->ClaimExpired(accounts, process.id, now);
+            return *refunded >= 0 && cluster->DropUnclaimed(accounts, process.id, now);
+        };
+        auto done = [this, refunded](AccountWriter::Outcome) {
+            beating = false;
+            if (*refunded > 0)
+                log.Write("tables: refunded " + std::to_string(*refunded) + " stake(s) of a lost table process");
+        };
+        if (writer == nullptr) {
+            work(store);
+            done(AccountWriter::Outcome::Durable);
+            return;
+        }
+        beating = true;
+        writer->Submit(logic, std::move(work), std::move(done));
     }
 
     TableConfig ConfigFor(const std::string& type, int64_t boot) const {
@@ -143,7 +187,9 @@ struct TableServer::Impl {
     // The bot accounts live in the database under unguessable login ids, so nobody can sign in as one.
     bool LoadBots(std::string* error) {
         std::vector<PlayerInfo> infos;
-        if (auto listed = store.Setting(BOTS_KEY)) {
+        // Each table process of a cluster has bots of its own: one bot never sits at tables of two processes.
+        const std::string key = cluster ? std::string(BOTS_KEY) + ":" + config.processId : std::string(BOTS_KEY);
+        if (auto listed = store.Setting(key)) {
             std::istringstream in(*listed);
             for (std::string id; std::getline(in, id, ',');) {
                 if (id.empty()) continue;
@@ -172,7 +218,7 @@ struct TableServer::Impl {
         std::string list;
         for (const auto& id : botIds)
             list += (list.empty() ? "" : ",") + id;
-        if (!store.SetSetting(BOTS_KEY, list)) {
+        if (!store.SetSetting(key, list)) {
             if (error) *error = "cannot record the bot accounts";
             return false;
         }
@@ -196,7 +242,7 @@ struct TableServer::Impl {
             toppingUp.insert(id);
             writer->Submit(
                 logic,
-                [id, chips, now = clock.NowSeconds()](SqliteAccountStore& accounts) {
+                [id, chips, now = clock.NowSeconds()](SqlAccountStore& accounts) {
                     return accounts.Adjust(id, chips, 0, "bot top-up", now).has_value();
                 },
                 [this, id](AccountWriter::Outcome) { toppingUp.erase(id); });
@@ -227,6 +273,7 @@ struct TableServer::Impl {
         CheckSlice(0, std::weak_ptr<int>(life));
         FollowMaintenance();
         directory->Refresh();
+        Beat();
         tick = timers->After(TICK_SECONDS, [this] { Tick(); });
     }
     void CheckSlice(int slice, std::weak_ptr<int> alive) {
@@ -252,11 +299,11 @@ TableServer::~TableServer() {
 
 std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, const Clock& clock, Logger& log,
                                                  Options options, std::string* error) {
-    auto reader = SqliteAccountStore::Open(config.database.string(), error);
+    auto reader = SqlAccountStore::Open(config.DatabaseLocation(), error);
     if (!reader) return nullptr;
     auto impl = std::make_unique<Impl>(config, std::move(reader), clock, log);
     Impl* self = impl.get();
-    SqliteAccountStore& store = impl->store;
+    SqlAccountStore& store = impl->store;
     LogicLoop& logic = impl->logic;
     LogicLoop* loop = &logic;
     auto post = [loop](std::function<void()> task) { loop->Post(std::move(task)); };
@@ -266,8 +313,21 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, con
         impl->registry = std::make_unique<WriterTableRegistry>(*options.writer, logic, store);
     }
 
-    // Stakes of games a restart cut short go back to their players before any table opens.
-    if (auto open = impl->balances.OpenPots(); !open.empty()) {
+    if (config.role == ServerConfig::Role::Tables) {
+        impl->cluster = std::make_unique<ClusterRegistry>(config.heartbeatExpirySeconds,
+                                                          static_cast<std::int64_t>(config.reservationSeconds));
+        impl->balances.SetOwner(config.processId);
+    }
+    // Stakes of games a restart cut short go back to their players before any table opens; in a cluster only this
+    // process's own, as the others' games still run.
+    if (impl->cluster) {
+        const std::int64_t refunded = impl->cluster->RefundOwn(store, config.processId, clock.NowSeconds());
+        if (refunded < 0) {
+            if (error) *error = "tables: cannot give back the stakes of interrupted games";
+            return nullptr;
+        }
+        if (refunded > 0) log.Write("tables: refunded " + std::to_string(refunded) + " stake(s) of interrupted games");
+    } else if (auto open = impl->balances.OpenPots(); !open.empty()) {
         impl->balances.RefundOpenPots();
         log.Write("tables: refunded " + std::to_string(open.size()) + " stake(s) of interrupted games");
     }
@@ -287,7 +347,7 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, con
     gateway.decrypt = [self](const std::string& text) { return self->cipher.Decrypt(text); };
     gateway.accounts = accounts;
     gateway.assigned = [self](const std::string& id, const std::string& tbid) {
-        return self->directory->Assigned(id, tbid);
+        return self->directory->Assigned(id, tbid) || self->ReservedHere(id, tbid);
     };
     gateway.seated = [self](const std::string& id, const Table&) { self->directory->Seated(id); };
     gateway.signedIn = [self](const std::string& id, const std::string& token) { return self->SignedIn(id, token); };
@@ -298,9 +358,20 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, con
         *impl->timers, *impl->gateway, impl->balances, *impl->decks, impl->bots.get(),
         [self](const std::string& type, int64_t boot) { return self->ConfigFor(type, boot); });
     impl->gateway->Attach(*impl->manager);
-    impl->directory = std::make_unique<LiveTableDirectory>(
-        *impl->manager, *impl->timers, config.tableHost, config.tableProto, accounts,
-        impl->registry ? static_cast<TableRegistry*>(impl->registry.get()) : &store, config.reservationSeconds);
+    TableRegistry* tableRegistry = impl->registry ? static_cast<TableRegistry*>(impl->registry.get()) : &store;
+    if (impl->cluster) {
+        impl->manager->SetIdPrefix(ClusterRegistry::TablePrefix(config.processId));
+        if (options.writer == nullptr) {
+            if (error) *error = "tables: a cluster's table process needs the account writer";
+            return nullptr;
+        }
+        impl->clusterTables = std::make_unique<ClusterTableRegistry>(
+            *options.writer, logic, store, *impl->cluster, *impl->manager, clock, config.processId, config.tableProto);
+        tableRegistry = impl->clusterTables.get();
+    }
+    impl->directory =
+        std::make_unique<LiveTableDirectory>(*impl->manager, *impl->timers, config.tableHost, config.tableProto,
+                                             accounts, tableRegistry, config.reservationSeconds);
 
     SocketIoServerSettings settings;
     settings.certificateChainFile = config.certificate.string();
@@ -318,6 +389,15 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, con
         return nullptr;
     }
     impl->directory->SetPort(std::to_string(config.tablePublicPort != 0 ? config.tablePublicPort : impl->port));
+    if (impl->cluster) {
+        impl->process = {config.processId, config.tableHost,
+                         std::to_string(config.tablePublicPort != 0 ? config.tablePublicPort : impl->port),
+                         config.tableProto, config.tableCapacity};
+        if (!impl->cluster->Register(store, impl->process, clock.NowSeconds())) {
+            if (error) *error = "tables: cannot register in the database";
+            return nullptr;
+        }
+    }
     Logger* logger = &log;
     impl->pump = std::make_unique<QueuePump>(impl->inbox, post, PUMP_PERIOD, [logger](std::exception_ptr) {
         logger->Write("tables: an event handler failed");

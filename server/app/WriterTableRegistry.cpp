@@ -1,7 +1,7 @@
 #include "server/app/WriterTableRegistry.h"
 
 #include "server/api/LogicLoop.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 
 namespace tp::server {
 
@@ -10,17 +10,17 @@ void WriterTableRegistry::Write(AccountWriter::Work work) {
 }
 
 bool WriterTableRegistry::UpsertTable(const TableRow& row) {
-    Write([row](SqliteAccountStore& store) { return store.UpsertTable(row); });
+    Write([row](SqlAccountStore& store) { return store.UpsertTable(row); });
     return true;
 }
 
 bool WriterTableRegistry::RemoveTable(const std::string& tbid) {
-    Write([tbid](SqliteAccountStore& store) { return store.RemoveTable(tbid); });
+    Write([tbid](SqlAccountStore& store) { return store.RemoveTable(tbid); });
     return true;
 }
 
 bool WriterTableRegistry::ClearTables() {
-    Write([](SqliteAccountStore& store) { return store.ClearTables(); });
+    Write([](SqlAccountStore& store) { return store.ClearTables(); });
     return true;
 }
 

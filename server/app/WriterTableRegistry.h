@@ -6,14 +6,14 @@
 namespace tp::server {
 
 class LogicLoop;
-class SqliteAccountStore;
+class SqlAccountStore;
 
 // The open tables' snapshot for the operator tools, written by the account writer so that the tables' thread
 // never waits for the database's write lock. Changes are kept in order; the snapshot is read on the tables' own
 // connection.
 class WriterTableRegistry : public TableRegistry {
 public:
-    WriterTableRegistry(AccountWriter& writer, LogicLoop& logic, SqliteAccountStore& reader)
+    WriterTableRegistry(AccountWriter& writer, LogicLoop& logic, SqlAccountStore& reader)
         : writer_(writer), logic_(logic), reader_(reader) {}
 
     // True once the change is queued: a failed write leaves the row as it was until the next change.
@@ -22,12 +22,13 @@ public:
     bool ClearTables() override;
     std::vector<TableRow> ListTables() override;
 
-private:
+protected:
     void Write(AccountWriter::Work work);
 
+private:
     AccountWriter& writer_;
     LogicLoop& logic_;
-    SqliteAccountStore& reader_;
+    SqlAccountStore& reader_;
 };
 
 }  // namespace tp::server

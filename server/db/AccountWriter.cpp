@@ -1,5 +1,6 @@
 #include "server/db/AccountWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -7,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/db/SqliteAccountStore.h"
-#include "server/db/SqliteDatabase.h"
+#include "server/db/SqlAccountStore.h"
+#include "server/db/SqlDatabase.h"
 
 namespace tp::server {
 namespace {
@@ -29,7 +30,7 @@ void Complete(Job& job, AccountWriter::Outcome outcome) {
 }  // namespace
 
 struct AccountWriter::Impl {
-    std::unique_ptr<SqliteAccountStore> store;
+    std::unique_ptr<SqlAccountStore> store;
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Job> queue;
@@ -65,25 +66,9 @@ struct AccountWriter::Impl {
     }
 
     void RunBatch(std::vector<Job>& batch) {
-        SqliteDatabase& db = store->Database();
         std::vector<Outcome> outcomes(batch.size(), Outcome::Failed);
         bool committed = false;
-        if (db.Begin()) {
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                // The savepoint lets a job that refuses itself take back only its own changes.
-                if (!db.InTransaction() || !db.Begin()) break;
-                if (RunJob(batch[i])) {
-                    outcomes[i] = db.Commit() ? Outcome::Durable : Outcome::Failed;
-                    if (outcomes[i] == Outcome::Failed) db.Rollback();
-                } else {
-                    db.Rollback();
-                    outcomes[i] = Outcome::Refused;
-                }
-            }
-            // An I/O error inside a job may have ended the whole transaction; then nothing of the batch is kept.
-            committed = db.InTransaction() && db.Commit();
-            if (!committed) db.Rollback();
-        }
+        if (!TryBatch(batch, outcomes, false, committed)) TryBatch(batch, outcomes, true, committed);
         std::int64_t durable = 0;
         for (std::size_t i = 0; i < batch.size(); ++i) {
             if (!committed && outcomes[i] == Outcome::Durable) outcomes[i] = Outcome::Failed;
@@ -96,6 +81,36 @@ struct AccountWriter::Impl {
         for (std::size_t i = 0; i < batch.size(); ++i)
             Complete(batch[i], outcomes[i]);
     }
+
+    // One run of the batch. False asks for the second run: the first met a failure worth retrying and kept nothing.
+    // On the last run, a job that meets one is refused like any job whose change fails.
+    bool TryBatch(std::vector<Job>& batch, std::vector<Outcome>& outcomes, bool last, bool& committed) {
+        SqlDatabase& db = store->Database();
+        const std::int64_t retryable = db.RetryableFailures();
+        auto mustRetry = [&] { return !last && db.RetryableFailures() != retryable; };
+        std::fill(outcomes.begin(), outcomes.end(), Outcome::Failed);
+        committed = false;
+        if (!db.Begin()) return !mustRetry();
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            // The savepoint lets a job that refuses itself take back only its own changes.
+            if (!db.InTransaction() || !db.Begin()) break;
+            if (RunJob(batch[i])) {
+                outcomes[i] = db.Commit() ? Outcome::Durable : Outcome::Failed;
+                if (outcomes[i] == Outcome::Failed) db.Rollback();
+            } else {
+                db.Rollback();
+                outcomes[i] = Outcome::Refused;
+            }
+            if (mustRetry()) {
+                db.Rollback();
+                return false;
+            }
+        }
+        // An I/O error inside a job may have ended the whole transaction; then nothing of the batch is kept.
+        committed = db.InTransaction() && db.Commit();
+        if (!committed) db.Rollback();
+        return committed || !mustRetry();
+    }
 };
 
 AccountWriter::AccountWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -104,9 +119,9 @@ AccountWriter::~AccountWriter() {
     Stop();
 }
 
-std::unique_ptr<AccountWriter> AccountWriter::Open(const std::string& path, std::string* error) {
+std::unique_ptr<AccountWriter> AccountWriter::Open(const std::string& location, std::string* error) {
     auto impl = std::make_unique<Impl>();
-    impl->store = SqliteAccountStore::Open(path, error);
+    impl->store = SqlAccountStore::Open(location, error);
     if (!impl->store) return nullptr;
     Impl* raw = impl.get();
     raw->thread = std::thread([raw] { raw->Loop(); });

@@ -8,7 +8,7 @@
 
 namespace tp::server {
 
-class SqliteAccountStore;
+class SqlAccountStore;
 
 // The one writer of the account database: its own thread owns the write connection. Jobs that wait together are
 // run in one transaction with one full sync (group commit), each inside its own savepoint, in the order they were
@@ -16,8 +16,10 @@ class SqliteAccountStore;
 // before: an answer built there may say the change is done.
 class AccountWriter {
 public:
-    // Runs on the writer's thread inside the batch; false refuses the job and rolls back its changes alone.
-    using Work = std::function<bool(SqliteAccountStore& store)>;
+    // Runs on the writer's thread inside the batch; false refuses the job and rolls back its changes alone. A batch
+    // that meets a failure the engine asks to retry (PostgreSQL: a serialization failure or deadlock) is rolled
+    // back and run once more from its start, so a job's work may run twice; a job meeting one again is refused.
+    using Work = std::function<bool(SqlAccountStore& store)>;
     enum class Outcome {
         Durable,  // the job's changes are committed and synced
         Refused,  // the job refused itself; nothing of it is kept
@@ -27,8 +29,8 @@ public:
     // Runs a completion on the caller's thread (a LogicLoop's Post fits).
     using Post = std::function<void(std::function<void()>)>;
 
-    // Opens its own connection to the database file (already migrated by its first opening).
-    static std::unique_ptr<AccountWriter> Open(const std::string& path, std::string* error = nullptr);
+    // Opens its own connection to the database (`location` as SqlDatabase::Open takes it).
+    static std::unique_ptr<AccountWriter> Open(const std::string& location, std::string* error = nullptr);
     ~AccountWriter();
     AccountWriter(const AccountWriter&) = delete;
     AccountWriter& operator=(const AccountWriter&) = delete;
@@ -43,12 +45,12 @@ public:
     // A job with a result: `work` returns nullopt to refuse itself; `done` hears the result once it is durable,
     // and nullopt when the job refused itself or the batch failed.
     template <class Result, class Loop>
-    void Run(Loop& loop, std::function<std::optional<Result>(SqliteAccountStore&)> work,
+    void Run(Loop& loop, std::function<std::optional<Result>(SqlAccountStore&)> work,
              std::function<void(std::optional<Result>)> done) {
         auto slot = std::make_shared<std::optional<Result>>();
         Submit(
             loop,
-            [slot, work = std::move(work)](SqliteAccountStore& store) {
+            [slot, work = std::move(work)](SqlAccountStore& store) {
                 *slot = work(store);
                 return slot->has_value();
             },

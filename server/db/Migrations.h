@@ -4,13 +4,14 @@
 
 namespace tp::server {
 
-class SqliteDatabase;
+class SqlDatabase;
 
-// Brings the schema up to the newest version, one transaction per step, recorded in the user_version pragma.
+// Brings the schema up to the newest version, one transaction per step, recorded the
+// engine's own way (SqlDatabase::SchemaVersion).
 class Migrations {
 public:
     static int LatestVersion();
-    static bool Apply(SqliteDatabase& db, std::string* error = nullptr);
+    static bool Apply(SqlDatabase& db, std::string* error = nullptr);
 };
 
 }  // namespace tp::server

@@ -147,14 +147,18 @@ void LiveTableDirectory::Mirror(const tp::server::Table& table) {
             if (!table.IsSeated(id)) ++players;
         }
     }
+    std::string people;
+    for (const auto& seat : table.SeatList())
+        if (seat && !seat->isBot) people += seat->info.playerId + ",";
+    auto shown = std::make_pair(players, std::move(people));
     auto it = mirrored.find(table.Id());
-    if (it != mirrored.end() && it->second == players) {
+    if (it != mirrored.end() && it->second == shown) {
         remirror.erase(table.Id());
         return;
     }
     const auto a = AddressOf(table);
     if (registry->UpsertTable({a.tbid, a.type, a.bootAmount, a.host, a.port, a.privateCode, players})) {
-        mirrored[table.Id()] = players;
+        mirrored[table.Id()] = std::move(shown);
         remirror.erase(table.Id());
     } else {
         remirror.insert(table.Id());  // shown again at the next Refresh

@@ -67,7 +67,8 @@ private:
     // The same reservations by table id and by expiry (an entry whose time no longer matches is stale).
     std::unordered_map<std::string, std::unordered_set<std::string>> reservedAt;
     std::multimap<double, std::string> expiries;
-    std::map<std::string, int64_t> mirrored;   // table id -> players shown to the registry
+    // Table id -> players shown to the registry, and who of them are people (a shared directory lists their seats).
+    std::map<std::string, std::pair<int64_t, std::string>> mirrored;
     std::unordered_set<std::string> remirror;  // tables whose reservations changed, or whose last showing failed
 };
 

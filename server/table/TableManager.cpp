@@ -19,11 +19,12 @@ TableManager::TableManager(TimerService& timers, TableTransport& transport, Bala
       bots(bots),
       configFor(std::move(configFor)) {}
 
-Table& TableManager::Open(TableConfig config) {
+Table& TableManager::Open(TableConfig config, std::string tableId) {
     ++opened;
     std::random_device device;
     const uint64_t seed = (static_cast<uint64_t>(device()) << 32) ^ device() ^ opened;
-    tables.push_back(std::make_unique<Table>("table-" + std::to_string(opened), std::move(config),
+    if (tableId.empty()) tableId = idPrefix + "table-" + std::to_string(opened);
+    tables.push_back(std::make_unique<Table>(std::move(tableId), std::move(config),
                                              TableServices{timers, transport, balances, decks, this, bots, seed}));
     Table& table = *tables.back();
     byId[table.Id()] = &table;
@@ -78,6 +79,11 @@ Table& TableManager::OpenPrivate(int64_t boot) {
         config.privateTableCode = NewCode();
     } while (FindPrivate(config.privateTableCode) != nullptr);
     return Open(std::move(config));
+}
+
+Table& TableManager::OpenNamed(const std::string& tableId, TableConfig config) {
+    if (Table* open = ById(tableId)) return *open;
+    return Open(std::move(config), tableId);
 }
 
 Table* TableManager::FindPrivate(const std::string& code) {

@@ -32,7 +32,14 @@ public:
     Table& OpenTable(const std::string& type, int64_t boot);
     // A new private table with a code of six letters and digits.
     Table& OpenPrivate(int64_t boot);
+    // A fresh code of six letters and digits (not checked against open tables).
+    static std::string NewCode();
     Table* FindPrivate(const std::string& code);
+    // A table under an id and code the lobby chose elsewhere (a cluster's shared directory); the one already open
+    // under that id, if any.
+    Table& OpenNamed(const std::string& tableId, TableConfig config);
+    // Ids of tables opened here start with this, so that several servers on one directory never share one.
+    void SetIdPrefix(std::string prefix) { idPrefix = std::move(prefix); }
     Table* ById(const std::string& tableId);
     Table* TableOf(const std::string& playerId);
 
@@ -69,8 +76,7 @@ private:
     // Public tables with room, by players seated and then by opening order.
     using RoomIndex = std::array<std::map<uint64_t, Table*>, SEAT_COUNT>;
 
-    Table& Open(TableConfig config);
-    static std::string NewCode();
+    Table& Open(TableConfig config, std::string tableId = {});
     // Moves the table to the entry of its seat count; called after every change of its seats, with the count before.
     void Reindex(Table& table, int seatedBefore);
 
@@ -89,6 +95,7 @@ private:
     std::map<uint64_t, Table*> empty;  // tables nobody sits at, by opening order
     std::unordered_set<std::string> changed;
     uint64_t opened = 0;
+    std::string idPrefix;
     bool maintenance = false;
 };
 

@@ -6,7 +6,7 @@
 
 #include "server/api/Clock.h"
 #include "server/api/Logger.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/rules/FixedDeckSource.h"
 #include "server/support/HandText.h"
 
@@ -29,7 +29,7 @@ protected:
                ("andar-bahar-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        store_ = SqliteAccountStore::Open((dir_ / "test.db").string());
+        store_ = SqlAccountStore::Open((dir_ / "test.db").string());
         ASSERT_NE(store_, nullptr);
         auto deck = std::make_unique<FixedDeckSource>(
             std::vector<std::vector<Card>>{FixedDeckSource::DeckStartingWith(Cards("7C 2H 7S"))});
@@ -46,7 +46,7 @@ protected:
     std::filesystem::path dir_;
     ManualWallClock clock_;
     LinesLogger log_;
-    std::unique_ptr<SqliteAccountStore> store_;
+    std::unique_ptr<SqlAccountStore> store_;
     std::unique_ptr<AndarBaharHouse> house_;
 };
 

@@ -14,7 +14,7 @@
 #include "server/api/PayloadCipher.h"
 #include "server/api/SimulatedStore.h"
 #include "server/db/AccountWriter.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/db/SqliteDatabase.h"
 #include "tests/server/support/TestFolder.h"
 
@@ -39,7 +39,7 @@ protected:
         config_.storeKey = "store-key";
         config_.packages = {{"p1", "chips_small", 500, 1, "", "3", false, "1.00"}};
         std::string error;
-        reader_ = SqliteAccountStore::Open(config_.database.string(), &error);
+        reader_ = SqlAccountStore::Open(config_.database.string(), &error);
         ASSERT_NE(reader_, nullptr) << error;
         writer_ = AccountWriter::Open(config_.database.string(), &error);
         ASSERT_NE(writer_, nullptr) << error;
@@ -109,7 +109,7 @@ protected:
         auto started = std::make_shared<std::promise<void>>();
         writer_->Submit(
             logic_,
-            [held = release.get_future().share(), started](SqliteAccountStore&) {
+            [held = release.get_future().share(), started](SqlAccountStore&) {
                 started->set_value();
                 held.wait();
                 return true;
@@ -125,7 +125,7 @@ protected:
     ManualWallClock clock_;
     LocalTableDirectory tables_{"127.0.0.1", {"9001"}, "wss"};
     SimulatedStore receipts_{"store-key"};
-    std::unique_ptr<SqliteAccountStore> reader_;  // the logic thread's connection
+    std::unique_ptr<SqlAccountStore> reader_;  // the logic thread's connection
     LogicLoop logic_;
     std::unique_ptr<AccountWriter> writer_;
     std::unique_ptr<ApiService> api_;
@@ -167,7 +167,7 @@ TEST_F(ApiGroupCommitTest, RequestsInOneBatchAreCheckedInTheOrderTheyCame) {
     // A stake the tables submitted first: the spin after it sees the lower balance.
     writer_->Submit(
         logic_,
-        [&](SqliteAccountStore& s) { return s.Adjust(player["playerId"], BET / 2 - START, 0, "stake", 1).has_value(); },
+        [&](SqlAccountStore& s) { return s.Adjust(player["playerId"], BET / 2 - START, 0, "stake", 1).has_value(); },
         [](AccountWriter::Outcome) {});
     auto answers = HandleTogether(requests, [&] { release.set_value(); });
 

@@ -120,6 +120,37 @@ TEST(ServerConfigTest, BindAddressIsOneOrSeveralAndLocalhostMeansBothLoopbacks) 
     EXPECT_EQ(both.config->ListenUrls("wss", 9001), "wss://127.0.0.1:9001, wss://[::1]:9001");
 }
 
+TEST(ServerConfigTest, TheAccountsLiveInTheFileUnlessADatabaseUrlIsGiven) {
+    auto file = ServerConfig::Parse(SECRETS + "[server]\ndatabase = \"x.db\"\n", "/srv/tp");
+    ASSERT_TRUE(file.config) << file.error;
+    EXPECT_EQ(file.config->DatabaseLocation(), "/srv/tp/x.db");
+    auto url = ServerConfig::Parse(SECRETS + "[database]\nurl = \"postgresql://tp:s3cret@127.0.0.1:5432/tp\"\n", "/x");
+    ASSERT_TRUE(url.config) << url.error;
+    EXPECT_EQ(url.config->DatabaseLocation(), "postgresql://tp:s3cret@127.0.0.1:5432/tp");
+    EXPECT_EQ(url.config->DatabaseShown(), "postgresql://tp:***@127.0.0.1:5432/tp");
+}
+
+TEST(ServerConfigTest, ARoleAndTheClusterSettingsNameWhatAProcessRuns) {
+    auto both = ServerConfig::Parse(SECRETS + "[server]\napi_port = 9000\n", "/x");
+    ASSERT_TRUE(both.config) << both.error;
+    EXPECT_EQ(both.config->role, ServerConfig::Role::Both);
+    EXPECT_EQ(both.config->processId, "127.0.0.1:9001");  // the table host and port the clients are sent to
+    auto tables =
+        ServerConfig::Parse(SECRETS +
+                                "[server]\nrole = \"tables\"\n[tables]\nhost = \"10.0.0.7\"\npublic_port = 7000\n"
+                                "[cluster]\ncapacity = 300\nheartbeat_expiry_seconds = 9\n",
+                            "/x");
+    ASSERT_TRUE(tables.config) << tables.error;
+    EXPECT_EQ(tables.config->role, ServerConfig::Role::Tables);
+    EXPECT_EQ(tables.config->processId, "10.0.0.7:7000");
+    EXPECT_EQ(tables.config->tableCapacity, 300);
+    EXPECT_EQ(tables.config->heartbeatExpirySeconds, 9);
+    auto api = ServerConfig::Parse(SECRETS + "[server]\nrole = \"api\"\n[cluster]\nprocess_id = \"lobby-2\"\n", "/x");
+    ASSERT_TRUE(api.config) << api.error;
+    EXPECT_EQ(api.config->role, ServerConfig::Role::Api);
+    EXPECT_EQ(api.config->processId, "lobby-2");
+}
+
 TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"not TOML", SECRETS + "[server\n"},
@@ -148,6 +179,10 @@ TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
         {"no table send queue", SECRETS + "[limits]\ntable_send_queue_bytes = 0\n"},
         {"a balancer by name", SECRETS + "[limits]\ntrusted_proxies = [\"balancer.example\"]\n"},
         {"a balancer as one address, not a list", SECRETS + "[limits]\ntrusted_proxies = \"10.0.0.7\"\n"},
+        {"a database URL of another engine", SECRETS + "[database]\nurl = \"mysql://127.0.0.1/tp\"\n"},
+        {"an unknown role", SECRETS + "[server]\nrole = \"lobby\"\n"},
+        {"a heartbeat expiry shorter than two beats", SECRETS + "[cluster]\nheartbeat_expiry_seconds = 1\n"},
+        {"no capacity", SECRETS + "[cluster]\ncapacity = 0\n"},
     };
     for (const auto& [what, text] : cases) {
         auto loaded = ServerConfig::Parse(text, "/x");

@@ -1,6 +1,6 @@
 #include "ServerFixture.h"
 
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/rules/Card.h"
 
 namespace tp::server::test {
@@ -18,7 +18,7 @@ protected:
     }
     std::int64_t ChipsInDatabase(const std::string& player) {
         std::optional<AccountBalance> balance;
-        OnLogic([&] { balance = SqliteAccountStore::Open(config_.database.string())->BalanceOf(player); });
+        OnLogic([&] { balance = SqlAccountStore::Open(config_.database.string())->BalanceOf(player); });
         return balance ? balance->chips : -1;
     }
 };

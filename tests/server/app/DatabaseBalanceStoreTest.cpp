@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "server/api/Clock.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 
 namespace tp::server {
 namespace {
@@ -27,7 +27,7 @@ TEST(DatabaseBalanceStoreTest, StakesAreEscrowedOnTheDatabaseAndRefundedOnceAfte
     ManualWallClock clock;
     std::string a, b;
     {
-        auto accounts = SqliteAccountStore::Open(path);
+        auto accounts = SqlAccountStore::Open(path);
         a = accounts->Create({LoginKind::Guest, "a", "a", 1000, 2})->playerId;
         b = accounts->Create({LoginKind::Guest, "b", "b", 1000, 0})->playerId;
         DatabaseBalanceStore balances(*accounts, clock);
@@ -42,7 +42,7 @@ TEST(DatabaseBalanceStoreTest, StakesAreEscrowedOnTheDatabaseAndRefundedOnceAfte
         ASSERT_EQ(balances.OpenPots().size(), 2u);
     }
     // The process stopped mid-game: the next start gives the stakes back.
-    auto accounts = SqliteAccountStore::Open(path);
+    auto accounts = SqlAccountStore::Open(path);
     DatabaseBalanceStore balances(*accounts, clock);
     ASSERT_EQ(balances.OpenPots().size(), 2u);
     EXPECT_EQ(balances.OpenPots()[0].chips, 100);

@@ -8,7 +8,7 @@
 #include "core/SocketData.h"
 #include "core/TableData.h"
 #include "server/app/AdminCommands.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/table/LiveTableDirectory.h"
 
 namespace tp::server::test {
@@ -36,9 +36,9 @@ protected:
         config.liveVideoUrl = "https://video.example.org/live";
         config.videoDailyCap = 2;
     }
-    std::unique_ptr<SqliteAccountStore> Operator() {
+    std::unique_ptr<SqlAccountStore> Operator() {
         std::string error;
-        auto store = SqliteAccountStore::Open(config_.database.string(), &error);
+        auto store = SqlAccountStore::Open(config_.database.string(), &error);
         EXPECT_NE(store, nullptr) << error;
         return store;
     }

@@ -6,7 +6,7 @@
 #include "platform/services/ProviderInAppPurchaseService.h"
 #include "platform/services/ScriptedDialogService.h"
 #include "platform/storage/SettingsStore.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 
 #include <thread>
 
@@ -53,7 +53,7 @@ protected:
         return out;
     }
     std::int64_t Chips(const std::string& player) {
-        return SqliteAccountStore::Open(config_.database.string())->BalanceOf(player)->chips;
+        return SqlAccountStore::Open(config_.database.string())->BalanceOf(player)->chips;
     }
 };
 

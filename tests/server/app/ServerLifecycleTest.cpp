@@ -12,7 +12,7 @@
 #include "core/PlayerData.h"
 #include "server/app/AdminCommands.h"
 #include "server/app/InitCommand.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "support/RefusingLoopbackV6.h"
 
 namespace tp::server::test {
@@ -44,7 +44,7 @@ TEST_F(LifecycleTest, ARestartKeepsEveryBalance) {
 
 TEST_F(LifecycleTest, AdminGrantsAndListsTables) {
     std::string player = LoginGuest("granted");
-    auto store = SqliteAccountStore::Open(config_.database.string());
+    auto store = SqlAccountStore::Open(config_.database.string());
     std::ostringstream out;
     AdminCommands admin(*store, 0, out);
     EXPECT_TRUE(admin.Grant(player, 1000, 2));

@@ -10,7 +10,7 @@
 #include "server/api/SessionToken.h"
 #include "server/api/SimulatedStore.h"
 #include "server/app/AdminCommands.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/db/SqliteDatabase.h"
 #include "server/table/LiveTableDirectory.h"
 
@@ -146,7 +146,7 @@ TEST_F(SessionTokenTest, TheOperatorEndsAnAccountsSessionAndALoginStartsANewOne)
     auto spin = [&] { return Call<PlayerData>("getSlots", {{"playerId", player}, {"amount", "1000000"}}); };
     ASSERT_NE(spin()->status, "error");
     std::ostringstream out;
-    auto store = SqliteAccountStore::Open(config_.database.string());
+    auto store = SqlAccountStore::Open(config_.database.string());
     ASSERT_TRUE(AdminCommands(*store, clock_.NowSeconds(), out).EndSession(player));
     const std::string before = Snapshot(player);
     EXPECT_EQ(spin()->popupMessageTitle, SessionToken::REFUSAL_TITLE);

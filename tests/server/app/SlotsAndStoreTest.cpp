@@ -10,7 +10,7 @@
 #include "server/api/SimulatedStore.h"
 #include "server/api/SlotsMachine.h"
 #include "server/app/AdminCommands.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 
 namespace tp::server::test {
 namespace {
@@ -69,7 +69,7 @@ TEST_F(SlotsTest, BetsOutsideTheLimitsOrTheBalanceAreRefused) {
     std::string player = LoginGuest("slots-limits");
     std::ostringstream out;
     {
-        auto store = SqliteAccountStore::Open(config_.database.string());
+        auto store = SqlAccountStore::Open(config_.database.string());
         AdminCommands(*store, 0, out).Grant(player, -(config_.startChips - 3000000), 0);
     }
     for (const std::string& amount : {std::to_string(config_.slotsMinBet - 1),
@@ -157,7 +157,7 @@ TEST_F(StoreTest, ReceiptsThatDoNotVerifyCreditNothing) {
     }
     auto login = Call<PlayerData>("checkUserMultiLogin", {{"playerId", player}});
     EXPECT_EQ(login->status, "success");
-    auto store = SqliteAccountStore::Open(config_.database.string());
+    auto store = SqlAccountStore::Open(config_.database.string());
     EXPECT_EQ(store->BalanceOf(player)->chips, config_.startChips);
 }
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
@@ -12,8 +14,10 @@
 #include <mutex>
 #include <vector>
 
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
+#include "server/db/SqlTransaction.h"
 #include "server/db/SqliteDatabase.h"
+#include "tests/server/db/TestDatabases.h"
 #include "tests/server/support/TestFolder.h"
 
 namespace tp::server {
@@ -52,13 +56,15 @@ private:
     std::size_t ran_ = 0;
 };
 
-class AccountWriterTest : public ::testing::Test {
+// Runs on SQLite and PostgreSQL; the cases that need SQLite's file are in SqliteAccountWriterTest.
+class AccountWriterTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         dir_ = FreshTestFolder("writer-");
-        path_ = (dir_ / "test.db").string();
+        path_ = FreshDatabase(GetParam(), dir_);
+        ASSERT_FALSE(path_.empty());
         std::string error;
-        reader_ = SqliteAccountStore::Open(path_, &error);
+        reader_ = SqlAccountStore::Open(path_, &error);
         ASSERT_NE(reader_, nullptr) << error;
         writer_ = AccountWriter::Open(path_, &error);
         ASSERT_NE(writer_, nullptr) << error;
@@ -75,7 +81,7 @@ protected:
     std::promise<void> HoldWriter() {
         std::promise<void> release;
         auto started = std::make_shared<std::promise<void>>();
-        Submit([held = release.get_future().share(), started](SqliteAccountStore&) {
+        Submit([held = release.get_future().share(), started](SqlAccountStore&) {
             started->set_value();
             held.wait();
             return true;
@@ -85,20 +91,24 @@ protected:
     }
 
     std::filesystem::path dir_;
-    std::string path_;
-    std::unique_ptr<SqliteAccountStore> reader_;  // the logic thread's connection
+    std::string path_;                         // the file or URL
+    std::unique_ptr<SqlAccountStore> reader_;  // the logic thread's connection
     Inbox inbox_;
     std::unique_ptr<AccountWriter> writer_;
     std::string player_;
     std::vector<std::optional<Outcome>> outcomes_;
 };
 
-TEST_F(AccountWriterTest, JobsThatWaitTogetherShareOneCommitAndRunInOrder) {
+using SqliteAccountWriterTest = AccountWriterTest;
+INSTANTIATE_TEST_SUITE_P(Engines, AccountWriterTest, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SqliteAccountWriterTest, ::testing::Values(Engine::Sqlite), EngineName);
+
+TEST_P(AccountWriterTest, JobsThatWaitTogetherShareOneCommitAndRunInOrder) {
     auto release = HoldWriter();
     std::vector<int> order;
     constexpr int JOBS = 200;
     for (int i = 0; i < JOBS; ++i)
-        Submit([this, i, &order](SqliteAccountStore& store) {
+        Submit([this, i, &order](SqlAccountStore& store) {
             order.push_back(i);
             return store.Adjust(player_, 1, 0, "test", 1).has_value();
         });
@@ -113,7 +123,7 @@ TEST_F(AccountWriterTest, JobsThatWaitTogetherShareOneCommitAndRunInOrder) {
     EXPECT_EQ(Chips(), 1000 + JOBS);
 }
 
-TEST_F(AccountWriterTest, AJobRefusedByItsOwnRuleRollsBackAloneInsideTheBatch) {
+TEST_P(AccountWriterTest, AJobRefusedByItsOwnRuleRollsBackAloneInsideTheBatch) {
     std::string other = reader_->Create({LoginKind::Guest, "o", "o", 0, 0})->playerId;
     const AccountStore::Purchase order{"order-1", player_, "purchase_chips", "pack", 50, 0, false};
     auto makeAnswer = [](const AccountBalance&, bool) { return std::string("ok"); };
@@ -123,29 +133,28 @@ TEST_F(AccountWriterTest, AJobRefusedByItsOwnRuleRollsBackAloneInsideTheBatch) {
         Outcome outcome;
     };
     const std::vector<Case> cases = {
-        {"a spend", [&](SqliteAccountStore& s) { return s.Adjust(player_, -100, 0, "t", 1).has_value(); },
+        {"a spend", [&](SqlAccountStore& s) { return s.Adjust(player_, -100, 0, "t", 1).has_value(); },
          Outcome::Durable},
-        {"an overdraft", [&](SqliteAccountStore& s) { return s.Adjust(other, -1, 0, "t", 1).has_value(); },
+        {"an overdraft", [&](SqlAccountStore& s) { return s.Adjust(other, -1, 0, "t", 1).has_value(); },
          Outcome::Refused},
         {"a change, then a refusal of its own",
-         [&](SqliteAccountStore& s) {
+         [&](SqlAccountStore& s) {
              s.Adjust(other, 7, 0, "t", 1);
              return false;
          },
          Outcome::Refused},
-        {"a purchase", [&](SqliteAccountStore& s) { return s.CreditPurchase(order, 1, makeAnswer)->credited; },
+        {"a purchase", [&](SqlAccountStore& s) { return s.CreditPurchase(order, 1, makeAnswer)->credited; },
          Outcome::Durable},
-        {"the same order again",
-         [&](SqliteAccountStore& s) { return s.CreditPurchase(order, 1, makeAnswer)->credited; }, Outcome::Refused},
+        {"the same order again", [&](SqlAccountStore& s) { return s.CreditPurchase(order, 1, makeAnswer)->credited; },
+         Outcome::Refused},
         // A store change that refuses itself takes back only its own part of the job.
         {"a kept change around a refused settlement",
-         [&](SqliteAccountStore& s) {
+         [&](SqlAccountStore& s) {
              bool settled = s.Settle({{player_, 5, 0}, {other, -1, 0}}, "t", 1);
              return !settled && s.SetSetting("kept", "yes");
          },
          Outcome::Durable},
-        {"a job that throws", [](SqliteAccountStore&) -> bool { throw std::runtime_error("broken"); },
-         Outcome::Refused},
+        {"a job that throws", [](SqlAccountStore&) -> bool { throw std::runtime_error("broken"); }, Outcome::Refused},
     };
     auto release = HoldWriter();
     for (const auto& c : cases)
@@ -160,14 +169,14 @@ TEST_F(AccountWriterTest, AJobRefusedByItsOwnRuleRollsBackAloneInsideTheBatch) {
     EXPECT_EQ(reader_->Setting("kept"), "yes");
 }
 
-TEST_F(AccountWriterTest, AStakeSubmittedFirstIsSeenByTheSpendAfterIt) {
+TEST_P(AccountWriterTest, AStakeSubmittedFirstIsSeenByTheSpendAfterIt) {
     auto release = HoldWriter();
     std::optional<AccountBalance> staked, spent;
     writer_->Run<AccountBalance>(
-        inbox_, [this](SqliteAccountStore& s) { return s.Adjust(player_, -600, 0, "stake", 1); },
+        inbox_, [this](SqlAccountStore& s) { return s.Adjust(player_, -600, 0, "stake", 1); },
         [&](std::optional<AccountBalance> balance) { staked = balance; });
     writer_->Run<AccountBalance>(
-        inbox_, [this](SqliteAccountStore& s) { return s.Adjust(player_, -1000, 0, "spin", 1); },
+        inbox_, [this](SqlAccountStore& s) { return s.Adjust(player_, -1000, 0, "spin", 1); },
         [&](std::optional<AccountBalance> balance) { spent = balance; });
     release.set_value();
     inbox_.RunUntil(3);
@@ -178,14 +187,14 @@ TEST_F(AccountWriterTest, AStakeSubmittedFirstIsSeenByTheSpendAfterIt) {
 }
 
 // Makes the disk full for the WAL while a batch commits: the file may not grow past its present size.
-TEST_F(AccountWriterTest, AFailedCommitRefusesEveryJobOfTheBatchAndChangesNothing) {
+TEST_P(SqliteAccountWriterTest, AFailedCommitRefusesEveryJobOfTheBatchAndChangesNothing) {
     auto checkpoint = SqliteDatabase::Open(path_);
     ASSERT_TRUE(checkpoint->Exec("PRAGMA wal_checkpoint(TRUNCATE);"));
     auto release = HoldWriter();
     constexpr int JOBS = 40;
     const std::string big(8000, 'x');  // 320 kB in all: more than the file holds, less than SQLite's page cache
     for (int i = 0; i < JOBS; ++i)
-        Submit([this, i, &big](SqliteAccountStore& s) {
+        Submit([this, i, &big](SqlAccountStore& s) {
             return s.Adjust(player_, 1, 0, "t", 1) && s.SetSetting("big" + std::to_string(i), big);
         });
     // The holding job's batch writes nothing, so it commits under the limit too.
@@ -207,27 +216,27 @@ TEST_F(AccountWriterTest, AFailedCommitRefusesEveryJobOfTheBatchAndChangesNothin
     EXPECT_EQ(Chips(), 1000);
     EXPECT_FALSE(reader_->Setting("big0"));
     // The writer goes on once the disk has room again.
-    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
     inbox_.RunUntil(JOBS + 2);
     EXPECT_EQ(outcomes_.back(), Outcome::Durable);
     EXPECT_EQ(Chips(), 1001);
 }
 
-TEST_F(AccountWriterTest, ABatchThatCannotBeginFailsEveryJob) {
+TEST_P(SqliteAccountWriterTest, ABatchThatCannotBeginFailsEveryJob) {
     // Another process holds the write lock longer than the writer's busy timeout allows.
     auto other = SqliteDatabase::Open(path_);
     ASSERT_TRUE(other->Exec("BEGIN EXCLUSIVE;"));
-    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
     inbox_.RunUntil(1);
     other->Rollback();
     EXPECT_EQ(outcomes_[0], Outcome::Failed);
     EXPECT_EQ(Chips(), 1000);
 }
 
-TEST_F(AccountWriterTest, JobsAfterStopFailAndEverythingBeforeRuns) {
-    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+TEST_P(AccountWriterTest, JobsAfterStopFailAndEverythingBeforeRuns) {
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
     writer_->Stop();
-    Submit([this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
     inbox_.RunUntil(2);
     EXPECT_EQ(outcomes_[0], Outcome::Durable);
     EXPECT_EQ(outcomes_[1], Outcome::Failed);
@@ -235,7 +244,7 @@ TEST_F(AccountWriterTest, JobsAfterStopFailAndEverythingBeforeRuns) {
 }
 
 // A process killed right after it answered: the change the answer told of is in the file.
-TEST_F(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
+TEST_P(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
     // No connection crosses the fork: the child opens its own.
     writer_.reset();
     reader_.reset();
@@ -252,7 +261,7 @@ TEST_F(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
         for (int i = 0;; ++i) {
             std::promise<Outcome> done;
             writer->Submit(
-                now, [this](SqliteAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); },
+                now, [this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); },
                 [&done](Outcome outcome) { done.set_value(outcome); });
             if (done.get_future().get() != Outcome::Durable) _exit(3);
             char answer = 'y';
@@ -272,12 +281,106 @@ TEST_F(AccountWriterTest, AnAnsweredChangeSurvivesAKill) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    reader_ = SqliteAccountStore::Open(path_);
+    reader_ = SqlAccountStore::Open(path_);
     ASSERT_NE(reader_, nullptr);
     EXPECT_GE(answered, 25);
     // Every answered change is there; at most the one in flight when the kill came is there unanswered.
     EXPECT_GE(Chips(), 1000 + answered);
     EXPECT_LE(Chips(), 1000 + answered + 1);
+}
+
+// Two processes' writers, each with its own connection, spending one balance at the same time.
+TEST_P(AccountWriterTest, TwoWritersSpendingOneBalanceNeverTakeItBelowZero) {
+    std::string error;
+    auto second = AccountWriter::Open(path_, &error);
+    ASSERT_NE(second, nullptr) << error;
+    constexpr int SPENDS = 15;  // of 100 from 1000 on each writer: ten can pass in all
+    for (int i = 0; i < SPENDS; ++i)
+        for (AccountWriter* writer : {writer_.get(), second.get()}) {
+            std::size_t index = outcomes_.size();
+            outcomes_.push_back(std::nullopt);
+            writer->Submit(
+                inbox_, [this](SqlAccountStore& s) { return s.Adjust(player_, -100, 0, "spend", 1).has_value(); },
+                [this, index](Outcome outcome) { outcomes_[index] = outcome; });
+        }
+    inbox_.RunUntil(2 * SPENDS);
+    int durable = 0;
+    for (const auto& outcome : outcomes_) {
+        ASSERT_TRUE(outcome == Outcome::Durable || outcome == Outcome::Refused);
+        durable += outcome == Outcome::Durable;
+    }
+    EXPECT_EQ(durable, 10);
+    EXPECT_EQ(Chips(), 0);
+}
+
+using PostgresAccountWriterTest = AccountWriterTest;
+INSTANTIATE_TEST_SUITE_P(Engines, PostgresAccountWriterTest, ::testing::Values(Engine::Postgres), EngineName);
+
+// Another process takes the rows in the opposite order, so the engine breaks the deadlock by failing the writer's
+// batch. The writer runs the batch once more: that keeps every job, and when the second run meets a deadlock too,
+// the job it hit is refused and nothing of it is kept.
+TEST_P(PostgresAccountWriterTest, ABatchFailedByADeadlockRunsOnceMoreThenRefusesTheJobHit) {
+    struct Case {
+        int deadlocks;
+        Outcome second;
+        std::int64_t otherChips;
+    };
+    std::size_t completions = 0;
+    for (const Case& c : {Case{1, Outcome::Durable, 1000 + 20 + 1}, Case{2, Outcome::Refused, 1000 + 1}}) {
+        SCOPED_TRACE(c.deadlocks);
+        std::string other =
+            reader_->Create({LoginKind::Guest, "o" + std::to_string(c.deadlocks), "o", 1000, 0})->playerId;
+        ASSERT_TRUE(reader_->Adjust(player_, 1000 - Chips(), 0, "reset", 1));
+        auto rival = SqlDatabase::Open(path_);
+        // The writer's session notices each cycle first (the test cluster's 200 ms); the rival would wait longer.
+        ASSERT_TRUE(rival && rival->Exec("SET deadlock_timeout = '60s'"));
+        auto lock = [&](const std::string& player) {
+            return rival->Prepare("UPDATE accounts SET chips = chips + 1 WHERE player_id = ?1").Bind(1, player).Run();
+        };
+        ASSERT_TRUE(rival->Begin() && lock(other));
+        std::promise<void> taken[2];
+        auto runs = std::make_shared<std::atomic<int>>(0);
+        outcomes_.clear();
+        auto release = HoldWriter();
+        Submit([this, runs, &taken](SqlAccountStore& s) {
+            bool ok = s.Adjust(player_, 10, 0, "t", 1).has_value();
+            if (int run = runs->fetch_add(1); run < 2) taken[run].set_value();
+            return ok;
+        });
+        Submit([&other](SqlAccountStore& s) { return s.Adjust(other, 20, 0, "t", 1).has_value(); });
+        release.set_value();
+        for (int i = 0; i < c.deadlocks; ++i) {
+            // The writer holds player_'s row and then waits for other's; the rival asks for player_'s: a cycle,
+            // whatever the order in which the two get there. The rival gives player_'s row back at once.
+            taken[i].get_future().wait();
+            ASSERT_TRUE(rival->Begin());
+            ASSERT_TRUE(lock(player_)) << rival->LastError();
+            rival->Rollback();
+        }
+        ASSERT_TRUE(rival->Commit());
+        inbox_.RunUntil(completions += outcomes_.size());
+        EXPECT_EQ(outcomes_[1], Outcome::Durable);
+        EXPECT_EQ(outcomes_[2], c.second);
+        EXPECT_EQ(*runs, 2);
+        EXPECT_EQ(Chips(), 1000 + 10);
+        EXPECT_EQ(reader_->BalanceOf(other)->chips, c.otherChips);
+    }
+}
+
+TEST_P(PostgresAccountWriterTest, WhileTheDatabaseIsDownBatchesFailAndAfterwardsTheyCommit) {
+    auto* cluster = SharedPostgres();
+    ASSERT_TRUE(cluster->Pause());
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    inbox_.RunUntil(1);
+    ASSERT_TRUE(cluster->Resume());
+    Submit([this](SqlAccountStore& s) { return s.Adjust(player_, 2, 0, "t", 1).has_value(); });
+    inbox_.RunUntil(2);
+    EXPECT_EQ(outcomes_[0], Outcome::Failed);
+    EXPECT_EQ(outcomes_[1], Outcome::Durable);
+    // The reader's connection, closed by the restart while idle, is made anew by its first call.
+    auto balance = reader_->BalanceOf(player_);
+    ASSERT_TRUE(balance) << reader_->Database().LastError();
+    EXPECT_EQ(balance->chips, 1002);
 }
 
 }  // namespace

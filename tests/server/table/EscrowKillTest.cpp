@@ -2,7 +2,7 @@
 // database holds afterwards gives every escrowed stake back once, and nothing else.
 #include "server/api/Clock.h"
 #include "server/app/DatabaseBalanceStore.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/rules/FixedDeckSource.h"
 #include "server/table/ManualClock.h"
 #include "server/table/Table.h"
@@ -77,7 +77,7 @@ class EscrowKillTest : public ::testing::TestWithParam<KillCase> {};
         ManualWallClock wall;
         ManualClock clock;
         SilentTransport transport;
-        auto accounts = SqliteAccountStore::Open(path);
+        auto accounts = SqlAccountStore::Open(path);
         DatabaseBalanceStore balances(*accounts, wall);
         FixedDeckSource deck({FixedDeckSource::DeckFromHands({H("AH AS AD"), H("KH KS KD"), H("2C 3D 5S")})});
         TableConfig config = TableConfig::ForType("limit", 100);
@@ -103,7 +103,7 @@ TEST_P(EscrowKillTest, EveryStakeGoesBackOnceAfterAKill) {
         std::filesystem::remove(path + suffix);
     std::vector<std::string> players;
     {
-        auto accounts = SqliteAccountStore::Open(path);
+        auto accounts = SqlAccountStore::Open(path);
         ASSERT_NE(accounts, nullptr);
         for (const char* name : {"p0", "p1", "p2"})
             players.push_back(accounts->Create({LoginKind::Guest, name, name, START, 5})->playerId);
@@ -126,7 +126,7 @@ TEST_P(EscrowKillTest, EveryStakeGoesBackOnceAfterAKill) {
 
     // The next start, over the same file.
     ManualWallClock wall;
-    auto accounts = SqliteAccountStore::Open(path);
+    auto accounts = SqlAccountStore::Open(path);
     ASSERT_NE(accounts, nullptr);
     DatabaseBalanceStore balances(*accounts, wall);
     int64_t held = 0;

@@ -18,7 +18,7 @@
 #include "server/app/SessionBook.h"
 #include "server/app/TableServer.h"
 #include "server/app/TlsClient.h"
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 #include "server/rules/FixedDeckSource.h"
 #include "server/table/LiveTableDirectory.h"
 #include "server/table/ManualClock.h"
@@ -505,7 +505,7 @@ TEST_F(TableServerTest, MaintenanceFromTheOperatorCommandSendsPlayersAway) {
     const std::string me = Login("maintained").response.playerId;
     auto table = FindTable(me);
     auto player = Seat(me, table);
-    auto store = SqliteAccountStore::Open(config.database.string());
+    auto store = SqlAccountStore::Open(config.database.string());
     std::ostringstream out;
     ASSERT_TRUE(AdminCommands(*store, std::time(nullptr), out).MaintenanceOn(600));
     // The server looks at the setting on its tick; the table is between games, so everyone goes at once.

@@ -1,27 +1,34 @@
-#include "server/db/SqliteAccountStore.h"
+#include "server/db/SqlAccountStore.h"
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "server/db/Migrations.h"
-#include "server/db/SqliteDatabase.h"
+#include "server/db/SqlDatabase.h"
+#include "tests/server/db/TestDatabases.h"
+#include "tests/server/support/AtOnce.h"
 #include "tests/server/support/TestFolder.h"
 
 namespace tp::server {
 namespace {
 
-class SqliteAccountStoreTest : public ::testing::Test {
+// Every case runs on SQLite and on PostgreSQL.
+class SqlAccountStoreTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         dir_ = FreshTestFolder("db-");
-        path_ = (dir_ / "test.db").string();
+        path_ = FreshDatabase(GetParam(), dir_);
+        ASSERT_FALSE(path_.empty());
         Reopen();
     }
     void Reopen() {
         store_.reset();
         std::string error;
-        store_ = SqliteAccountStore::Open(path_, &error);
+        store_ = SqlAccountStore::Open(path_, &error);
         ASSERT_NE(store_, nullptr) << error;
     }
     Account MakeAccount(const std::string& external, std::int64_t chips, std::int64_t credits = 0) {
@@ -30,12 +37,20 @@ protected:
         return account.value_or(Account{});
     }
 
+    // Runs `work` on the store and on a second connection (as another process would have) at the same moment.
+    void AtOnce(const std::function<void(SqlAccountStore& store, int side)>& work) {
+        if (!second_) second_ = SqlAccountStore::Open(path_);
+        ASSERT_TRUE(second_);
+        RunAtOnce([&](int side) { work(side == 0 ? *store_ : *second_, side); });
+    }
+
     std::filesystem::path dir_;
-    std::string path_;
-    std::unique_ptr<SqliteAccountStore> store_;
+    std::string path_;  // the file or URL
+    std::unique_ptr<SqlAccountStore> store_;
+    std::unique_ptr<SqlAccountStore> second_;
 };
 
-TEST_F(SqliteAccountStoreTest, CreatesAccountsWithDistinctServerIds) {
+TEST_P(SqlAccountStoreTest, CreatesAccountsWithDistinctServerIds) {
     Account a = MakeAccount("device-a", 1000, 5);
     Account b = MakeAccount("device-b", 1000, 5);
     EXPECT_EQ(a.playerId.size(), 24u);
@@ -49,7 +64,7 @@ TEST_F(SqliteAccountStoreTest, CreatesAccountsWithDistinctServerIds) {
     EXPECT_EQ(store_->FindByAnyId(a.uid)->playerId, a.playerId);
 }
 
-TEST_F(SqliteAccountStoreTest, SettleIsAllOrNothingAndNeverNegative) {
+TEST_P(SqlAccountStoreTest, SettleIsAllOrNothingAndNeverNegative) {
     Account a = MakeAccount("a", 100, 2);
     Account b = MakeAccount("b", 50, 0);
     EXPECT_TRUE(store_->Settle({{a.playerId, -100, -2}, {b.playerId, 100, 0}}, "game", 1));
@@ -65,7 +80,7 @@ TEST_F(SqliteAccountStoreTest, SettleIsAllOrNothingAndNeverNegative) {
     EXPECT_EQ(store_->Adjust(b.playerId, -150, 0, "x", 3)->chips, 0);
 }
 
-TEST_F(SqliteAccountStoreTest, DailyBonusWaitsForTheInterval) {
+TEST_P(SqlAccountStoreTest, DailyBonusWaitsForTheInterval) {
     Account a = MakeAccount("a", 0);
     auto first = store_->ClaimDailyBonus(a.playerId, 1000, 14400, 500, 1);
     ASSERT_TRUE(first);
@@ -81,15 +96,16 @@ TEST_F(SqliteAccountStoreTest, DailyBonusWaitsForTheInterval) {
     EXPECT_FALSE(store_->ClaimDailyBonus("nobody", 0, 14400, 1, 1));
 }
 
-TEST_F(SqliteAccountStoreTest, VideoRewardsStopAtTheDailyCap) {
+TEST_P(SqlAccountStoreTest, VideoRewardsStopAtTheDailyCap) {
     Account a = MakeAccount("a", 0);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(store_->ClaimVideoReward(a.playerId, 10, 7, 3, 100, 0)->granted);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(store_->ClaimVideoReward(a.playerId, 10, 7, 3, 100, 0)->granted);
     EXPECT_FALSE(store_->ClaimVideoReward(a.playerId, 10, 7, 3, 100, 0)->granted);
     EXPECT_TRUE(store_->ClaimVideoReward(a.playerId, 10, 8, 3, 100, 0)->granted);
     EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 400);
 }
 
-TEST_F(SqliteAccountStoreTest, PurchaseIsCreditedOncePerOrder) {
+TEST_P(SqlAccountStoreTest, PurchaseIsCreditedOncePerOrder) {
     Account a = MakeAccount("a", 10);
     Account b = MakeAccount("b", 10);
     AccountStore::Purchase purchase{"order-1", a.playerId, "purchase_chips", "com.orvantile.pack1", 1000, 0, true};
@@ -116,7 +132,7 @@ TEST_F(SqliteAccountStoreTest, PurchaseIsCreditedOncePerOrder) {
     EXPECT_TRUE(store_->FindByPlayerId(a.playerId)->vip);
 }
 
-TEST_F(SqliteAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
+TEST_P(SqlAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
     Account a = MakeAccount("a", 100, 1);
     ASSERT_TRUE(store_->Adjust(a.playerId, 23, 4, "grant", 1));
     ASSERT_TRUE(store_->RecordLogin(a.playerId, "dev-9", "n", "A", "hash-1", 2));
@@ -137,7 +153,7 @@ TEST_F(SqliteAccountStoreTest, ReopeningKeepsEveryCommittedChange) {
     EXPECT_EQ(store_->AccountsOnDevice("dev-9"), 1);
 }
 
-TEST_F(SqliteAccountStoreTest, ALoginReplacesTheSessionAndAnEndedOneIsNotTouched) {
+TEST_P(SqlAccountStoreTest, ALoginReplacesTheSessionAndAnEndedOneIsNotTouched) {
     Account a = MakeAccount("a", 100, 1);
     EXPECT_EQ(a.sessionHash, "");
     EXPECT_FALSE(store_->TouchSession(a.playerId, 3));  // no session yet
@@ -153,28 +169,62 @@ TEST_F(SqliteAccountStoreTest, ALoginReplacesTheSessionAndAnEndedOneIsNotTouched
     EXPECT_FALSE(store_->EndSession("nobody"));
 }
 
-TEST_F(SqliteAccountStoreTest, ConstraintsRefuseNegativeBalancesEvenFromRawUpdates) {
+TEST_P(SqlAccountStoreTest, ConstraintsRefuseNegativeBalancesEvenFromRawUpdates) {
     store_.reset();
-    auto db = SqliteDatabase::Open(path_);
+    auto db = SqlDatabase::Open(path_);
     ASSERT_TRUE(db);
-    EXPECT_EQ(db->UserVersion(), Migrations::LatestVersion());
-    ASSERT_TRUE(db->Exec("INSERT INTO accounts (player_id, uid, login_kind, external_id) VALUES ('p', 'u', 'guest', 'e');"));
+    EXPECT_EQ(db->SchemaVersion(), Migrations::LatestVersion());
+    ASSERT_TRUE(
+        db->Exec("INSERT INTO accounts (player_id, uid, login_kind, external_id) VALUES ('p', 'u', 'guest', 'e');"));
     EXPECT_FALSE(db->Exec("UPDATE accounts SET chips = -1 WHERE player_id = 'p';"));
     EXPECT_FALSE(db->Exec("UPDATE accounts SET credits = -1 WHERE player_id = 'p';"));
 }
 
-TEST_F(SqliteAccountStoreTest, RefusesADatabaseFromANewerVersion) {
+TEST_P(SqlAccountStoreTest, RefusesADatabaseFromANewerVersion) {
     store_.reset();
     {
-        auto db = SqliteDatabase::Open(path_);
-        ASSERT_TRUE(db->SetUserVersion(Migrations::LatestVersion() + 1));
+        auto db = SqlDatabase::Open(path_);
+        ASSERT_TRUE(db->SetSchemaVersion(Migrations::LatestVersion() + 1));
     }
     std::string error;
-    EXPECT_EQ(SqliteAccountStore::Open(path_, &error), nullptr);
+    EXPECT_EQ(SqlAccountStore::Open(path_, &error), nullptr);
     EXPECT_NE(error.find("schema version"), std::string::npos);
 }
 
-TEST_F(SqliteAccountStoreTest, TablesAreListedAndCleared) {
+TEST_P(SqlAccountStoreTest, AnOrderCreditedFromTwoConnectionsAtOnceIsCreditedOnce) {
+    Account a = MakeAccount("a", 10);
+    constexpr int ORDERS = 8;
+    for (int i = 0; i < ORDERS; ++i) {
+        AccountStore::Purchase purchase{
+            "order-" + std::to_string(i), a.playerId, "purchase_chips", "pack", 1000, 0, false};
+        auto answer = [](const AccountBalance& balance, bool) { return std::to_string(balance.chips); };
+        std::optional<AccountStore::PurchaseResult> results[2];
+        AtOnce([&](SqlAccountStore& store, int side) { results[side] = store.CreditPurchase(purchase, 1, answer); });
+        ASSERT_TRUE(results[0] && results[1]) << i;
+        EXPECT_NE(results[0]->credited, results[1]->credited) << i;
+        EXPECT_EQ(results[0]->answer, results[1]->answer) << i;
+        EXPECT_EQ(results[0]->answer, std::to_string(10 + 1000 * (i + 1))) << i;
+    }
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 10 + 1000 * ORDERS);
+}
+
+TEST_P(SqlAccountStoreTest, BonusesClaimedFromTwoConnectionsAtOnceAreGrantedOnce) {
+    Account a = MakeAccount("a", 0);
+    constexpr int ROUNDS = 6;
+    for (int i = 0; i < ROUNDS; ++i) {
+        std::optional<AccountStore::BonusResult> daily[2], video[2];
+        AtOnce([&](SqlAccountStore& store, int side) {
+            daily[side] = store.ClaimDailyBonus(a.playerId, 100000 * (i + 1), 14400, 500, 0);
+            video[side] = store.ClaimVideoReward(a.playerId, 1, i, 1, 7, 0);
+        });
+        ASSERT_TRUE(daily[0] && daily[1] && video[0] && video[1]) << i;
+        EXPECT_NE(daily[0]->granted, daily[1]->granted) << i;
+        EXPECT_NE(video[0]->granted, video[1]->granted) << i;
+    }
+    EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, (500 + 7) * ROUNDS);
+}
+
+TEST_P(SqlAccountStoreTest, TablesAreListedAndCleared) {
     ASSERT_TRUE(store_->UpsertTable({"t1", "limit", 100, "127.0.0.1", "8444", "", 1}));
     ASSERT_TRUE(store_->UpsertTable({"t1", "limit", 100, "127.0.0.1", "8444", "", 3}));
     ASSERT_TRUE(store_->UpsertTable({"t2", "private", 500, "127.0.0.1", "8444", "ABC123", 1}));
@@ -194,9 +244,11 @@ TEST_F(SqliteAccountStoreTest, TablesAreListedAndCleared) {
 namespace tp::server {
 namespace {
 
-class OpenPotTest : public SqliteAccountStoreTest {};
+class OpenPotTest : public SqlAccountStoreTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, SqlAccountStoreTest, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, OpenPotTest, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
-TEST_F(OpenPotTest, StakesStayOpenUntilTheGameClosesAndARestartRefundsThem) {
+TEST_P(OpenPotTest, StakesStayOpenUntilTheGameClosesAndARestartRefundsThem) {
     Account a = MakeAccount("a", 1000, 1);
     Account b = MakeAccount("b", 1000);
     // Boots go in without closing the pot.
@@ -223,7 +275,7 @@ TEST_F(OpenPotTest, StakesStayOpenUntilTheGameClosesAndARestartRefundsThem) {
     EXPECT_EQ(store_->BalanceOf(b.playerId)->chips, 1100);
 }
 
-TEST_F(SqliteAccountStoreTest, AWagerTakesTheStakeAndGivesTheReturnTogether) {
+TEST_P(SqlAccountStoreTest, AWagerTakesTheStakeAndGivesTheReturnTogether) {
     Account a = MakeAccount("a", 1000, 2);
     auto won = store_->SettleWager(a.playerId, 300, 570, "house", 1);
     ASSERT_TRUE(won);
@@ -238,10 +290,11 @@ TEST_F(SqliteAccountStoreTest, AWagerTakesTheStakeAndGivesTheReturnTogether) {
     EXPECT_FALSE(store_->SettleWager("nobody", 0, 10, "house", 3));
     EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 0);
     store_.reset();
-    auto db = SqliteDatabase::Open(path_);
+    auto db = SqlDatabase::Open(path_);
     auto lines = db->Prepare("SELECT reason, chips_delta FROM ledger ORDER BY id");
     std::vector<std::pair<std::string, std::int64_t>> ledger;
-    while (lines.Step()) ledger.emplace_back(lines.Text(0), lines.Int(1));
+    while (lines.Step())
+        ledger.emplace_back(lines.Text(0), lines.Int(1));
     EXPECT_EQ(ledger, (std::vector<std::pair<std::string, std::int64_t>>{
                           {"house stake", -300}, {"house return", 570}, {"house stake", -1270}}));
 }
@@ -252,14 +305,15 @@ TEST_F(SqliteAccountStoreTest, AWagerTakesTheStakeAndGivesTheReturnTogether) {
 namespace tp::server {
 namespace {
 
-using CrashTest = SqliteAccountStoreTest;
+using CrashTest = SqlAccountStoreTest;
+INSTANTIATE_TEST_SUITE_P(Engines, CrashTest, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
-TEST_F(CrashTest, AProcessThatDiesWithoutClosingLosesNothingItCommitted) {
+TEST_P(CrashTest, AProcessThatDiesWithoutClosingLosesNothingItCommitted) {
     Account a = MakeAccount("crash", 100);
     store_.reset();
     EXPECT_EXIT(
         {
-            auto store = SqliteAccountStore::Open(path_);
+            auto store = SqlAccountStore::Open(path_);
             store->Adjust(a.playerId, 900, 3, "grant", 1);
             store->SetSetting("maintenance_until", "5");
             // No destructor, no close, no checkpoint: as if the power went.
@@ -270,6 +324,32 @@ TEST_F(CrashTest, AProcessThatDiesWithoutClosingLosesNothingItCommitted) {
     EXPECT_EQ(store_->BalanceOf(a.playerId)->chips, 1000);
     EXPECT_EQ(store_->BalanceOf(a.playerId)->credits, 3);
     EXPECT_EQ(store_->Setting("maintenance_until"), "5");
+}
+
+// Processes starting together on a database nobody has made yet: each opens it, one migrates.
+class FreshDatabaseTest : public ::testing::TestWithParam<Engine> {};
+INSTANTIATE_TEST_SUITE_P(Engines, FreshDatabaseTest, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+TEST_P(FreshDatabaseTest, ProcessesStartingTogetherMigrateOnce) {
+    const std::string url_ = FreshDatabase(GetParam(), FreshTestFolder("fresh-"));
+    ASSERT_FALSE(url_.empty());
+    constexpr int OPENERS = 4;
+    std::vector<std::unique_ptr<SqlAccountStore>> stores(OPENERS);
+    std::vector<std::string> errors(OPENERS);
+    std::barrier start(OPENERS);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < OPENERS; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            stores[static_cast<std::size_t>(i)] = SqlAccountStore::Open(url_, &errors[static_cast<std::size_t>(i)]);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (int i = 0; i < OPENERS; ++i)
+        EXPECT_NE(stores[static_cast<std::size_t>(i)], nullptr) << errors[static_cast<std::size_t>(i)];
+    auto db = SqlDatabase::Open(url_);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->SchemaVersion(), Migrations::LatestVersion());
 }
 
 }  // namespace

@@ -8,15 +8,20 @@
 
 namespace tp::server {
 
-class SqliteDatabase;
-class SqliteTransaction;
+class SqlDatabase;
+class SqlTransaction;
 
-// The accounts, rewards, purchases, settings and open-table snapshot in one SQLite file.
-class SqliteAccountStore : public AccountStore, public TableRegistry {
+// The accounts, rewards, purchases, settings and open-table snapshot, written once for both engines: its SQL is what
+// SQLite and PostgreSQL both take, and every balance change is a checked UPDATE that stays right when other
+// processes change the same rows at the same time (PostgreSQL's READ COMMITTED).
+class SqlAccountStore : public AccountStore, public TableRegistry {
 public:
-    // Opens (or creates) the file and brings its schema up to date; nullptr on failure.
-    static std::unique_ptr<SqliteAccountStore> Open(const std::string& path, std::string* error = nullptr);
-    ~SqliteAccountStore() override;
+    // `location` as SqlDatabase::Open takes it. Opens (or creates) the database and brings its schema up to date;
+    // nullptr on failure.
+    static std::unique_ptr<SqlAccountStore> Open(const std::string& location, std::string* error = nullptr);
+    // Over a connection already open.
+    static std::unique_ptr<SqlAccountStore> Open(std::unique_ptr<SqlDatabase> db, std::string* error = nullptr);
+    ~SqlAccountStore() override;
 
     std::optional<Account> FindByLogin(LoginKind kind, const std::string& externalId) override;
     std::optional<Account> FindByPlayerId(const std::string& playerId) override;
@@ -56,19 +61,27 @@ public:
     std::vector<TableRow> ListTables() override;
 
     // The connection, for the writer that wraps the store's own transactions in its batch.
-    SqliteDatabase& Database() { return *db_; }
+    SqlDatabase& Database() { return *db_; }
 
 private:
-    explicit SqliteAccountStore(std::unique_ptr<SqliteDatabase> db);
+    explicit SqlAccountStore(std::unique_ptr<SqlDatabase> db);
     std::optional<Account> FindWhere(const char* sql, const std::string& a, const std::string& b = {});
-    // Inside an open transaction: applies one delta with a checked update and writes the ledger line.
+    // Inside an open transaction: applies one delta with a checked update and writes the ledger line; false (or
+    // nullopt) when the account is unknown or a balance would go below zero or overflow.
     bool ApplyDelta(std::int64_t accountId, std::int64_t chips, std::int64_t credits, const std::string& reason,
                     std::int64_t now);
+    // The same by player id; the account's own id, and in `after` (when given) the new balance.
+    std::optional<std::int64_t> ApplyDeltaTo(const std::string& playerId, std::int64_t chips, std::int64_t credits,
+                                             const std::string& reason, std::int64_t now,
+                                             AccountBalance* after = nullptr);
+    std::optional<std::int64_t> ApplyDeltaWhere(bool byPlayer, std::int64_t accountId, const std::string& playerId,
+                                                std::int64_t chips, std::int64_t credits, const std::string& reason,
+                                                std::int64_t now, AccountBalance* after);
     std::optional<std::int64_t> AccountKey(const std::string& playerId);
-    std::optional<BonusResult> FinishBonus(SqliteTransaction& transaction, const std::string& playerId,
+    std::optional<BonusResult> FinishBonus(SqlTransaction& transaction, const std::string& playerId,
                                            BonusResult result);
 
-    std::unique_ptr<SqliteDatabase> db_;
+    std::unique_ptr<SqlDatabase> db_;
 };
 
 }  // namespace tp::server
