@@ -68,6 +68,8 @@ struct TableServer::Impl {
     Logger& log;
     PayloadCipher cipher;
     SessionToken sessions;
+    // The periodic session check's own, used only inside writer jobs (one lane: one thread at a time).
+    std::shared_ptr<SessionToken> writerSessions = std::make_shared<SessionToken>();
     std::unique_ptr<SteadyTimerService> steady;
     TimerService* timers = nullptr;
     std::unique_ptr<ShuffledDeckSource> shuffled;
@@ -128,6 +130,33 @@ struct TableServer::Impl {
                 [](AccountWriter::Outcome) {});
         }
         return true;
+    }
+
+    // The once-a-tick check of a slice's sessions as a writer job: with the accounts in a database server each read
+    // is a round trip, which the tables' thread must not wait for. A batch that fails ends nobody's session.
+    void CheckSessions(SocketIoTableGateway::SessionList shown,
+                       std::function<void(SocketIoTableGateway::SessionList)> done) {
+        using List = SocketIoTableGateway::SessionList;
+        writer->Run<List>(
+            logic,
+            [shown = std::move(shown), tokens = writerSessions, now = clock.NowSeconds(),
+             idle = config.sessionIdleSeconds](SqlAccountStore& accounts) -> std::optional<List> {
+                List ended;
+                for (const auto& [playerId, token] : shown) {
+                    auto account = accounts.FindByPlayerId(playerId);
+                    if (!account || account->blocked ||
+                        tokens->Judge(account->sessionHash, account->sessionUsedAt, token, now, idle) !=
+                            SessionToken::Check::Good) {
+                        ended.emplace_back(playerId, token);
+                    } else if (now - account->sessionUsedAt >= SessionToken::TOUCH_SECONDS) {
+                        accounts.TouchSession(playerId, now);
+                    }
+                }
+                return ended;
+            },
+            [done = std::move(done)](std::optional<List> ended) {
+                if (ended) done(std::move(*ended));
+            });
     }
 
     // A seat the cluster's lobby reserved here: its table opens under the lobby's id when it is not open yet.
@@ -351,6 +380,12 @@ std::unique_ptr<TableServer> TableServer::Create(const ServerConfig& config, con
     };
     gateway.seated = [self](const std::string& id, const Table&) { self->directory->Seated(id); };
     gateway.signedIn = [self](const std::string& id, const std::string& token) { return self->SignedIn(id, token); };
+    if (impl->writer != nullptr) {
+        gateway.checkSessions = [self](SocketIoTableGateway::SessionList shown,
+                                       std::function<void(SocketIoTableGateway::SessionList)> done) {
+            self->CheckSessions(std::move(shown), std::move(done));
+        };
+    }
     gateway.signedOutTitle = SessionToken::REFUSAL_TITLE;
     gateway.signedOutBody = SessionToken::REFUSAL_BODY;
     impl->gateway = std::make_unique<SocketIoTableGateway>(std::move(gateway));

@@ -83,16 +83,27 @@ void SocketIoTableGateway::Play(const std::shared_ptr<SocketIoSession>& session,
 }
 
 void SocketIoTableGateway::EndSignedOut(int slice) {
-    std::vector<std::string> ended;
-    auto check = [&](const std::string& playerId, const std::string& token) {
-        if (!services.signedIn || !services.signedIn(playerId, token)) ended.push_back(playerId);
-    };
+    SessionList shown;
     if (slice < 0 || slice >= CHECK_SLICES) {
-        for (const auto& [playerId, token] : tokens)
-            check(playerId, token);
+        shown.assign(tokens.begin(), tokens.end());
     } else {
         for (const auto& playerId : checkSlices[static_cast<size_t>(slice)])
-            check(playerId, tokens.at(playerId));
+            shown.emplace_back(playerId, tokens.at(playerId));
+    }
+    if (shown.empty()) return;
+    if (services.checkSessions) {
+        services.checkSessions(std::move(shown), [this, alive = std::weak_ptr<int>(life)](SessionList ended) {
+            if (!alive.lock()) return;
+            for (const auto& [playerId, token] : ended) {
+                // A newer connection may have shown a newer token meanwhile: only the one found bad ends.
+                if (auto it = tokens.find(playerId); it != tokens.end() && it->second == token) EndSession(playerId);
+            }
+        });
+        return;
+    }
+    std::vector<std::string> ended;
+    for (const auto& [playerId, token] : shown) {
+        if (!services.signedIn || !services.signedIn(playerId, token)) ended.push_back(playerId);
     }
     for (const auto& playerId : ended)
         EndSession(playerId);

@@ -11,6 +11,8 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace tp::server {
 
@@ -24,6 +26,7 @@ class OutgoingFrame;
 // encrypted once per message and queued to each recipient's session. Logic thread only.
 class SocketIoTableGateway : public SocketIoHandler, public TableTransport {
 public:
+    using SessionList = std::vector<std::pair<std::string, std::string>>;  // (player id, session token)
     struct Services {
         PayloadCodec::Cipher encrypt;
         PayloadCodec::Cipher decrypt;
@@ -34,6 +37,10 @@ public:
         std::function<void(const std::string& playerId, const Table& table)> seated;
         // Whether `token` is the player's current session token (which counts as a use of it).
         std::function<bool(const std::string& playerId, const std::string& token)> signedIn;
+        // The same question for many sessions at once, answered later (by a database on another thread): `done`
+        // hears, on the tables' thread, the (player id, token) pairs that are no longer good, and nothing when the
+        // check could not be made. Without it, the periodic check asks `signedIn` one by one.
+        std::function<void(SessionList sessions, std::function<void(SessionList ended)> done)> checkSessions;
         // The title and body of a "play" refused for its token and of the leave_table that ends a session.
         std::string signedOutTitle;
         std::string signedOutBody;
@@ -58,7 +65,9 @@ public:
     // table takes it as a drop. Given a slice (below CHECK_SLICES), only the players in it (a player is always in
     // the same slice), so that the checks can be spread out. Each check is a database read, and slower while the
     // lobby writes (another connection's commit empties this one's page cache), so a slice stays small: at 10,000
-    // tables a sixty-fourth took milliseconds under a saturated lobby, and the tables' turns waited behind it.
+    // tables a sixty-fourth took milliseconds under a saturated lobby, and the tables' turns waited behind it. With
+    // `checkSessions` the reads leave this thread altogether (a remote database costs a round trip per read), and a
+    // session ends only when the token found bad is still the one its connection showed.
     static constexpr int CHECK_SLICES = 512;
     void EndSignedOut(int slice = -1);
     void EndSession(const std::string& playerId);
@@ -85,6 +94,7 @@ private:
     std::unordered_map<std::string, std::string> lastTable;                    // player id -> table id
     std::unordered_map<std::string, std::string> tokens;  // player id -> session token its connection showed
     std::array<std::unordered_set<std::string>, CHECK_SLICES> checkSlices;  // the players of `tokens` by slice
+    std::shared_ptr<int> life = std::make_shared<int>(0);  // answers that come after the gateway went do nothing
 };
 
 }  // namespace tp::server

@@ -60,8 +60,9 @@ struct Client {
 
 class GatewayTest : public ::testing::Test {
 protected:
-    GatewayTest()
-        : gateway(Services()), manager(clock, gateway, store, deck, nullptr, [](const std::string& type, int64_t boot) {
+    // `later`: the periodic session check is answered later, as by a database on another thread.
+    explicit GatewayTest(bool later = false)
+        : gateway(Services(later)), manager(clock, gateway, store, deck, nullptr, [](const std::string& type, int64_t boot) {
               TableConfig c = TableConfig::ForType(type, boot);
               c.botsEnabled = false;
               return c;
@@ -71,8 +72,14 @@ protected:
             store.SetBalance(id, Balance{100000, 5});
     }
 
-    SocketIoTableGateway::Services Services() {
+    SocketIoTableGateway::Services Services(bool later) {
         SocketIoTableGateway::Services s;
+        if (later) {
+            s.checkSessions = [this](SocketIoTableGateway::SessionList shown,
+                                     std::function<void(SocketIoTableGateway::SessionList)> done) {
+                checks.push_back({std::move(shown), std::move(done)});
+            };
+        }
         s.encrypt = Seal;
         s.decrypt = Unseal;
         s.accounts = [this](const std::string& id) -> std::optional<PlayerInfo> {
@@ -118,6 +125,11 @@ protected:
     std::map<std::string, std::string> tokens{{"p0", "t0"}, {"p1", "t1"}, {"p2", "t2"}};
     std::vector<std::string> seated;
     std::vector<std::unique_ptr<Client>> clients;
+    struct Check {
+        SocketIoTableGateway::SessionList shown;
+        std::function<void(SocketIoTableGateway::SessionList)> done;
+    };
+    std::vector<Check> checks;  // periodic checks waiting for their answer
 };
 
 TEST_F(GatewayTest, PlayAtTheGivenTableSeatsThePlayerAndEveryMessageIsSealed) {
@@ -338,6 +350,50 @@ TEST_F(GatewayTest, ANewerLoginsConnectionTellsTheReplacedOneWhyItCloses) {
     EXPECT_EQ(gateway.PlayerOf(*second->session), "p0");
     gateway.EndSignedOut();  // the newer session is good
     EXPECT_FALSE(second->link->closed);
+}
+
+// The periodic check answered later: nothing ends before the answer, the answer ends the sessions found bad, and a
+// player who showed a newer token meanwhile keeps the newer connection.
+class GatewayLaterCheckTest : public GatewayTest {
+protected:
+    GatewayLaterCheckTest() : GatewayTest(true) {}
+    // Answers the oldest waiting check from `tokens`, as the database would have.
+    void AnswerCheck() {
+        ASSERT_FALSE(checks.empty());
+        Check check = std::move(checks.front());
+        checks.erase(checks.begin());
+        SocketIoTableGateway::SessionList ended;
+        for (const auto& [id, token] : check.shown)
+            if (tokens[id] != token) ended.emplace_back(id, token);
+        check.done(std::move(ended));
+    }
+};
+
+TEST_F(GatewayLaterCheckTest, EndsOnlyTheSessionsFoundBadWhenTheAnswerComes) {
+    Table& table = manager.FindTable("limit", 100);
+    Client& a = Sit(0, table);
+    Client& b = Sit(1, table);
+    gateway.EndSignedOut();
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks.front().shown.size(), 2u) << "both sessions in one question";
+    AnswerCheck();
+    EXPECT_FALSE(a.link->closed);
+    EXPECT_FALSE(b.link->closed);
+
+    tokens["p0"] = "t0-newer-login";
+    tokens["p1"] = "t1-newer-login";
+    gateway.EndSignedOut();
+    EXPECT_FALSE(a.link->closed) << "nothing ends before the answer";
+    // p1 comes back with the newer login before the answer: the answer's verdict was on the older token.
+    Client* again = clients.emplace_back(std::make_unique<Client>("again")).get();
+    gateway.OnEvent(again->session, "play", Login("p1", table.Id()));
+    AnswerCheck();
+    EXPECT_TRUE(a.link->closed);
+    EXPECT_EQ(a.Messages().back()["popupMessageTitle"], "Session Expired");
+    EXPECT_FALSE(table.IsSeated("p0"));
+    EXPECT_FALSE(again->link->closed) << "the newer connection stays";
+    EXPECT_TRUE(table.IsSeated("p1"));
+    EXPECT_EQ(gateway.PlayerOf(*again->session), "p1");
 }
 
 }  // namespace
