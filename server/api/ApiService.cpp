@@ -540,8 +540,9 @@ void ApiService::OnUserLogin(const Payload& payload, Reply reply) {
                                            reply(LoginAnswer(login->account, token, now, seat));
                                        }));
         },
-        // The account's id is not known before the job finds it: logins to one account meet on its login id.
-        *externalId);
+        // The account's id is not known before the job finds it. Logins from one device run in order, so that its
+        // account limit holds; two devices making one account at once meet at the login's unique key.
+        *deviceId);
 }
 
 HttpAnswer ApiService::LoginAnswer(const Account& found, const std::string& token, std::int64_t now,
