@@ -9,6 +9,7 @@
 #   SETS="lobby tables" bench/run-durable.sh
 #   SETS="lobby postgres" bench/run-durable.sh     # postgres: the same logins and spins with the accounts on a
 #                                                  # durable PostgreSQL cluster of its own (tests/support/pg_cluster.sh)
+#   TP_BENCH_WRITERS=1 SETS="lobby postgres" bench/run-durable.sh   # the same with one writer lane (default 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build/benchrel}

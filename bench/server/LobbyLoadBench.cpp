@@ -54,6 +54,8 @@ struct Server {
         config.requestsPerSecond = 1e9;
         config.requestBurst = 1e9;
         config.startChips = 1000000000000000;
+        // TP_BENCH_WRITERS: the writer's lanes on PostgreSQL, to compare with one.
+        if (const char* lanes = std::getenv("TP_BENCH_WRITERS")) config.databaseWriters = std::atoi(lanes);
         std::string error;
         app = ServerApp::Create(config, {nullptr, &log}, &error);
         if (!app) throw std::runtime_error(error);

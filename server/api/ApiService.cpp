@@ -124,17 +124,27 @@ private:
     json object_ = json::object();
 };
 
+ApiService::LaneState::LaneState(SlotsMachine s, std::unique_ptr<AndarBaharHouse> house)
+    : slots(std::move(s)), andarBahar(std::move(house)) {}
+
 ApiService::ApiService(const ServerConfig& config, Services services)
-    : config_(config),
-      services_(services),
-      cipher_(config.aesKey, config.aesIv),
-      slots_({config.slotPair, config.slotColor, config.slotSeq, config.slotPureSeq, config.slotTrail},
-             config.slotsSeed),
-      andarBahar_(std::make_unique<AndarBaharHouse>(
-          AndarBaharHouse::Settings{config.abMinStake, config.abMaxStake,
-                                    {config.abAndarReturnPercent, config.abBaharReturnPercent}},
-          config.abSeed ? std::make_unique<ShuffledDeckSource>(*config.abSeed) : std::make_unique<ShuffledDeckSource>(),
-          AndarBaharHouse::Services{services.accounts, services.clock, services.log})) {
+    : config_(config), services_(services), cipher_(config.aesKey, config.aesIv) {
+    // A seed given for tests makes each lane's deals repeatable: the first lane's are those of one writer.
+    auto seeded = [](std::optional<std::uint64_t> seed, int lane) {
+        return seed ? std::optional<std::uint64_t>(*seed + static_cast<std::uint64_t>(lane)) : std::nullopt;
+    };
+    const int lanes = services.writer ? services.writer->Lanes() : 1;
+    for (int lane = 0; lane < lanes; ++lane) {
+        auto abSeed = seeded(config.abSeed, lane);
+        lanes_.push_back(std::make_unique<LaneState>(
+            SlotsMachine({config.slotPair, config.slotColor, config.slotSeq, config.slotPureSeq, config.slotTrail},
+                         seeded(config.slotsSeed, lane)),
+            std::make_unique<AndarBaharHouse>(
+                AndarBaharHouse::Settings{
+                    config.abMinStake, config.abMaxStake, {config.abAndarReturnPercent, config.abBaharReturnPercent}},
+                abSeed ? std::make_unique<ShuffledDeckSource>(*abSeed) : std::make_unique<ShuffledDeckSource>(),
+                AndarBaharHouse::Services{services.accounts, services.clock, services.log})));
+    }
     auto get = [](HttpAnswer (ApiService::*method)(const Payload&), bool payload) {
         return Endpoint{"GET", payload,
                         [method](ApiService& self, const Payload& p, Reply reply) { reply((self.*method)(p)); }};
@@ -362,11 +372,18 @@ HttpAnswer ApiService::Refusal(Gate gate, const std::string& endpoint) {
     return Refuse("The request was incomplete. Please try again.");
 }
 
-void ApiService::Write(std::function<bool(AccountStore&)> work, std::function<void(bool durable)> done) {
+void ApiService::Write(std::function<bool(AccountStore&)> work, std::function<void(bool durable)> done,
+                       const std::string& key) {
     if (!services_.writer || !services_.logic) return done(work(services_.accounts));
     services_.writer->Submit(
         *services_.logic, [work = std::move(work)](SqlAccountStore& store) { return work(store); },
-        [done = std::move(done)](AccountWriter::Outcome outcome) { done(outcome == AccountWriter::Outcome::Durable); });
+        [done = std::move(done)](AccountWriter::Outcome outcome) { done(outcome == AccountWriter::Outcome::Durable); },
+        key);
+}
+
+ApiService::LaneState& ApiService::LaneFor(const std::string& key) {
+    const int lane = services_.writer && services_.logic ? services_.writer->LaneOf(key) : 0;
+    return *lanes_[static_cast<std::size_t>(lane)];
 }
 
 template <class Result>
@@ -386,7 +403,7 @@ void ApiService::ForPlayer(const Payload& payload, Reply reply,
         [this, found, id = *id, token = std::string(payload.View("sessionToken")), now = services_.clock.NowSeconds(),
          act = std::move(act)](AccountStore& store) {
             bool touchDue = false;
-            found->account = Player(store, jobSessions_, id, token, true, now, found->gate, touchDue);
+            found->account = Player(store, LaneFor(id).sessions, id, token, true, now, found->gate, touchDue);
             if (!found->account) return true;
             if (touchDue) store.TouchSession(id, now);
             found->result = act(store, *found->account);
@@ -403,7 +420,8 @@ void ApiService::ForPlayer(const Payload& payload, Reply reply,
                 if (!found->account) return reply(Refuse(TRY_AGAIN));
             }
             reply(answer(*found->account, found->result));
-        });
+        },
+        *id);
 }
 
 TableDirectory::Answer ApiService::Home(TableDirectory::Answer answer) {
@@ -417,7 +435,7 @@ void ApiService::Touch(const std::string& playerId, std::function<void()> then) 
     std::int64_t now = services_.clock.NowSeconds();
     // The use only delays the session's expiry: the answer goes whether or not it was written.
     Write([playerId, now](AccountStore& store) { return store.TouchSession(playerId, now); },
-          [then = std::move(then)](bool) { then(); });
+          [then = std::move(then)](bool) { then(); }, playerId);
 }
 
 std::int64_t ApiService::MaintenanceSecondsLeft() {
@@ -521,7 +539,10 @@ void ApiService::OnUserLogin(const Payload& payload, Reply reply) {
                                        Home([this, login, token, now, reply](std::optional<TableAddress> seat) {
                                            reply(LoginAnswer(login->account, token, now, seat));
                                        }));
-        });
+        },
+        // The account's id is not known before the job finds it. Logins from one device run in order, so that its
+        // account limit holds; two devices making one account at once meet at the login's unique key.
+        *deviceId);
 }
 
 HttpAnswer ApiService::LoginAnswer(const Account& found, const std::string& token, std::int64_t now,
@@ -717,7 +738,9 @@ void ApiService::AndarBaharRound(const Payload& payload, Reply reply) {
     ForPlayer<AndarBaharHouse::Round>(
         payload, std::move(reply),
         [this, andar = payload.Get("andar"), bahar = payload.Get("bahar"), now = services_.clock.NowSeconds()](
-            AccountStore& store, const Account& account) { return andarBahar_->Play(store, account, andar, bahar, now); },
+            AccountStore& store, const Account& account) {
+            return LaneFor(account.playerId).andarBahar->Play(store, account, andar, bahar, now);
+        },
         [this](const Account& account, std::optional<AndarBaharHouse::Round>& round) {
             if (!round) return Answer(AndarBaharHouse::Refusal(TRY_AGAIN, account.chips).dump());
             if (!round->logLine.empty()) Log(round->logLine);
@@ -748,7 +771,7 @@ void ApiService::GetSlots(const Payload& payload, Reply reply) {
                 spun.refusal = "You do not have enough chips for this bet.";
                 return spun;
             }
-            spun.spin = slots_.Deal();
+            spun.spin = LaneFor(account.playerId).slots.Deal();
             if (spun.spin.multiplier > 0 && *bet > std::numeric_limits<std::int64_t>::max() / spun.spin.multiplier) {
                 spun.refusal = "This bet is not allowed.";
                 return spun;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/api/HttpExchange.h"
 #include "server/api/PayloadCipher.h"
@@ -107,7 +108,8 @@ private:
     HttpAnswer Refusal(Gate gate, const std::string& endpoint);
     // Runs `work` on the writer (at once without one; false refuses it and takes back its changes); `done` runs
     // on the logic thread once it is durable, with false when it was not.
-    void Write(std::function<bool(AccountStore&)> work, std::function<void(bool durable)> done);
+    // The jobs of one `key` (the player's id) run in order on one lane; those of different keys side by side.
+    void Write(std::function<bool(AccountStore&)> work, std::function<void(bool durable)> done, const std::string& key);
     // A change for the player the request names: `act` runs on the writer after the checks of Player() passed;
     // `answer` builds the reply on the logic thread from the player and the result, nullopt when the change was
     // not made durable.
@@ -127,10 +129,16 @@ private:
     const ServerConfig& config_;
     Services services_;
     PayloadCipher cipher_;
-    SlotsMachine slots_;        // deals on the writer's thread (inside a spin's job) only
-    std::unique_ptr<AndarBaharHouse> andarBahar_;  // likewise
-    SessionToken sessions_;     // the logic thread's
-    SessionToken jobSessions_;  // the writer's thread's
+    SessionToken sessions_;  // the logic thread's
+    // What the jobs use on a writer lane's thread, one for each lane: a player's jobs always run on one lane.
+    struct LaneState {
+        LaneState(SlotsMachine s, std::unique_ptr<AndarBaharHouse> house);
+        SlotsMachine slots;
+        std::unique_ptr<AndarBaharHouse> andarBahar;
+        SessionToken sessions;
+    };
+    std::vector<std::unique_ptr<LaneState>> lanes_;
+    LaneState& LaneFor(const std::string& key);
     std::map<std::string, Endpoint> endpoints_;
 };
 

@@ -14,6 +14,9 @@
 namespace tp::server {
 namespace {
 
+// More lanes than this only add connections that wait on the same rows.
+constexpr int MAX_WRITER_LANES = 64;
+
 template <class T>
 void Read(const toml::table& root, const char* section, const char* key, T& out, std::string& error) {
     auto node = root[section][key];
@@ -231,6 +234,7 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "database", "url", c.databaseUrl, error);
     if (!c.databaseUrl.empty() && !SqlDatabase::IsPostgresUrl(c.databaseUrl))
         error = "database.url must be a postgresql:// URL";
+    Read(root, "database", "writers", c.databaseWriters, error);
     ReadPath(root, "server", "certificate", c.certificate, error);
     ReadPath(root, "server", "private_key", c.privateKey, error);
     ReadPath(root, "server", "asset_dir", c.assetDir, error);
@@ -349,6 +353,8 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     if (c.apiPort == 0) return {std::nullopt, "server.api_port must be from 1 to 65535"};
     if (c.sessionIdleSeconds <= 0) return {std::nullopt, "security.session_idle_seconds must be positive"};
     if (c.networkThreads < 1) c.networkThreads = 1;
+    if (c.databaseWriters < 1 || c.databaseWriters > MAX_WRITER_LANES)
+        return {std::nullopt, "database.writers must be from 1 to " + std::to_string(MAX_WRITER_LANES)};
     if (c.tablePorts < 1) c.tablePorts = 1;
     if (c.firstTablePort == 0) c.firstTablePort = static_cast<std::uint16_t>(c.apiPort + 1);
     if (c.processId.empty())

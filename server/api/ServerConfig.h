@@ -47,6 +47,10 @@ struct ServerConfig {
     std::string DatabaseLocation() const { return databaseUrl.empty() ? database.string() : databaseUrl; }
     // The same for messages and logs, the password masked.
     std::string DatabaseShown() const;
+    // [database] writers: the account writer's lanes on PostgreSQL, each its own connection, where every statement
+    // is a round trip. SQLite writes one at a time whatever the count, so there it has one.
+    int databaseWriters = 8;
+    int WriterLanes() const { return databaseUrl.empty() ? 1 : databaseWriters; }
 
     // [support] where the game's support links lead: the support mail's mailbox and the page About and Terms open.
     std::string supportMail = "support@localhost";  // a mailbox of this machine

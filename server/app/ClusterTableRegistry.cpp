@@ -14,24 +14,22 @@ bool ClusterTableRegistry::UpsertTable(const TableRow& row) {
     }
     ClusterTable shown{row.tbid, row.type, row.bootAmount, row.host, row.port, proto_, row.privateCode, processId_};
     ClusterRegistry* cluster = &cluster_;
-    Write([cluster, shown, players = row.players, seated](SqlAccountStore& store) {
-        return cluster->ShowTable(store, shown, players, seated);
-    });
+    Write([cluster, shown, players = row.players,
+           seated](SqlAccountStore& store) { return cluster->ShowTable(store, shown, players, seated); },
+          row.tbid);
     return true;
 }
 
 bool ClusterTableRegistry::RemoveTable(const std::string& tbid) {
     ClusterRegistry* cluster = &cluster_;
-    Write([cluster, tbid, now = clock_.NowSeconds()](SqlAccountStore& store) {
-        return cluster->RemoveTable(store, tbid, now);
-    });
+    Write([cluster, tbid,
+           now = clock_.NowSeconds()](SqlAccountStore& store) { return cluster->RemoveTable(store, tbid, now); },
+          tbid);
     return true;
 }
 
 bool ClusterTableRegistry::ClearTables() {
-    ClusterRegistry* cluster = &cluster_;
-    Write([cluster, id = processId_](SqlAccountStore& store) { return cluster->ClearTables(store, id); });
-    return true;
+    return cluster_.ClearTables(Reader(), processId_);
 }
 
 }  // namespace tp::server

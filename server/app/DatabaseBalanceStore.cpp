@@ -15,7 +15,7 @@ void DatabaseBalanceStore::UseWriter(AccountWriter* writer, AccountWriter::Post 
     post_ = std::move(post);
 }
 
-void DatabaseBalanceStore::Run(Change change, Done done) {
+void DatabaseBalanceStore::Run(const std::string& potId, Change change, Done done) {
     const std::int64_t now = clock_.NowSeconds();
     if (writer_ == nullptr) {
         done(change(accounts_, now));
@@ -23,7 +23,8 @@ void DatabaseBalanceStore::Run(Change change, Done done) {
     }
     writer_->Submit(
         post_, [change = std::move(change), now](SqlAccountStore& store) { return change(store, now); },
-        [done = std::move(done)](AccountWriter::Outcome outcome) { done(outcome == AccountWriter::Outcome::Durable); });
+        [done = std::move(done)](AccountWriter::Outcome outcome) { done(outcome == AccountWriter::Outcome::Durable); },
+        potId.substr(0, potId.rfind('/')));  // a pot is named "table/number"
 }
 
 std::optional<Balance> DatabaseBalanceStore::Get(const std::string& playerId) const {
@@ -34,6 +35,7 @@ std::optional<Balance> DatabaseBalanceStore::Get(const std::string& playerId) co
 
 void DatabaseBalanceStore::Stake(const PotEntry& stake, Done done) {
     Run(
+        stake.potId,
         [stake, owner = owner_](SqlAccountStore& accounts, std::int64_t now) {
             if (stake.chips < 0 || stake.credits < 0) return false;
             SqlTransaction transaction(accounts.Database());
@@ -69,6 +71,7 @@ void DatabaseBalanceStore::Settle(const GameSettlement& settlement, Done done) {
         paid += std::max<std::int64_t>(change.chips, 0);
     }
     Run(
+        settlement.potId,
         [potId = settlement.potId, award = settlement.award, deltas, paid](SqlAccountStore& accounts,
                                                                            std::int64_t now) {
             if (!award) {
@@ -84,6 +87,7 @@ void DatabaseBalanceStore::Settle(const GameSettlement& settlement, Done done) {
 
 void DatabaseBalanceStore::RefundPot(const std::string& potId, Done done) {
     Run(
+        potId,
         [potId](SqlAccountStore& accounts, std::int64_t now) {
             // Credited back in the transaction that closes the entries: each goes back once.
             return accounts.SettleGame(potId, EscrowOf(accounts, potId), true, now);

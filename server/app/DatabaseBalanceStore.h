@@ -30,7 +30,8 @@ public:
 
 private:
     using Change = std::function<bool(SqlAccountStore& accounts, std::int64_t now)>;
-    void Run(Change change, Done done);
+    // The changes of a pot run on its table's writer lane, in the order the table made them.
+    void Run(const std::string& potId, Change change, Done done);
 
     SqlAccountStore& accounts_;
     const Clock& clock_;

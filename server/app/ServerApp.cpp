@@ -64,7 +64,7 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     impl->clock = options.clock ? options.clock : &impl->systemClock;
     impl->store = SqlAccountStore::Open(config.DatabaseLocation(), error);
     if (!impl->store) return nullptr;
-    impl->writer = AccountWriter::Open(config.DatabaseLocation(), error);
+    impl->writer = AccountWriter::Open(config.DatabaseLocation(), error, config.WriterLanes());
     if (!impl->writer) return nullptr;
     impl->receipts = std::make_unique<SimulatedStore>(config.storeKey);
     impl->provider = std::make_unique<PaymentProvider>(impl->config, *impl->receipts);

@@ -127,7 +127,7 @@ struct TableServer::Impl {
         if (now - account->sessionUsedAt >= SessionToken::TOUCH_SECONDS) {
             writer->Submit(
                 logic, [playerId, now](SqlAccountStore& accounts) { return accounts.TouchSession(playerId, now); },
-                [](AccountWriter::Outcome) {});
+                [](AccountWriter::Outcome) {}, playerId);
         }
         return true;
     }
@@ -193,7 +193,7 @@ struct TableServer::Impl {
             return;
         }
         beating = true;
-        writer->Submit(logic, std::move(work), std::move(done));
+        writer->Submit(logic, std::move(work), std::move(done), process.id);
     }
 
     TableConfig ConfigFor(const std::string& type, int64_t boot) const {
@@ -274,7 +274,7 @@ struct TableServer::Impl {
                 [id, chips, now = clock.NowSeconds()](SqlAccountStore& accounts) {
                     return accounts.Adjust(id, chips, 0, "bot top-up", now).has_value();
                 },
-                [this, id](AccountWriter::Outcome) { toppingUp.erase(id); });
+                [this, id](AccountWriter::Outcome) { toppingUp.erase(id); }, id);
         }
     }
 

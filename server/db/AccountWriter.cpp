@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,7 +30,7 @@ void Complete(Job& job, AccountWriter::Outcome outcome) {
 
 }  // namespace
 
-struct AccountWriter::Impl {
+struct AccountWriter::Lane {
     std::unique_ptr<SqlAccountStore> store;
     std::mutex mutex;
     std::condition_variable wake;
@@ -113,28 +114,46 @@ struct AccountWriter::Impl {
     }
 };
 
-AccountWriter::AccountWriter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+AccountWriter::AccountWriter(std::vector<std::unique_ptr<Lane>> lanes) : lanes_(std::move(lanes)) {}
 
 AccountWriter::~AccountWriter() {
     Stop();
 }
 
-std::unique_ptr<AccountWriter> AccountWriter::Open(const std::string& location, std::string* error) {
-    auto impl = std::make_unique<Impl>();
-    impl->store = SqlAccountStore::Open(location, error);
-    if (!impl->store) return nullptr;
-    Impl* raw = impl.get();
-    raw->thread = std::thread([raw] { raw->Loop(); });
-    return std::unique_ptr<AccountWriter>(new AccountWriter(std::move(impl)));
+std::unique_ptr<AccountWriter> AccountWriter::Open(const std::string& location, std::string* error, int lanes) {
+    std::vector<std::unique_ptr<Lane>> opened;
+    for (int i = 0; i < std::max(lanes, 1); ++i) {
+        auto lane = std::make_unique<Lane>();
+        lane->store = SqlAccountStore::Open(location, error);
+        if (!lane->store) {
+            // The lanes already running end with the writer, having had nothing to do.
+            AccountWriter partial(std::move(opened));
+            return nullptr;
+        }
+        Lane* raw = lane.get();
+        raw->thread = std::thread([raw] { raw->Loop(); });
+        opened.push_back(std::move(lane));
+    }
+    return std::unique_ptr<AccountWriter>(new AccountWriter(std::move(opened)));
 }
 
-void AccountWriter::Submit(Post post, Work work, Done done) {
+int AccountWriter::Lanes() const {
+    return static_cast<int>(lanes_.size());
+}
+
+int AccountWriter::LaneOf(const std::string& key) const {
+    if (key.empty() || lanes_.size() == 1) return 0;
+    return static_cast<int>(std::hash<std::string>{}(key) % lanes_.size());
+}
+
+void AccountWriter::Submit(Post post, Work work, Done done, const std::string& key) {
     Job job{std::move(post), std::move(work), std::move(done)};
+    Lane& lane = *lanes_[static_cast<std::size_t>(LaneOf(key))];
     {
-        std::lock_guard lock(impl_->mutex);
-        if (!impl_->stopping) {
-            impl_->queue.push_back(std::move(job));
-            impl_->wake.notify_one();
+        std::lock_guard lock(lane.mutex);
+        if (!lane.stopping) {
+            lane.queue.push_back(std::move(job));
+            lane.wake.notify_one();
             return;
         }
     }
@@ -142,19 +161,27 @@ void AccountWriter::Submit(Post post, Work work, Done done) {
 }
 
 void AccountWriter::Stop() {
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->stopping = true;
+    // Every lane hears it first, so that they drain side by side.
+    for (auto& lane : lanes_) {
+        std::lock_guard lock(lane->mutex);
+        lane->stopping = true;
+        lane->wake.notify_one();
     }
-    impl_->wake.notify_one();
-    if (impl_->thread.joinable()) impl_->thread.join();
+    for (auto& lane : lanes_)
+        if (lane->thread.joinable()) lane->thread.join();
 }
 
 std::int64_t AccountWriter::Commits() const {
-    return impl_->commits.load(std::memory_order_relaxed);
+    std::int64_t sum = 0;
+    for (const auto& lane : lanes_)
+        sum += lane->commits.load(std::memory_order_relaxed);
+    return sum;
 }
 std::int64_t AccountWriter::JobsCommitted() const {
-    return impl_->jobsCommitted.load(std::memory_order_relaxed);
+    std::int64_t sum = 0;
+    for (const auto& lane : lanes_)
+        sum += lane->jobsCommitted.load(std::memory_order_relaxed);
+    return sum;
 }
 
 }  // namespace tp::server

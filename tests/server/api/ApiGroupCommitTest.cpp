@@ -152,6 +152,34 @@ TEST_F(ApiGroupCommitTest, SpinsThatArriveTogetherShareOneCommitAndEachAnswerIsA
     }
 }
 
+// On a writer of several lanes each player's spins still run one after the other: every answer's balance is the
+// one before it less the bet plus the win.
+TEST_F(ApiGroupCommitTest, OnSeveralLanesEachPlayersRequestsRunInTheOrderTheyCame) {
+    std::string error;
+    auto lanes = AccountWriter::Open(config_.database.string(), &error, 4);
+    ASSERT_NE(lanes, nullptr) << error;
+    api_ = std::make_unique<ApiService>(config_, ApiService::Services{*reader_, tables_, clock_, receipts_, nullptr,
+                                                                      nullptr, lanes.get(), &logic_});
+    writer_ = std::move(lanes);
+    constexpr int SPINS = 8;  // of a bet each: START holds ten
+    std::vector<json> players = LogInMany(8);
+    std::vector<HttpRequest> spins;
+    for (int i = 0; i < SPINS; ++i)
+        for (const auto& player : players)
+            spins.push_back(Spin(player));
+    auto answers = HandleTogether(spins);
+    for (std::size_t p = 0; p < players.size(); ++p) {
+        std::int64_t chips = START;
+        for (int i = 0; i < SPINS; ++i) {
+            const auto& answer = answers[static_cast<std::size_t>(i) * players.size() + p];
+            ASSERT_TRUE(answer["status"] == "success" || answer["status"] == "lose") << answer.dump();
+            chips += std::stoll(answer["response"]["winAmount"].get<std::string>()) - BET;
+            ASSERT_EQ(answer["response"]["chips"], std::to_string(chips)) << "player " << p << ", spin " << i;
+        }
+        EXPECT_EQ(Chips(players[p]), chips);
+    }
+}
+
 TEST_F(ApiGroupCommitTest, RequestsInOneBatchAreCheckedInTheOrderTheyCame) {
     json player = LogIn("device");
     std::vector<HttpRequest> claims(10, Get("dailyReward", player));

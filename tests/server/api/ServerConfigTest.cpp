@@ -128,6 +128,13 @@ TEST(ServerConfigTest, TheAccountsLiveInTheFileUnlessADatabaseUrlIsGiven) {
     ASSERT_TRUE(url.config) << url.error;
     EXPECT_EQ(url.config->DatabaseLocation(), "postgresql://tp:s3cret@127.0.0.1:5432/tp");
     EXPECT_EQ(url.config->DatabaseShown(), "postgresql://tp:***@127.0.0.1:5432/tp");
+    // Several writer lanes on PostgreSQL; SQLite keeps one, whatever the setting.
+    EXPECT_EQ(file.config->WriterLanes(), 1);
+    EXPECT_EQ(url.config->WriterLanes(), 8);
+    const std::string lanes = "[database]\nwriters = 3\n";
+    EXPECT_EQ(ServerConfig::Parse(SECRETS + lanes, "/x").config->WriterLanes(), 1);
+    EXPECT_EQ(
+        ServerConfig::Parse(SECRETS + lanes + "url = \"postgresql://127.0.0.1/tp\"\n", "/x").config->WriterLanes(), 3);
 }
 
 TEST(ServerConfigTest, ARoleAndTheClusterSettingsNameWhatAProcessRuns) {
@@ -180,6 +187,7 @@ TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
         {"a balancer by name", SECRETS + "[limits]\ntrusted_proxies = [\"balancer.example\"]\n"},
         {"a balancer as one address, not a list", SECRETS + "[limits]\ntrusted_proxies = \"10.0.0.7\"\n"},
         {"a database URL of another engine", SECRETS + "[database]\nurl = \"mysql://127.0.0.1/tp\"\n"},
+        {"no writer lane", SECRETS + "[database]\nwriters = 0\n"},
         {"an unknown role", SECRETS + "[server]\nrole = \"lobby\"\n"},
         {"a heartbeat expiry shorter than two beats", SECRETS + "[cluster]\nheartbeat_expiry_seconds = 1\n"},
         {"no capacity", SECRETS + "[cluster]\ncapacity = 0\n"},

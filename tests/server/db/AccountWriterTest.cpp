@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -72,11 +73,7 @@ protected:
     }
     std::int64_t Chips() { return reader_->BalanceOf(player_)->chips; }
     // Submits `work`, noting its outcome at `index` of outcomes_.
-    void Submit(AccountWriter::Work work) {
-        std::size_t index = outcomes_.size();
-        outcomes_.push_back(std::nullopt);
-        writer_->Submit(inbox_, std::move(work), [this, index](Outcome outcome) { outcomes_[index] = outcome; });
-    }
+    void Submit(AccountWriter::Work work) { SubmitFor({}, std::move(work)); }
     // Holds the writer in a job until the returned promise is kept, so that what is submitted meanwhile waits.
     std::promise<void> HoldWriter() {
         std::promise<void> release;
@@ -88,6 +85,27 @@ protected:
         });
         started->get_future().wait();
         return release;
+    }
+
+    // Replaces the writer by one of `lanes` lanes.
+    void OpenLanes(int lanes) {
+        writer_.reset();
+        std::string error;
+        writer_ = AccountWriter::Open(path_, &error, lanes);
+        ASSERT_NE(writer_, nullptr) << error;
+        ASSERT_EQ(writer_->Lanes(), lanes);
+    }
+    // A key whose jobs run on `lane`.
+    std::string KeyOnLane(int lane) {
+        for (int i = 0;; ++i)
+            if (std::string key = "key-" + std::to_string(i); writer_->LaneOf(key) == lane) return key;
+    }
+    // Submits `work` on the lane of `key`, noting its outcome as Submit does.
+    void SubmitFor(const std::string& key, AccountWriter::Work work) {
+        std::size_t index = outcomes_.size();
+        outcomes_.push_back(std::nullopt);
+        writer_->Submit(
+            inbox_, std::move(work), [this, index](Outcome outcome) { outcomes_[index] = outcome; }, key);
     }
 
     std::filesystem::path dir_;
@@ -313,8 +331,123 @@ TEST_P(AccountWriterTest, TwoWritersSpendingOneBalanceNeverTakeItBelowZero) {
     EXPECT_EQ(Chips(), 0);
 }
 
+TEST_P(AccountWriterTest, JobsOfOneKeyKeepTheirOrderAcrossLanesAndStopDrainsEveryLane) {
+    OpenLanes(4);
+    constexpr int KEYS = 8;
+    constexpr int JOBS = 60;  // of each key, interleaved with the others'
+    std::vector<std::string> players;
+    std::vector<int> lanesUsed;
+    for (int k = 0; k < KEYS; ++k) {
+        players.push_back(reader_->Create({LoginKind::Guest, "k" + std::to_string(k), "k", 0, 0})->playerId);
+        lanesUsed.push_back(writer_->LaneOf(players.back()));
+    }
+    std::sort(lanesUsed.begin(), lanesUsed.end());
+    lanesUsed.erase(std::unique(lanesUsed.begin(), lanesUsed.end()), lanesUsed.end());
+    ASSERT_GT(lanesUsed.size(), 1u);
+    // Each key's list is touched only on its lane's thread.
+    std::vector<std::vector<int>> ran(KEYS);
+    for (int i = 0; i < JOBS; ++i)
+        for (int k = 0; k < KEYS; ++k)
+            SubmitFor(players[k], [&ran, &players, k, i](SqlAccountStore& s) {
+                ran[k].push_back(i);
+                // Job i finds exactly i chips, left by the one before it: out of order, it is refused.
+                auto left = i == 0 ? s.BalanceOf(players[k]) : s.Adjust(players[k], -i, 0, "t", 1);
+                return left && left->chips == 0 && s.Adjust(players[k], i + 1, 0, "t", 1).has_value();
+            });
+    writer_->Stop();
+    SubmitFor(players[0], [](SqlAccountStore&) { return true; });
+    inbox_.RunUntil(outcomes_.size());
+    EXPECT_EQ(outcomes_.back(), Outcome::Failed);
+    outcomes_.pop_back();
+    for (const auto& outcome : outcomes_)
+        ASSERT_EQ(outcome, Outcome::Durable);
+    EXPECT_EQ(writer_->JobsCommitted(), KEYS * JOBS);
+    EXPECT_GE(writer_->Commits(), static_cast<std::int64_t>(lanesUsed.size()));
+    for (int k = 0; k < KEYS; ++k) {
+        ASSERT_EQ(ran[k].size(), static_cast<std::size_t>(JOBS)) << k;
+        for (int i = 0; i < JOBS; ++i)
+            ASSERT_EQ(ran[k][static_cast<std::size_t>(i)], i) << "key " << k;
+        EXPECT_EQ(reader_->BalanceOf(players[k])->chips, JOBS) << k;
+    }
+}
+
 using PostgresAccountWriterTest = AccountWriterTest;
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresAccountWriterTest, ::testing::Values(Engine::Postgres), EngineName);
+
+// Each lane holds a batch open at the same time: the first lane's job waits, inside its batch, for the second's
+// to run. On one lane the two would wait for each other.
+TEST_P(PostgresAccountWriterTest, JobsOfDifferentKeysCommitSideBySide) {
+    OpenLanes(2);
+    std::string other = reader_->Create({LoginKind::Guest, "o", "o", 0, 0})->playerId;
+    struct Latch {
+        std::promise<void> holding, released;
+    };
+    auto latch = std::make_shared<Latch>();
+    constexpr auto BOUND = std::chrono::seconds(10);
+    SubmitFor(KeyOnLane(0), [this, latch, BOUND](SqlAccountStore& s) {
+        bool changed = s.Adjust(player_, 1, 0, "t", 1).has_value();
+        latch->holding.set_value();
+        return changed && latch->released.get_future().wait_for(BOUND) == std::future_status::ready;
+    });
+    SubmitFor(KeyOnLane(1), [&other, latch, BOUND](SqlAccountStore& s) {
+        bool held = latch->holding.get_future().wait_for(BOUND) == std::future_status::ready;
+        bool changed = s.Adjust(other, 2, 0, "t", 1).has_value();
+        latch->released.set_value();
+        return held && changed;
+    });
+    inbox_.RunUntil(2);
+    EXPECT_EQ(outcomes_[0], Outcome::Durable);
+    EXPECT_EQ(outcomes_[1], Outcome::Durable);
+    EXPECT_EQ(writer_->Commits(), 2);
+    EXPECT_EQ(Chips(), 1001);
+    EXPECT_EQ(reader_->BalanceOf(other)->chips, 2);
+}
+
+// A constraint checked only at the commit fails one lane's batch while the other lane's stays open.
+TEST_P(PostgresAccountWriterTest, AFailedCommitOnOneLaneFailsOnlyThatLanesBatch) {
+    ASSERT_TRUE(reader_->Database().Exec("CREATE TABLE once_only (v INTEGER UNIQUE DEFERRABLE INITIALLY DEFERRED)"));
+    OpenLanes(2);
+    std::string other = reader_->Create({LoginKind::Guest, "o", "o", 0, 0})->playerId;
+    const std::string failing = KeyOnLane(0);
+    std::promise<void> failed;
+    auto open = std::make_shared<std::promise<void>>();
+    // The other lane's batch: open before the failing one begins, committed after it failed.
+    SubmitFor(KeyOnLane(1), [&other, open, seen = failed.get_future().share()](SqlAccountStore& s) {
+        bool changed = s.Adjust(other, 2, 0, "t", 1).has_value();
+        open->set_value();
+        return changed && seen.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    });
+    open->get_future().wait();
+    // Held, so that the two jobs after it wait together and make one batch.
+    std::promise<void> release;
+    auto started = std::make_shared<std::promise<void>>();
+    SubmitFor(failing, [held = release.get_future().share(), started](SqlAccountStore&) {
+        started->set_value();
+        held.wait();
+        return true;
+    });
+    started->get_future().wait();
+    SubmitFor(failing, [this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    SubmitFor(failing, [](SqlAccountStore& s) {
+        return s.Database().Exec("INSERT INTO once_only VALUES (1)") &&
+               s.Database().Exec("INSERT INTO once_only VALUES (1)");
+    });
+    release.set_value();
+    inbox_.RunUntil(3);
+    failed.set_value();
+    inbox_.RunUntil(4);
+    EXPECT_EQ(outcomes_[1], Outcome::Durable);
+    EXPECT_EQ(outcomes_[2], Outcome::Failed);
+    EXPECT_EQ(outcomes_[3], Outcome::Failed);
+    EXPECT_EQ(outcomes_[0], Outcome::Durable);
+    EXPECT_EQ(Chips(), 1000);
+    EXPECT_EQ(reader_->BalanceOf(other)->chips, 2);
+    // The failed lane goes on.
+    SubmitFor(failing, [this](SqlAccountStore& s) { return s.Adjust(player_, 1, 0, "t", 1).has_value(); });
+    inbox_.RunUntil(5);
+    EXPECT_EQ(outcomes_[4], Outcome::Durable);
+    EXPECT_EQ(Chips(), 1001);
+}
 
 // Another process takes the rows in the opposite order, so the engine breaks the deadlock by failing the writer's
 // batch. The writer runs the batch once more: that keeps every job, and when the second run meets a deadlock too,
