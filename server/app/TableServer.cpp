@@ -156,7 +156,8 @@ struct TableServer::Impl {
             },
             [done = std::move(done)](std::optional<List> ended) {
                 if (ended) done(std::move(*ended));
-            });
+            },
+            process.id);  // one lane for every check: `writerSessions` is used by one thread at a time
     }
 
     // A seat the cluster's lobby reserved here: its table opens under the lobby's id when it is not open yet.
