@@ -87,7 +87,10 @@ start_cluster() {
 "
   done
   if declare -F configure_cluster > /dev/null; then configure_cluster || fail "cluster configuration"; fi
-  for i in $(seq 1 "$TABLE_COUNT"); do start_process "tables-$i"; done
+  # The first process makes the database and brings its schema up to date; the others start on it.
+  start_process tables-1
+  wait_port "$(sed -n 's/^first_port = //p' "$WORK/server/tables-1.conf")" tables-1
+  for i in $(seq 2 "$TABLE_COUNT"); do start_process "tables-$i"; done
   for i in $(seq 1 "$API_COUNT"); do start_process "api-$i"; done
   cat > "$WORK/haproxy.cfg" << EOF
 global
