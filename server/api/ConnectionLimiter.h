@@ -12,8 +12,12 @@ class ConnectionLimiter {
 public:
     ConnectionLimiter(int maxTotal, int maxPerAddress, int addressSharePercent = 100);
 
-    bool TryAcquire(const std::string& address);
+    // `exempt`: the address's own limit does not apply (a trusted balancer's connection, held under a key of its own
+    // until its header names the client).
+    bool TryAcquire(const std::string& address, bool exempt = false);
     void Release(const std::string& address);
+    // Moves one place from `from` to `to`, within `to`'s limit; false (nothing moved) when `to` has no room.
+    bool Move(const std::string& from, const std::string& to);
     // Whether the address is below its own limit (the total aside).
     bool AddressHasRoom(const std::string& address) const;
     int Open() const;

@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -19,6 +20,7 @@
 
 #include "server/api/ConnectionLimiter.h"
 #include "server/api/Logger.h"
+#include "server/api/ProxyHeader.h"
 #include "server/api/RateLimiter.h"
 
 namespace tp::server {
@@ -32,6 +34,11 @@ using tcp = net::ip::tcp;
 namespace {
 
 constexpr std::size_t HEADER_ALLOWANCE = 8 * 1024;  // room for the other header lines beside a long target
+// A balancer's PROXY header with its extensions; HAProxy sends well under this.
+constexpr std::size_t PROXY_HEADER_LIMIT = 4 * 1024;
+constexpr std::uint8_t TLS_HANDSHAKE = 0x16;  // the first byte of a TLS client's first record
+// The limiter's key for a balancer's connection until its header names the client.
+const std::string PROXY_PLACE = "proxy ";
 
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -74,6 +81,10 @@ struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
     void Log(const std::string& line) {
         if (log) log->Write(line);
     }
+    bool TrustsProxy(const std::string& address) const {
+        return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), address) !=
+               options.trustedProxies.end();
+    }
     void Accept(tcp::acceptor& acceptor);
 
     void Track(const Session* key, std::weak_ptr<Session> session) {
@@ -102,38 +113,96 @@ namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, std::shared_ptr<HttpsServer::Impl> owner, std::string peer)
+    // `place`: the limiter's key the connection holds; `proxied`: it comes from a trusted balancer whose PROXY header
+    // comes first and names the client.
+    Session(tcp::socket socket, std::shared_ptr<HttpsServer::Impl> owner, std::string peer, std::string place,
+            bool proxied)
         : stream_(std::move(socket), owner->tls),
           owner_(owner),
           options_(owner->options),
-          peer_(std::move(peer)) {}
+          peer_(std::move(peer)),
+          place_(std::move(place)),
+          proxied_(proxied) {}
 
     ~Session() {
         if (auto owner = owner_.lock()) {
             owner->Forget(this);
-            if (!released_.exchange(true)) owner->connections.Release(peer_);
+            Release(*owner);
         }
     }
 
     // Gives up the place at once (another connection takes it) and closes on the connection's own strand.
     void CloseEarly() {
-        if (auto owner = owner_.lock()) {
-            if (!released_.exchange(true)) owner->connections.Release(peer_);
-        }
+        if (auto owner = owner_.lock()) Release(*owner);
         net::post(stream_.get_executor(), [self = shared_from_this()] { beast::get_lowest_layer(self->stream_).close(); });
     }
 
     void Start() {
         if (auto owner = owner_.lock()) owner->Track(this, weak_from_this());
         beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(options_.requestTimeoutSeconds));
+        if (proxied_) return ReadProxyHeader();
         stream_.async_handshake(ssl::stream_base::server,
                                 [self = shared_from_this()](beast::error_code ec) { self->OnHandshake(ec); });
     }
 
 private:
+    void Release(HttpsServer::Impl& owner) {
+        std::lock_guard lock(placeMutex_);
+        if (!released_) owner.connections.Release(place_);
+        released_ = true;
+    }
+    // Takes the client's place in the limiter instead of the balancer's; false when it has no room or the place is
+    // already given up.
+    bool MovePlace(HttpsServer::Impl& owner) {
+        std::lock_guard lock(placeMutex_);
+        if (released_ || !owner.connections.Move(place_, peer_)) return false;
+        place_ = peer_;
+        return true;
+    }
+
     void OnHandshake(beast::error_code ec) {
         if (ec) return;  // scanners and clients that do not trust us; nothing to answer
         Read();
+    }
+
+    void ReadProxyHeader() {
+        const std::size_t have = proxyBytes_.size();
+        proxyBytes_.resize(have + 512);
+        beast::get_lowest_layer(stream_).async_read_some(
+            net::buffer(proxyBytes_.data() + have, 512),
+            [self = shared_from_this(), have](beast::error_code ec, std::size_t n) {
+                self->proxyBytes_.resize(have + n);
+                if (ec) return;
+                self->OnProxyBytes();
+            });
+    }
+
+    void OnProxyBytes() {
+        auto header = ProxyHeader::Parse(proxyBytes_);
+        if (header.state == ProxyHeader::State::NeedMore && proxyBytes_.size() < PROXY_HEADER_LIMIT)
+            return ReadProxyHeader();
+        auto owner = owner_.lock();
+        if (!owner) return;
+        // A TLS handshake straight away: the balancer's host speaking for itself, under its own address's limits.
+        const bool direct = header.state == ProxyHeader::State::Invalid && proxyBytes_.front() == TLS_HANDSHAKE;
+        if (header.state != ProxyHeader::State::Done && !direct) {
+            owner->Log("no PROXY header from the balancer " + peer_ + "; closed");
+            return beast::get_lowest_layer(stream_).close();
+        }
+        if (direct) header.length = 0;
+        if (header.source) peer_ = *header.source;
+        // The client's own limit holds from here, as if it had come directly.
+        if (!MovePlace(*owner)) {
+            owner->Log("too many connections from " + peer_ + " behind the balancer; closed");
+            return beast::get_lowest_layer(stream_).close();
+        }
+        // The client's first bytes may have come with the header: the handshake starts from them.
+        proxyBytes_.erase(proxyBytes_.begin(), proxyBytes_.begin() + static_cast<std::ptrdiff_t>(header.length));
+        stream_.async_handshake(ssl::stream_base::server, net::buffer(proxyBytes_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    self->proxyBytes_ = {};
+                                    self->OnHandshake(ec);
+                                });
     }
 
     void Read() {
@@ -236,9 +305,13 @@ private:
 
     beast::ssl_stream<beast::tcp_stream> stream_;
     std::weak_ptr<HttpsServer::Impl> owner_;
-    std::atomic<bool> released_{false};  // the place in the limiter was given back
+    std::mutex placeMutex_;  // the place is given up from the accepting thread too
+    bool released_ = false;  // the place in the limiter was given back
     HttpsServer::Options options_;
-    std::string peer_;
+    std::string peer_;   // the client's address
+    std::string place_;  // the limiter's key this connection holds
+    bool proxied_;
+    std::vector<std::uint8_t> proxyBytes_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> response_;
@@ -278,14 +351,18 @@ void HttpsServer::Impl::Accept(tcp::acceptor& acceptor) {
                 beast::error_code endpointError;
                 auto endpoint = socket.remote_endpoint(endpointError);
                 std::string peer = endpointError ? std::string("unknown") : endpoint.address().to_string();
+                // A trusted balancer's connection is held apart until its header names the client.
+                const bool proxied = self->TrustsProxy(peer);
+                const std::string place = proxied ? PROXY_PLACE + peer : peer;
                 // Only an address within its own limit may push another connection out.
-                if (self->UnderPressure() && self->connections.AddressHasRoom(peer)) self->MakeRoom();
-                if (self->connections.TryAcquire(peer)) {
+                if (self->UnderPressure() && (proxied || self->connections.AddressHasRoom(peer))) self->MakeRoom();
+                if (self->connections.TryAcquire(place, proxied)) {
                     // Answers are written whole: no waiting to coalesce them with a later write (Nagle's delay on
                     // the TLS 1.3 session tickets held the first answer back by tens of milliseconds).
                     beast::error_code ignored;
                     socket.set_option(tcp::no_delay(true), ignored);
-                    std::make_shared<Session>(std::move(socket), self->shared_from_this(), peer)->Start();
+                    std::make_shared<Session>(std::move(socket), self->shared_from_this(), peer, place, proxied)
+                        ->Start();
                 } else {
                     beast::error_code ignored;
                     socket.close(ignored);

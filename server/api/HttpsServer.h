@@ -14,7 +14,7 @@ namespace tp::server {
 class Logger;
 
 // HTTPS/1.1 on TLS 1.2 or newer, with keep-alive, size limits, time-outs, a cap on connections in total and per
-// address, and a request rate per address. Near the cap, connections that hold a place without using it make
+// address, and a request rate per address (the client's, also behind a trusted balancer). Near the cap, connections that hold a place without using it make
 // room for new ones. Requests go to the handler on a network thread; the handler answers
 // through `reply` exactly once, from any thread.
 class HttpsServer {
@@ -46,6 +46,9 @@ public:
         int idleTimeoutSeconds = 60;
         std::size_t maxTargetBytes = 64 * 1024;
         std::size_t maxBodyBytes = 64 * 1024;
+        // Load balancers whose connections start with a PROXY header (version 1 or 2) naming the client; that
+        // address then counts for the limits and is the request's peer. Their connections must carry one.
+        std::vector<std::string> trustedProxies;
     };
     using Reply = std::function<void(HttpAnswer)>;
     using Handler = std::function<void(HttpRequest, Reply)>;

@@ -115,6 +115,29 @@ void ReadBindAddresses(const toml::table& root, std::vector<std::string>& out, s
     out = addresses;
 }
 
+// [limits] trusted_proxies: the balancers' addresses, in the form the server sees its peers in.
+void ReadTrustedProxies(const toml::table& root, std::vector<std::string>& out, std::string& error) {
+    auto node = root["limits"]["trusted_proxies"];
+    if (!node) return;
+    const toml::array* list = node.as_array();
+    std::vector<std::string> addresses;
+    for (std::size_t i = 0; list != nullptr && i < list->size(); ++i) {
+        auto text = (*list)[i].value<std::string>();
+        boost::system::error_code ec;
+        auto address = text ? boost::asio::ip::make_address(*text, ec) : boost::asio::ip::address();
+        if (!text || ec) {
+            list = nullptr;
+            break;
+        }
+        addresses.push_back(address.to_string());
+    }
+    if (list == nullptr) {
+        error = "limits.trusted_proxies must be a list of IP addresses";
+        return;
+    }
+    out = addresses;
+}
+
 std::filesystem::path Resolve(const std::filesystem::path& folder, const std::filesystem::path& path) {
     return path.is_absolute() || folder.empty() ? path : folder / path;
 }
@@ -226,6 +249,7 @@ ServerConfig::LoadResult ServerConfig::Parse(const std::string& text, const std:
     Read(root, "limits", "max_body_bytes", c.maxBodyBytes, error);
     Read(root, "limits", "address_share_percent", c.addressSharePercent, error);
     Read(root, "limits", "pressure_percent", c.pressurePercent, error);
+    ReadTrustedProxies(root, c.trustedProxies, error);
     Read(root, "limits", "pressure_grace_seconds", c.pressureGraceSeconds, error);
     Read(root, "limits", "table_send_queue_bytes", c.tableSendQueueBytes, error);
     Read(root, "limits", "table_event_queue_bytes", c.tableEventQueueBytes, error);

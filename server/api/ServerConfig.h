@@ -72,6 +72,9 @@ struct ServerConfig {
     int addressSharePercent = HttpsServer::Options::DEFAULT_ADDRESS_SHARE_PERCENT;
     int pressurePercent = HttpsServer::Options::DEFAULT_PRESSURE_PERCENT;
     double pressureGraceSeconds = HttpsServer::Options::DEFAULT_PRESSURE_GRACE_SECONDS;
+    // trusted_proxies: load balancers (HAProxy with send-proxy-v2) whose connections name the client in a PROXY
+    // header; the limits then apply to the client's address, not the balancer's.
+    std::vector<std::string> trustedProxies;
     // The tables' connections: table_send_queue_bytes of unsent messages drop a client that stopped reading (its
     // seat is kept as on any lost connection); past table_event_queue_bytes of its events waiting for the tables,
     // or table_event_queue_total_bytes of everyone's, a connection is not read until they are handled.

@@ -88,7 +88,8 @@ std::string ServerConf(std::uint16_t port, const std::string& assetDir, bool sto
                                {"table_event_queue_bytes",
                                 static_cast<std::int64_t>(SocketIoServerSettings::DEFAULT_MAX_INBOX_BYTES)},
                                {"table_event_queue_total_bytes",
-                                static_cast<std::int64_t>(SocketIoServerSettings::DEFAULT_MAX_INBOX_TOTAL_BYTES)}}},
+                                static_cast<std::int64_t>(SocketIoServerSettings::DEFAULT_MAX_INBOX_TOTAL_BYTES)},
+                               {"trusted_proxies", toml::array{}}}},
         {"game", std::move(game)},
         {"bonus", toml::table{{"daily_interval_seconds", 14400}}},
         {"tables", toml::table{{"host", "127.0.0.1"}, {"first_port", port + 1}, {"ports", 1}}},
@@ -101,7 +102,8 @@ std::string ServerConf(std::uint16_t port, const std::string& assetDir, bool sto
            "# and the tables listen on each. public_url and tables.host are what clients are told to connect to.\n"
            "# limits: one address holds at most address_share_percent of max_connections; from pressure_percent of\n"
            "# it on, idle and slow connections make room for new ones. The table_*_queue_bytes bound what one table\n"
-           "# connection may keep queued each way (see ServerConfig.h).\n"
+           "# connection may keep queued each way (see ServerConfig.h). trusted_proxies: the addresses of load\n"
+           "# balancers that send a PROXY header (HAProxy: send-proxy-v2); the limits then count each client.\n"
         << conf << "\n";
     return out.str();
 }

@@ -107,6 +107,7 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, Options
     http.addressSharePercent = config.addressSharePercent;
     http.pressurePercent = config.pressurePercent;
     http.pressureGraceSeconds = config.pressureGraceSeconds;
+    http.trustedProxies = config.trustedProxies;
     http.requestsPerSecond = config.requestsPerSecond;
     http.requestBurst = config.requestBurst;
     http.requestTimeoutSeconds = config.requestTimeoutSeconds;

@@ -48,6 +48,7 @@
 #include "startup/ConnectivityWatch.h"
 #include "startup/SetLanguage.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -485,12 +486,17 @@ void MainMenuScene::Build(Engine& engine, ClientContext& context) {
     profile->fillMainMenu = menu;
     profile->proText = Label(*chooserPopup.panel, "ProText", "", 28, {0.5f, 1}, {0, -80}, {700, 40}, Color::White());
     std::string first = URL::TrimNameForOthers(session->localPlayerName, true, "-1");
-    const std::array<std::string, 4> names{URL::TrimName(session->localPlayerName), first, first + " TP", "Lucky " + first};
+    // A one-word account name is its own first name: offer each variant once, so a stored choice matches one toggle.
+    std::vector<std::string> names;
+    for (std::string name : {URL::TrimName(session->localPlayerName), first, first + " TP", "Lucky " + first}) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
     Node* nameGroup = F::MakeRect(*chooserPopup.panel, "NameGroup", CENTER, {0, 0}, {10, 10});
     auto* nameToggles = nameGroup->AddComponent<ToggleGroup>();
     for (std::size_t i = 0; i < names.size(); ++i) {
         Toggle* t = F::MakeToggle(*chooserPopup.panel, "NameToggle" + std::to_string(i), names[i], CENTER,
-                                  {-400.0f + 210.0f * static_cast<float>(i), 70}, nameToggles);
+                                  {-400.0f + 105.0f * static_cast<float>(4 - names.size() + 2 * i), 70},
+                                  nameToggles);
         profile->nameToggles.push_back(t);
     }
     Node* pictureGroup = F::MakeRect(*chooserPopup.panel, "PictureGroup", CENTER, {0, 0}, {10, 10});

@@ -6,10 +6,12 @@
 #include "lobby/SendEmailToSupport.h"
 #include "lobby/Sharing.h"
 #include "lobby/TapToOpenBonus.h"
+#include "lobby/UpdateProfileData.h"
 #include "platform/services/PushService.h"
 #include "platform/storage/SettingsStore.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Toggle.h"
 
 namespace tp::test {
 namespace {
@@ -407,6 +409,23 @@ TEST_F(LobbyFixture, PopupsGrowInWhenOpenedAndShrinkAwayWhenClosed) {
     popup->ClosePopup();
     Frames(40);
     EXPECT_NEAR(root->LocalScale().x, 0.0f, 1e-3);
+}
+
+// The chooser offers each name variant once: a stored choice must match a single toggle.
+TEST_F(LobbyFixture, ProfileChooserOffersEachNameOnce) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> offered;
+    };
+    for (const Case& c : {Case{"Asha", {"Asha", "Asha TP", "Lucky Asha"}},
+                          Case{"Asha Rao", {"Asha Rao", "Asha", "Asha TP", "Lucky Asha"}}}) {
+        session->isFacebookLogin = true;
+        session->localPlayerName = c.name;
+        Open();
+        std::vector<std::string> offered;
+        for (Toggle* toggle : menu->profileData->nameToggles) offered.push_back(TextOf(toggle->GetNode().Name() + "Label"));
+        EXPECT_EQ(offered, c.offered) << c.name;
+    }
 }
 
 TEST_F(LobbyFixture, BackKeyOpensTheExitPopupAndConfirmQuits) {

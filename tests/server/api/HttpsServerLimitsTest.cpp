@@ -32,7 +32,9 @@ const test::SocketIoTestTls& Tls() {
 // time-outs (a few seconds here) close the connection, so a failing test does not hang.
 class Client {
 public:
-    Client(std::uint16_t port, std::string from) : port_(port), from_(std::move(from)) {
+    // `proxyFor`: the client sits behind a balancer at `from`, whose PROXY header (version 2) names this address.
+    Client(std::uint16_t port, std::string from, std::string proxyFor = {})
+        : port_(port), from_(std::move(from)), proxyFor_(std::move(proxyFor)) {
         tls_.add_certificate_authority(asio::buffer(Tls().CaPem()));
         tls_.set_verify_mode(asio::ssl::verify_peer);
     }
@@ -44,12 +46,13 @@ public:
         socket.open(tcp::v4(), ec);
         if (!ec) socket.bind({asio::ip::make_address(from_), 0}, ec);
         if (!ec) socket.connect({asio::ip::make_address("127.0.0.1"), port_}, ec);
+        if (!ec && !proxyFor_.empty()) asio::write(socket, asio::buffer(ProxyHeaderFor(proxyFor_)), ec);
         if (ec) return false;
         stream_.handshake(asio::ssl::stream_base::client, ec);
         return !ec;
     }
 
-    // One kept-alive request; the status, or 0 when no answer came.
+    // One kept-alive request; the status, or 0 when no answer came. The body goes to `Body()`.
     int Get() {
         http::request<http::empty_body> request(http::verb::get, "/getVersion", 11);
         request.set(http::field::host, "127.0.0.1");
@@ -58,8 +61,10 @@ public:
         if (ec) return 0;
         http::response<http::string_body> response;
         http::read(stream_, buffer_, response, ec);
+        body_ = response.body();
         return ec ? 0 : static_cast<int>(response.result_int());
     }
+    const std::string& Body() const { return body_; }
 
     // True when the server ends the connection before it has said anything more.
     bool ClosedByServer() {
@@ -70,8 +75,18 @@ public:
     }
 
 private:
+    static std::vector<std::uint8_t> ProxyHeaderFor(const std::string& client) {
+        std::vector<std::uint8_t> header = {0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x0D, 0x0A, 0x51,
+                                            0x55, 0x49, 0x54, 0x0A, 0x21, 0x11, 0x00, 0x0C};
+        for (auto byte : asio::ip::make_address_v4(client).to_bytes()) header.push_back(byte);
+        header.insert(header.end(), {127, 0, 0, 1, 0xC8, 0x22, 0x01, 0xBB});
+        return header;
+    }
+
     std::uint16_t port_;
     std::string from_;
+    std::string proxyFor_;
+    std::string body_;
     asio::io_context io_;
     asio::ssl::context tls_{asio::ssl::context::tls_client};
     asio::ssl::stream<tcp::socket> stream_{io_, tls_};
@@ -81,7 +96,8 @@ private:
 class HttpsServerLimitsTest : public ::testing::Test {
 protected:
     // pressurePercent 100: nothing is pushed out before the cap.
-    void Start(int maxConnections, int addressSharePercent, int pressurePercent) {
+    void Start(int maxConnections, int addressSharePercent, int pressurePercent,
+               std::vector<std::string> trustedProxies = {}) {
         HttpsServer::Options options;
         options.maxConnections = maxConnections;
         options.addressSharePercent = addressSharePercent;
@@ -92,15 +108,19 @@ protected:
         options.privateKey = folder / "key.pem";
         options.requestTimeoutSeconds = 5;
         options.idleTimeoutSeconds = 5;
+        options.trustedProxies = std::move(trustedProxies);
         std::string error;
         server_ = HttpsServer::Start(
-            options, [](HttpRequest, HttpsServer::Reply reply) { reply(HttpAnswer{200, "text/plain", "ok\n", {}}); },
+            options,
+            [](HttpRequest request, HttpsServer::Reply reply) {
+                reply(HttpAnswer{200, "text/plain", request.peer, {}});
+            },
             nullptr, &error);
         ASSERT_TRUE(server_) << error;
     }
 
-    std::unique_ptr<Client> Open(const std::string& from) {
-        auto client = std::make_unique<Client>(server_->Port(), from);
+    std::unique_ptr<Client> Open(const std::string& from, const std::string& proxyFor = {}) {
+        auto client = std::make_unique<Client>(server_->Port(), from, proxyFor);
         return client->Connect() ? std::move(client) : nullptr;
     }
 
@@ -183,6 +203,50 @@ TEST_F(HttpsServerLimitsTest, ANormalClientIsServedWhileSlowHeadersHoldTheRest) 
     ASSERT_TRUE(normal);
     EXPECT_EQ(normal->Get(), 200);
     EXPECT_TRUE(attack.front()->ClosedByServer());
+}
+
+// Behind a trusted balancer each client counts as itself: its own share of places, its own address on the request,
+// while the balancer's address is never limited as one client.
+TEST_F(HttpsServerLimitsTest, BehindATrustedBalancerEachClientCountsAsItself) {
+    Start(8, 25, 100, {"127.0.0.8"});
+    std::vector<std::unique_ptr<Client>> held;
+    for (const char* client : {"198.51.100.1", "198.51.100.1", "198.51.100.2", "198.51.100.2"}) {
+        held.push_back(Open("127.0.0.8", client));
+        ASSERT_TRUE(held.back()) << client;
+        ASSERT_EQ(held.back()->Get(), 200);
+        EXPECT_EQ(held.back()->Body(), client) << "the request's peer is the client";
+    }
+    AwaitOpen(4);
+    auto third = Open("127.0.0.8", "198.51.100.1");
+    EXPECT_TRUE(!third || third->Get() == 0) << "a third connection of one client, through the balancer";
+    AwaitOpen(4);
+    auto direct = Open("127.0.0.3");
+    ASSERT_TRUE(direct);
+    ASSERT_EQ(direct->Get(), 200);
+    EXPECT_EQ(direct->Body(), "127.0.0.3") << "a direct client is still its own address";
+}
+
+// A balancer's host may also connect as itself (a TLS handshake at once), within its own address's share.
+TEST_F(HttpsServerLimitsTest, HeadersAreBelievedOnlyFromTrustedBalancers) {
+    Start(8, 25, 100, {"127.0.0.8"});
+    std::vector<std::unique_ptr<Client>> itself;
+    for (int i = 0; i < 2; ++i) {
+        itself.push_back(Open("127.0.0.8"));
+        ASSERT_TRUE(itself.back());
+        ASSERT_EQ(itself.back()->Get(), 200);
+        EXPECT_EQ(itself.back()->Body(), "127.0.0.8");
+    }
+    auto third = Open("127.0.0.8");
+    EXPECT_TRUE(!third || third->Get() == 0) << "the balancer's host as a client of its own is limited as one";
+    itself.clear();
+    AwaitOpen(0);
+    auto forged = Open("127.0.0.4", "198.51.100.1");
+    EXPECT_TRUE(!forged || forged->Get() == 0) << "a header from anyone else is not a TLS handshake";
+    AwaitOpen(0);
+    auto honest = Open("127.0.0.8", "198.51.100.9");
+    ASSERT_TRUE(honest);
+    ASSERT_EQ(honest->Get(), 200);
+    EXPECT_EQ(honest->Body(), "198.51.100.9");
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ pressure_grace_seconds = 0.5
 table_send_queue_bytes = 1000
 table_event_queue_bytes = 2000
 table_event_queue_total_bytes = 3000
+trusted_proxies = ["10.0.0.7", "::1"]
 )",
                                       "/x");
     ASSERT_TRUE(loaded.config) << loaded.error;
@@ -99,6 +100,8 @@ table_event_queue_total_bytes = 3000
     EXPECT_EQ(c.tableSendQueueBytes, 1000u);
     EXPECT_EQ(c.tableEventQueueBytes, 2000u);
     EXPECT_EQ(c.tableEventQueueTotalBytes, 3000u);
+    EXPECT_EQ(c.trustedProxies, (std::vector<std::string>{"10.0.0.7", "::1"}));
+    EXPECT_TRUE(defaults.config->trustedProxies.empty()) << "no balancer is trusted unless named";
 }
 
 TEST(ServerConfigTest, BindAddressIsOneOrSeveralAndLocalhostMeansBothLoopbacks) {
@@ -178,6 +181,8 @@ TEST(ServerConfigTest, RefusesBadValuesWithAReadableReason) {
         {"an unknown role", SECRETS + "[server]\nrole = \"lobby\"\n"},
         {"a heartbeat expiry shorter than two beats", SECRETS + "[cluster]\nheartbeat_expiry_seconds = 1\n"},
         {"no capacity", SECRETS + "[cluster]\ncapacity = 0\n"},
+        {"a balancer by name", SECRETS + "[limits]\ntrusted_proxies = [\"balancer.example\"]\n"},
+        {"a balancer as one address, not a list", SECRETS + "[limits]\ntrusted_proxies = \"10.0.0.7\"\n"},
     };
     for (const auto& [what, text] : cases) {
         auto loaded = ServerConfig::Parse(text, "/x");
