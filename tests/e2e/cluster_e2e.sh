@@ -8,7 +8,8 @@
 # process of a running game is killed with SIGKILL: the other one refunds every stake that game held exactly once,
 # the player's next login and "findTable" seat them on the live process where they play on, a restart of the killed
 # process refunds nothing more, and the chips in the database are those of the start plus only what the house gave
-# or took (bonus, slots, the purchase, bot top-ups).
+# or took (bonus, slots, the purchase, bot top-ups). Last, the outside npm client logs in through the balancer and
+# is dealt into a game.
 # Usage: cluster_e2e.sh CLIENT SERVER WORK_DIR
 set -u
 . "$(dirname "$0")/client.sh"
@@ -136,4 +137,11 @@ house=$(sql "SELECT COALESCE(SUM(chips_delta), 0) FROM ledger WHERE id > $start_
 [ "$end_chips" = "$((start_chips + house))" ] || fail "chips $end_chips, expected $start_chips + $house from the house"
 [ "$(sql "SELECT COUNT(*) FROM ledger WHERE id > $start_line AND reason NOT LIKE 'game %' AND reason NOT LIKE 'refund %'")" -ge 4 ] ||
   fail "the spins and the bonus left no ledger lines"
+
+# The outside npm client (socket.io-client) logs in through the balancer and is dealt into a game on a live process.
+modules=${NODE_MODULES:-$(dirname "$0")/../interop/node_modules}
+[ -d "$modules/socket.io-client" ] || fail "the npm client needs tests/interop/node_modules (scripts/install-deps.sh)"
+NODE_PATH=$modules node "$(dirname "$0")/cluster_client.js" "$PORT" "$WORK/server/ca.crt" "$(conf aes_key)" \
+  "$(conf aes_iv)" npm-guest > "$WORK/npm.log" 2>&1 || fail "npm client: $(tail -n 1 "$WORK/npm.log")"
+grep -q '^PASS$' "$WORK/npm.log" || fail "the npm client was not dealt into a game"
 echo "PASS"
