@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The lobby of a cluster side by side: durable logins and slots spins per second (64 clients, as the in-process lobby
-# benchmarks) through one API process, and through two behind HAProxy, on one shared database (PostgreSQL, durable,
-# or ENGINE=sqlite for one SQLite file), with the single SQLite process of ./play as the reference. Builds Release
+# A cluster side by side: durable logins and slots spins per second (64 clients, as the in-process lobby benchmarks)
+# through one API process, and through two behind HAProxy, on one shared database (PostgreSQL, durable, or
+# ENGINE=sqlite for one SQLite file), with the single SQLite process of ./play as the reference; then 1,000 tables
+# with bots and a person each on one table process and on two (stake to broadcast, p99). Builds Release
 # with the benchmarks into BUILD (default build/benchrel) and prints one line per figure; the JSON of every run
 # stays in OUT (default BUILD/cluster-results).
 #
@@ -18,7 +19,7 @@ OUT=$(cd "$OUT" && pwd)
 
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD/..} CCACHE_NOHASHDIR=true
 [ -f "$BUILD/build.ninja" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTP_BUILD_BENCH=ON
-cmake --build "$BUILD" -j"$JOBS" --target bench_server teenpatti-server
+cmake --build "$BUILD" -j"$JOBS" --target bench_server table_bench teenpatti-server
 BENCH=$(pwd)/$BUILD/bench/server/bench_server
 SERVER_BINARY=$(pwd)/$BUILD/server/app/teenpatti-server
 
@@ -60,6 +61,18 @@ run_cluster() {  # api-count
 run_cluster 1
 run_cluster 2
 
+echo "== tables on one and on two table processes ($ENGINE)" >&2
+(
+  url=
+  if [ "$ENGINE" = postgres ]; then
+    pgdir=$(mktemp -d /tmp/tp-bench-pg-XXXXXX)
+    trap 'tests/support/pg_cluster.sh stop "$pgdir"' EXIT
+    url=$(PG_FSYNC=on tests/support/pg_cluster.sh start "$pgdir" bench)
+  fi
+  TP_BENCH_DATABASE_URL=$url "$BUILD/bench/table/table_bench" --benchmark_filter='TablesOnProcesses' \
+    --benchmark_out="$OUT/tables.json" --benchmark_out_format=json
+)
+
 python3 - "$OUT" "$ENGINE" << 'EOF'
 import json, os, sys
 out, engine = sys.argv[1:3]
@@ -69,9 +82,14 @@ def figures(name):
         found["logins" if "Logins" in b["name"] else "spins"] = b
     return found
 single, one, two = figures("single"), figures("cluster-1"), figures("cluster-2")
+tables = {int(b["processes"]): b for b in json.load(open(os.path.join(out, "tables.json")))["benchmarks"]}
 for kind in ("logins", "spins"):
     s, a, b = single[kind], one[kind], two[kind]
     print(f"{kind:6}  SQLite one process {s['req_per_s']:8.0f}/s  |  {engine}: one API {a['req_per_s']:8.0f}/s "
           f"(p99 {a['p99_ms']:.1f} ms), two behind HAProxy {b['req_per_s']:8.0f}/s (p99 {b['p99_ms']:.1f} ms)  "
           f"ratio {b['req_per_s'] / max(a['req_per_s'], 1e-9):.2f}  failures {int(a['failures'] + b['failures'])}")
+for n, b in sorted(tables.items()):
+    print(f"tables  {int(b['tables'])} with a person each on {n} table process(es): stake to broadcast p50 "
+          f"{b['idle_p50_ms']:.1f} ms, p99 {b['idle_p99_ms']:.1f} ms (worst process), {b['idle_samples']:.0f} samples, "
+          f"{b['idle_games_per_s']:.0f} games/s, {int(b['people_connected'])} connected")
 EOF

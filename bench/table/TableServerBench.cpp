@@ -232,6 +232,117 @@ void TablesWithPeople(benchmark::State& state) {
     }
 }
 
+// The people on a cluster: an API process and `processes` table processes (role "tables") on one database (a fresh
+// SQLite file, or the PostgreSQL database TP_BENCH_DATABASE_URL names), each person's table on the next process in
+// turn, and a crowd of people per table process; the lobby idle. The figures: the worst p99 of the processes and
+// their samples and games together.
+void TablesOnProcesses(benchmark::State& state) {
+    const int processes = static_cast<int>(state.range(0));
+    const int tables = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        const auto dir = std::filesystem::temp_directory_path() / "teenpatti-bench-cluster-tables";
+        ServerConfig base = bench::FreshServerFolder(dir);
+        base.apiPort = 0;
+        base.maxConnectionsPerAddress = 2 * tables + 1000;
+        base.addressSharePercent = 100;
+        base.requestsPerSecond = 1e9;
+        base.requestBurst = 1e9;
+        base.startChips = 1000000000000000;
+        if (const char* url = std::getenv("TP_BENCH_DATABASE_URL")) base.databaseUrl = url;
+        StartLogger log;
+        std::string error;
+        ServerConfig lobbyConfig = base;
+        lobbyConfig.role = ServerConfig::Role::Api;
+        auto lobby = ServerApp::Create(lobbyConfig, {nullptr, &log}, &error);
+        if (!lobby) return state.SkipWithError(error.c_str());
+        lobby->RunInBackground();
+        std::vector<std::unique_ptr<ServerApp>> apps;
+        for (int p = 0; p < processes; ++p) {
+            ServerConfig config = base;
+            config.role = ServerConfig::Role::Tables;
+            config.processId = "bench-tables-" + std::to_string(p);
+            config.botCount = tables / processes * 5 / 2 + 100;
+            apps.push_back(ServerApp::Create(config, {nullptr, &log}, &error));
+            if (!apps.back()) return state.SkipWithError(error.c_str());
+            apps.back()->RunInBackground();
+        }
+        std::cerr << log.Lines();
+
+        const LobbyLoad::Target target{lobby->Port(), dir / "ca.crt", base.aesKey, base.aesIv};
+        auto people = LobbyLoad(target, LobbyLoad::Kind::Logins, API_CLIENTS, "person").SignIn(tables);
+        if (static_cast<int>(people.size()) != tables) return state.SkipWithError("the people could not sign in");
+        int seated = 0;
+        std::vector<std::unique_ptr<bench::ChildProcess>> crowds;
+        for (int p = 0; p < processes; ++p) {
+            const auto jobs = dir / ("people-" + std::to_string(p) + ".txt");
+            std::ofstream out(jobs);
+            OnTables(*apps[static_cast<std::size_t>(p)], [&] {
+                for (std::size_t i = static_cast<std::size_t>(p); i < people.size(); i += processes) {
+                    auto& app = *apps[static_cast<std::size_t>(p)];
+                    const std::string tbid = app.TableSide().Manager().OpenTable("limit", 1000).Id();
+                    seated += app.Tables().Seat(people[i].playerId, tbid) ? 1 : 0;
+                    out << people[i].playerId << " " << people[i].token << " " << tbid << "\n";
+                }
+            });
+            out.close();
+            crowds.push_back(std::make_unique<bench::ChildProcess>(
+                TP_TABLE_PEOPLE,
+                std::vector<std::string>{dir.string(), std::to_string(apps[static_cast<std::size_t>(p)]->TablePort()),
+                                         jobs.string()}));
+            if (!crowds.back()->Started()) return state.SkipWithError("table_people did not start");
+        }
+        double connected = 0;
+        for (auto& crowd : crowds)
+            if (auto line = crowd->ReadLine(300s); line && line->rfind("CONNECTED ", 0) == 0)
+                connected += std::stod(line->substr(10));
+        std::this_thread::sleep_for(WARM_UP);
+        std::uint64_t gamesBefore = 0, gamesAfter = 0;
+        for (auto& app : apps)
+            gamesBefore += GamesPlayed(*app);
+        for (auto& crowd : crowds)
+            crowd->WriteLine("idle");
+        std::this_thread::sleep_for(PHASE);
+        for (auto& crowd : crowds)
+            crowd->WriteLine("");
+        for (auto& app : apps)
+            gamesAfter += GamesPlayed(*app);
+        Phase worst;
+        double samples = 0, openAtEnd = 0;
+        // Every crowd ends before any is waited for: one still playing keeps the others' tables busy.
+        for (auto& crowd : crowds)
+            crowd->CloseInput();
+        for (auto& crowd : crowds) {
+            double open = -1;
+            auto phases = ReadPhases(*crowd, &open);
+            openAtEnd += open;
+            const Phase& idle = phases["idle"];
+            samples += idle.samples;
+            worst.p50 = std::max(worst.p50, idle.p50);
+            worst.p99 = std::max(worst.p99, idle.p99);
+            worst.max = std::max(worst.max, idle.max);
+            worst.refused += idle.refused;
+        }
+        for (auto& crowd : crowds)
+            crowd->Wait();
+        state.counters["processes"] = processes;
+        state.counters["tables"] = tables;
+        state.counters["people_seated"] = seated;
+        state.counters["people_connected"] = connected;
+        state.counters["people_open_at_end"] = openAtEnd;
+        state.counters["idle_samples"] = samples;
+        state.counters["idle_p50_ms"] = worst.p50;
+        state.counters["idle_p99_ms"] = worst.p99;
+        state.counters["idle_max_ms"] = worst.max;
+        state.counters["idle_refused"] = worst.refused;
+        state.counters["idle_games_per_s"] =
+            static_cast<double>(gamesAfter - gamesBefore) / std::chrono::duration<double>(PHASE).count();
+        for (auto& app : apps)
+            app->Stop();
+        lobby->Stop();
+    }
+}
+
+BENCHMARK(TablesOnProcesses)->Args({1, 1000})->Args({2, 1000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(TablesWithPeople)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

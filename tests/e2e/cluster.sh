@@ -83,11 +83,16 @@ start_cluster() {
   local backends=
   for i in $(seq 1 "$API_COUNT"); do
     make_conf "api-$i" api api_port
-    backends="$backends  server api-$i 127.0.0.1:$(sed -n 's/^api_port = //p' "$WORK/server/api-$i.conf") check
+    # The balancer connects from 127.0.0.2 and names each client in a PROXY header, which the API trusts from there.
+    set_key "$WORK/server/api-$i.conf" limits trusted_proxies "['127.0.0.2']"
+    backends="$backends  server api-$i 127.0.0.1:$(sed -n 's/^api_port = //p' "$WORK/server/api-$i.conf") check send-proxy-v2 source 127.0.0.2
 "
   done
   if declare -F configure_cluster > /dev/null; then configure_cluster || fail "cluster configuration"; fi
-  for i in $(seq 1 "$TABLE_COUNT"); do start_process "tables-$i"; done
+  # The first process makes the database and brings its schema up to date; the others start on it.
+  start_process tables-1
+  wait_port "$(sed -n 's/^first_port = //p' "$WORK/server/tables-1.conf")" tables-1
+  for i in $(seq 2 "$TABLE_COUNT"); do start_process "tables-$i"; done
   for i in $(seq 1 "$API_COUNT"); do start_process "api-$i"; done
   cat > "$WORK/haproxy.cfg" << EOF
 global

@@ -3,11 +3,13 @@
 # processes behind HAProxy and two table processes that take two tables each. Real clients log in through the
 # balancer and play whole games, one at a table of each table process (the first table fills up with bots, so the
 # next goes to the other process); another account logs in, spins the slots and claims its daily bonus, each request
-# on whichever API process the balancer picks, and the operator's block of it refuses it on both. Then the table
+# on whichever API process the balancer picks, the operator's block of it refuses it on both, and a package it buys
+# and reports to both is credited once. The balancer names each client in a PROXY header. Then the table
 # process of a running game is killed with SIGKILL: the other one refunds every stake that game held exactly once,
 # the player's next login and "findTable" seat them on the live process where they play on, a restart of the killed
 # process refunds nothing more, and the chips in the database are those of the start plus only what the house gave
-# or took (bonus, slots, bot top-ups).
+# or took (bonus, slots, the purchase, bot top-ups). Last, the outside npm client logs in through the balancer and
+# is dealt into a game.
 # Usage: cluster_e2e.sh CLIENT SERVER WORK_DIR
 set -u
 . "$(dirname "$0")/client.sh"
@@ -76,6 +78,21 @@ for _ in 1 2; do
     fail "an API process served a blocked account"
 done
 "$SERVER" --config "$WORK/server/server.conf" unblock "$spinner" > /dev/null || fail "unblock"
+# A package bought from the provider stand-in of one API process and reported through the balancer twice (so to both
+# API processes): one credit.
+order=$(curl -sf --cacert "$WORK/server/ca.crt" --data 'product_id=com.orvantile.pack1' "https://127.0.0.1:$PORT/pay/orders") ||
+  fail "no order from the provider through the balancer"
+receipt=$(python3 -c 'import json,sys; o=json.loads(sys.argv[1]); print(json.dumps({"Store":"SimulatedStore","TransactionID":o["orderId"],"Payload":o["receipt"]}))' "$order")
+sealed=$(printf '{"playerId":"%s","package_name":"com.orvantile.pack1","amount":"Rs 10","sessionToken":"%s"}' "$spinner" "$token" |
+  openssl enc -aes-256-cbc -K "$(hex "$(conf aes_key)")" -iv "$(hex "$(conf aes_iv)")" -base64 -A)
+chips_before=$(sql "SELECT chips FROM accounts WHERE player_id = '$spinner'")
+for _ in 1 2; do
+  curl -sf --cacert "$WORK/server/ca.crt" --data-urlencode "playerData=$sealed" --data-urlencode "order_id=$receipt" \
+    "https://127.0.0.1:$PORT/purchase_chips" > /dev/null || fail "the purchase report was not answered"
+done
+[ "$(sql "SELECT chips FROM accounts WHERE player_id = '$spinner'")" = $((chips_before + 1000000)) ] ||
+  fail "a receipt reported to both API processes credited $(sql "SELECT chips FROM accounts WHERE player_id = '$spinner'") from $chips_before"
+[ "$(sql "SELECT COUNT(*) FROM purchases")" = 1 ] || fail "the order was stored $(sql "SELECT COUNT(*) FROM purchases") times"
 
 # Mid-game on p2's table process: SIGKILL, and what it held in escrow at that moment.
 wait_message p2 start_game 60 "$(($(messages p2 start_game) + 1))"
@@ -120,4 +137,11 @@ house=$(sql "SELECT COALESCE(SUM(chips_delta), 0) FROM ledger WHERE id > $start_
 [ "$end_chips" = "$((start_chips + house))" ] || fail "chips $end_chips, expected $start_chips + $house from the house"
 [ "$(sql "SELECT COUNT(*) FROM ledger WHERE id > $start_line AND reason NOT LIKE 'game %' AND reason NOT LIKE 'refund %'")" -ge 4 ] ||
   fail "the spins and the bonus left no ledger lines"
+
+# The outside npm client (socket.io-client) logs in through the balancer and is dealt into a game on a live process.
+modules=${NODE_MODULES:-$(dirname "$0")/../interop/node_modules}
+[ -d "$modules/socket.io-client" ] || fail "the npm client needs tests/interop/node_modules (scripts/install-deps.sh)"
+NODE_PATH=$modules node "$(dirname "$0")/cluster_client.js" "$PORT" "$WORK/server/ca.crt" "$(conf aes_key)" \
+  "$(conf aes_iv)" npm-guest > "$WORK/npm.log" 2>&1 || fail "npm client: $(tail -n 1 "$WORK/npm.log")"
+grep -q '^PASS$' "$WORK/npm.log" || fail "the npm client was not dealt into a game"
 echo "PASS"
