@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <thread>
 
 #include "BenchServerFolder.h"
@@ -163,32 +161,6 @@ void BM_NodeSerialPeerSpins(benchmark::State& state) {
     RunLoad(state, TheSerialPeer().Target(), LobbyLoad::Kind::Spins, "bench-slots");
 }
 
-// bench/run-cluster.sh runs the lobby outside this program (one API process, or two behind HAProxy, on a shared
-// database) and names it in TP_BENCH_LOBBY as "PORT FOLDER": the folder's server.conf holds the keys, its ca.crt
-// the trusted CA.
-std::optional<LobbyLoad::Target> OutsideLobby() {
-    const char* named = std::getenv("TP_BENCH_LOBBY");
-    if (named == nullptr) return std::nullopt;
-    std::istringstream in(named);
-    int port = 0;
-    std::string folder;
-    if (!(in >> port >> folder) || port <= 0 || port > 65535) return std::nullopt;
-    auto loaded = ServerConfig::Load(std::filesystem::path(folder) / "server.conf");
-    if (!loaded.config) return std::nullopt;
-    return LobbyLoad::Target{static_cast<std::uint16_t>(port), std::filesystem::path(folder) / "ca.crt",
-                             loaded.config->aesKey, loaded.config->aesIv};
-}
-void BM_OutsideLogins(benchmark::State& state) {
-    auto target = OutsideLobby();
-    if (!target) return state.SkipWithError("TP_BENCH_LOBBY names no lobby (\"PORT FOLDER\")");
-    RunLoad(state, *target, LobbyLoad::Kind::Logins, "cluster-login");
-}
-void BM_OutsideSpins(benchmark::State& state) {
-    auto target = OutsideLobby();
-    if (!target) return state.SkipWithError("TP_BENCH_LOBBY names no lobby (\"PORT FOLDER\")");
-    RunLoad(state, *target, LobbyLoad::Kind::Spins, "cluster-slots");
-}
-
 // The check itself, as every player-bound request makes it: hash the presented token, compare in constant time.
 void BM_SessionTokenCheck(benchmark::State& state) {
     SessionToken sessions;
@@ -207,7 +179,5 @@ BENCHMARK(BM_NodePeerLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_NodePeerSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeSerialPeerLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeSerialPeerSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OutsideLogins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OutsideSpins)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
