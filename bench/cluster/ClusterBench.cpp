@@ -34,6 +34,7 @@
 #include "TlsClient.h"
 #include "bench/support/ChildProcess.h"
 #include "bench/support/LobbyLoad.h"
+#include "bench/support/LobbyLoadRun.h"
 #include "platform/crypto/AesCbc.h"
 #include "platform/crypto/Base64.h"
 #include "server/api/ServerConfig.h"
@@ -249,24 +250,7 @@ private:
 void RunLoad(benchmark::State& state, const Layout& layout, LobbyLoad::Kind kind, const std::string& prefix) {
     Cluster cluster(layout);
     if (!cluster.Ok()) return state.SkipWithError(cluster.Error().c_str());
-    LobbyLoad load(cluster.Target(), kind, CLIENTS, prefix);
-    std::string error;
-    if (!load.Prepare(&error)) return state.SkipWithError(error.c_str());
-    LobbyLoad::Result all;
-    for (auto _ : state) {
-        auto run = load.Run(REQUESTS_PER_CLIENT);
-        state.SetIterationTime(run.seconds);
-        all.requests += run.requests;
-        all.failures += run.failures;
-        all.seconds += run.seconds;
-        all.latenciesMs.insert(all.latenciesMs.end(), run.latenciesMs.begin(), run.latenciesMs.end());
-    }
-    std::sort(all.latenciesMs.begin(), all.latenciesMs.end());
-    state.counters["req_per_s"] = all.PerSecond();
-    state.counters["p50_ms"] = all.Percentile(0.50);
-    state.counters["p99_ms"] = all.Percentile(0.99);
-    state.counters["failures"] = static_cast<double>(all.failures);
-    state.counters["samples"] = static_cast<double>(all.requests);
+    bench::MeasureLobbyLoad(state, cluster.Target(), kind, CLIENTS, REQUESTS_PER_CLIENT, prefix);
 }
 
 const Layout SQLITE_SINGLE{"sqlite-single", false, 1, false, 0};

@@ -15,6 +15,7 @@
 
 #include "BenchServerFolder.h"
 #include "bench/support/LobbyLoad.h"
+#include "bench/support/LobbyLoadRun.h"
 #include "server/api/Logger.h"
 #include "server/api/SessionToken.h"
 #include "server/app/ServerApp.h"
@@ -112,26 +113,7 @@ NodePeer& TheSerialPeer() {
 
 void RunLoad(benchmark::State& state, const LobbyLoad::Target& target, LobbyLoad::Kind kind,
              const std::string& prefix) {
-    if (target.port == 0) return state.SkipWithError("the server did not start");
-    LobbyLoad load(target, kind, CLIENTS, prefix);
-    std::string error;
-    if (!load.Prepare(&error)) return state.SkipWithError(error.c_str());
-    LobbyLoad::Result all;
-    for (auto _ : state) {
-        auto run = load.Run(REQUESTS_PER_CLIENT);
-        state.SetIterationTime(run.seconds);
-        all.requests += run.requests;
-        all.failures += run.failures;
-        all.seconds += run.seconds;
-        all.latenciesMs.insert(all.latenciesMs.end(), run.latenciesMs.begin(), run.latenciesMs.end());
-    }
-    std::sort(all.latenciesMs.begin(), all.latenciesMs.end());
-    state.counters["req_per_s"] = all.PerSecond();
-    state.counters["p50_ms"] = all.Percentile(0.50);
-    state.counters["p99_ms"] = all.Percentile(0.99);
-    state.counters["failures"] = static_cast<double>(all.failures);
-    state.counters["samples"] = static_cast<double>(all.requests);
-    state.counters["connections"] = CLIENTS;
+    bench::MeasureLobbyLoad(state, target, kind, CLIENTS, REQUESTS_PER_CLIENT, prefix);
 }
 
 void BM_DurableLogins(benchmark::State& state) {

@@ -124,7 +124,9 @@ std::string ClusterRegistry::TablePrefix(const std::string& processId) {
 }
 
 bool ClusterRegistry::OwnPot(SqlAccountStore& store, const std::string& potId, const std::string& processId) {
-    return Run(store.Database(), "UPDATE open_pots SET process_id = ?2 WHERE pot_id = ?1", potId, processId);
+    // Only the entries not yet marked: rewriting every entry of a long game at each stake grew quadratically.
+    return Run(store.Database(), "UPDATE open_pots SET process_id = ?2 WHERE pot_id = ?1 AND process_id <> ?2", potId,
+               processId);
 }
 
 bool ClusterRegistry::ShowTable(SqlAccountStore& store, const ClusterTable& table, std::int64_t players,
