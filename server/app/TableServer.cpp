@@ -257,26 +257,37 @@ struct TableServer::Impl {
         return true;
     }
 
+    // Bots low on chips are topped up between games. With a writer the balances are read in its job, not here:
+    // on a database server each read is a round trip, and there is one per bot every tick.
     void TopUpBots(std::size_t slice) {
+        std::vector<std::string> free;
         for (std::size_t i = slice; i < botIds.size() && static_cast<int>(i) < config.botCount; i += SLICES) {
             const auto& id = botIds[i];
             if (manager->TableOf(id) != nullptr || toppingUp.count(id)) continue;  // never under a running game
-            auto balance = store.BalanceOf(id);
-            if (!balance || balance->chips >= config.botChips / 2) continue;
-            const std::int64_t chips = config.botChips - balance->chips;
-            if (writer == nullptr) {
-                store.Adjust(id, chips, 0, "bot top-up", clock.NowSeconds());
+            if (writer != nullptr) {
+                free.push_back(id);
                 continue;
             }
-            // Once: the next tick may come before this one is durable.
-            toppingUp.insert(id);
-            writer->Submit(
-                logic,
-                [id, chips, now = clock.NowSeconds()](SqlAccountStore& accounts) {
-                    return accounts.Adjust(id, chips, 0, "bot top-up", now).has_value();
-                },
-                [this, id](AccountWriter::Outcome) { toppingUp.erase(id); }, id);
+            auto balance = store.BalanceOf(id);
+            if (balance && balance->chips < config.botChips / 2)
+                store.Adjust(id, config.botChips - balance->chips, 0, "bot top-up", clock.NowSeconds());
         }
+        if (free.empty()) return;
+        // Once: the next tick may come before this one is durable.
+        toppingUp.insert(free.begin(), free.end());
+        writer->Submit(
+            logic,
+            [free, full = config.botChips, now = clock.NowSeconds()](SqlAccountStore& accounts) {
+                for (const auto& id : free) {
+                    auto balance = accounts.BalanceOf(id);
+                    if (balance && balance->chips < full / 2) accounts.Adjust(id, full - balance->chips, 0, "bot top-up", now);
+                }
+                return true;
+            },
+            [this, free](AccountWriter::Outcome) {
+                for (const auto& id : free) toppingUp.erase(id);
+            },
+            process.id);
     }
 
     void FollowMaintenance() {

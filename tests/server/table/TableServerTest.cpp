@@ -501,6 +501,27 @@ TEST_F(TableServerTest, ARestartGivesBackTheStakeOfAnInterruptedGame) {
     EXPECT_FALSE(openPots);
 }
 
+// The tick tops up a bot low on chips between games, through the writer; one with enough is left alone.
+TEST_F(TableServerTest, TheTickTopsUpABotLowOnChips) {
+    std::vector<std::string> bots;
+    OnLogic([&] {
+        std::istringstream in(server->Accounts().Setting(TableServer::BOTS_KEY).value_or(""));
+        for (std::string id; std::getline(in, id, ',');) bots.push_back(id);
+    });
+    ASSERT_GE(bots.size(), 2u);
+    const std::int64_t low = 1 - Chips(bots[0]), half = config.botChips / 2 - Chips(bots[1]);
+    OnLogic([&] {
+        ASSERT_TRUE(server->Accounts().Adjust(bots[0], low, 0, "test", 1));
+        ASSERT_TRUE(server->Accounts().Adjust(bots[1], half, 0, "test", 1));
+    });
+    for (int i = 0; i < 200 && Chips(bots[0]) != config.botChips; ++i) {
+        Step();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(Chips(bots[0]), config.botChips);
+    EXPECT_EQ(Chips(bots[1]), config.botChips / 2) << "half the chips is enough";
+}
+
 TEST_F(TableServerTest, MaintenanceFromTheOperatorCommandSendsPlayersAway) {
     const std::string me = Login("maintained").response.playerId;
     auto table = FindTable(me);
