@@ -472,12 +472,18 @@ TEST_P(PostgresAccountWriterTest, ABatchFailedByADeadlockRunsOnceMoreThenRefuses
         };
         ASSERT_TRUE(rival->Begin() && lock(other));
         std::promise<void> taken[2];
+        // The second run waits until the rival has had player_'s row and given it back: otherwise it could take
+        // the row first and meet a second deadlock that this case does not ask for.
+        std::promise<void> rivalDone;
+        auto rivalDoneSeen = rivalDone.get_future().share();
         auto runs = std::make_shared<std::atomic<int>>(0);
         outcomes_.clear();
         auto release = HoldWriter();
-        Submit([this, runs, &taken](SqlAccountStore& s) {
+        Submit([this, runs, &taken, rivalDoneSeen](SqlAccountStore& s) {
+            const int run = runs->fetch_add(1);
+            if (run == 1) rivalDoneSeen.wait_for(std::chrono::seconds(10));
             bool ok = s.Adjust(player_, 10, 0, "t", 1).has_value();
-            if (int run = runs->fetch_add(1); run < 2) taken[run].set_value();
+            if (run < 2) taken[run].set_value();
             return ok;
         });
         Submit([&other](SqlAccountStore& s) { return s.Adjust(other, 20, 0, "t", 1).has_value(); });
@@ -489,6 +495,7 @@ TEST_P(PostgresAccountWriterTest, ABatchFailedByADeadlockRunsOnceMoreThenRefuses
             ASSERT_TRUE(rival->Begin());
             ASSERT_TRUE(lock(player_)) << rival->LastError();
             rival->Rollback();
+            if (i == 0) rivalDone.set_value();
         }
         ASSERT_TRUE(rival->Commit());
         inbox_.RunUntil(completions += outcomes_.size());

@@ -207,9 +207,14 @@ TEST_F(SocketIoClientServerTest, DestroyingTheClientAtAnyMomentIsSafe) {
         for (int i = 0; i < 2000; ++i) client->Emit("chat", {{"text", std::string(100, 'x')}});
     }
     {
+        // Every earlier connection has come and gone on the server, so the next one it hears of is this client's.
+        ASSERT_TRUE(Pump([&] {
+            return server_->ConnectionCount() == 0 && handler_.disconnected.size() == handler_.connected.size();
+        }));
+        const size_t before = handler_.connected.size();
         auto client = MakeClient();
         client->Connect(Url());
-        ASSERT_TRUE(Pump([&] { return client->GetState() == State::Open; }));
+        ASSERT_TRUE(Pump([&] { return client->GetState() == State::Open && handler_.connected.size() > before; }));
         handler_.connected.back()->Close();
         ASSERT_TRUE(Pump([&] { return client->GetState() == State::Closed; }));
         // now inside the re-open delay
