@@ -1,9 +1,9 @@
 #include "server/api/PaymentProvider.h"
 
-#include <openssl/rand.h>
 #include <nlohmann/json.hpp>
 
 #include "server/api/SimulatedStore.h"
+#include "server/db/SecureRandom.h"
 
 namespace tp::server {
 
@@ -26,17 +26,6 @@ std::string FormField(const std::string& body, const std::string& name) {
     return {};
 }
 
-std::string Nonce() {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += HEX[b >> 4];
-        out += HEX[b & 15];
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -75,7 +64,7 @@ HttpAnswer PaymentProvider::Handle(const HttpRequest& request) const {
         std::string productId = FormField(request.body, "product_id");
         const StoreOffer* offer = Find(productId);
         if (offer == nullptr) return refuse(404, "no such product");
-        std::string nonce = Nonce();
+        std::string nonce = SecureRandom::Hex(16).value_or("");
         if (nonce.empty()) return refuse(500, "try again");
         return Json(200, json{{"orderId", "SIM." + nonce},
                               {"receipt", signer_.MakeOrderId(nonce, offer->productId)},

@@ -1,11 +1,10 @@
 #include "server/app/DatabaseTableDirectory.h"
 
-#include <openssl/rand.h>
-
 #include "server/api/Clock.h"
 #include "server/api/Logger.h"
 #include "server/db/SqlAccountStore.h"
 #include "server/table/TableManager.h"
+#include "server/db/SecureRandom.h"
 
 namespace tp::server {
 namespace {
@@ -18,15 +17,8 @@ std::optional<TableAddress> AddressOf(const std::optional<ClusterTable>& table) 
 
 // Unguessable, so that an id seen at one table tells nothing of the next.
 std::string NewTableId(const std::string& processId) {
-    unsigned char raw[8];
-    if (RAND_bytes(raw, sizeof(raw)) != 1) return {};
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string id = ClusterRegistry::TablePrefix(processId) + "lobby-";
-    for (unsigned char c : raw) {
-        id += HEX[c >> 4];
-        id += HEX[c & 15];
-    }
-    return id;
+    auto random = SecureRandom::Hex(8);
+    return random ? ClusterRegistry::TablePrefix(processId) + "lobby-" + *random : std::string();
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "server/app/TableServer.h"
 
-#include <openssl/rand.h>
-
 #include <set>
 #include <sstream>
 
@@ -26,6 +24,7 @@
 #include "server/table/SocketIoTableGateway.h"
 #include "server/table/SteadyTimerService.h"
 #include "server/table/TableManager.h"
+#include "server/db/SecureRandom.h"
 
 namespace tp::server {
 namespace {
@@ -36,18 +35,6 @@ constexpr const char* BOT_NAMES[] = {"Aarav",  "Priya", "Rohan",     "Ananya", "
 // Network work is looked at this often; it bounds the extra delay of an event on its way to the tables.
 constexpr std::chrono::microseconds PUMP_PERIOD{250};
 constexpr int SLICES = SocketIoTableGateway::CHECK_SLICES;
-
-std::optional<std::string> RandomHex(std::size_t bytes) {
-    std::string raw(bytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1) return std::nullopt;
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : raw) {
-        out += HEX[c >> 4];
-        out += HEX[c & 15];
-    }
-    return out;
-}
 
 std::optional<PlayerInfo> PlayerOf(const Account& account) {
     if (account.blocked) return std::nullopt;
@@ -231,7 +218,7 @@ struct TableServer::Impl {
             }
         }
         while (static_cast<int>(botIds.size()) < config.botCount) {
-            auto external = RandomHex(16);
+            auto external = SecureRandom::Hex(16);
             if (!external) {
                 if (error) *error = "no random source for the bot accounts";
                 return false;

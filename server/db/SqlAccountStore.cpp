@@ -8,6 +8,7 @@
 #include "server/db/Migrations.h"
 #include "server/db/SqlDatabase.h"
 #include "server/db/SqlTransaction.h"
+#include "server/db/SecureRandom.h"
 
 namespace tp::server {
 namespace {
@@ -18,18 +19,6 @@ constexpr const char* ACCOUNT_COLUMNS =
 
 const char* KindWord(LoginKind kind) {
     return kind == LoginKind::Google ? "google" : "guest";
-}
-
-std::string RandomHex(std::size_t bytes) {
-    std::string raw(bytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1) return {};
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : raw) {
-        hex += DIGITS[c >> 4];
-        hex += DIGITS[c & 15];
-    }
-    return hex;
 }
 
 std::string RandomUid() {
@@ -95,7 +84,7 @@ std::optional<Account> SqlAccountStore::Create(const NewAccount& account) {
     if (account.chips < 0 || account.credits < 0) return std::nullopt;
     // Random ids may collide in theory; a few tries make that practically impossible.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        std::string playerId = RandomHex(12);
+        std::string playerId = SecureRandom::Hex(12).value_or("");
         std::string uid = RandomUid();
         if (playerId.empty() || uid.empty()) return std::nullopt;
         // A clash is skipped, not an error: on PostgreSQL an error would spoil the writer's whole batch.
